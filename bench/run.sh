@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Benchmarks of the dictionary core. Every figure is a ratio against a
+# baseline measured in this same run on this machine, so results carry over
+# between machines; nothing here is an absolute time limit.
+#
+#   bench/run.sh BUILD_DIR
+#
+# Environment:
+#   BENCH_BYTES   dictionary size in bytes (default 200000000; e.g. 20000000
+#                 for a quick run)
+#   BENCH_SEED    generator seed (default 1)
+#   BENCH_RUNS    rounds per timed command, best kept (default 3)
+#   BENCH_CACHE   where generated dictionaries are kept (default bench/.cache)
+#   BENCH_STRICT  1: exit with status 1 when a ratio misses its target
+#
+# Needs /usr/bin/time (Debian package "time", installed by scripts/setup) for
+# the peak memory figure; without it that row reads n/a.
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 BUILD_DIR" >&2
+  exit 2
+fi
+BUILD_DIR=$(cd "$1" && pwd)
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+BYTES=${BENCH_BYTES:-200000000}
+SEED=${BENCH_SEED:-1}
+RUNS=${BENCH_RUNS:-3}
+CACHE=${BENCH_CACHE:-$BENCH_DIR/.cache}
+STRICT=${BENCH_STRICT:-0}
+
+# Executables may sit in the subdirectory's build dir or in a shared bin dir.
+find_exe() {
+  local name=$1 sub=$2 candidate
+  for candidate in "$BUILD_DIR/$sub/$name" "$BUILD_DIR/$name" "$BUILD_DIR/bin/$name"; do
+    if [[ -x $candidate && -f $candidate ]]; then
+      echo "$candidate"
+      return 0
+    fi
+  done
+  return 1
+}
+
+GEN=$(find_exe pxdict_gen bench) || { echo "error: pxdict_gen not built in $BUILD_DIR" >&2; exit 1; }
+LOAD_BENCH=$(find_exe pxdict_load_bench bench) || LOAD_BENCH=
+PXDICT=$(find_exe pxdict cli) || PXDICT=
+
+TIME_BIN=/usr/bin/time
+if [[ ! -x $TIME_BIN ]]; then
+  echo "warning: $TIME_BIN is missing (Debian package 'time'; scripts/setup installs it)," \
+       "peak memory will not be measured" >&2
+  TIME_BIN=
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pxdict-bench.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+
+# --- the dictionary ---------------------------------------------------------
+# Keyed by size, seed and the generator's source, so a changed generator
+# never reuses a stale file.
+mkdir -p "$CACHE"
+GEN_KEY=$(sha256sum "$BENCH_DIR/gen_dict.cpp" | cut -c1-12)
+STEM="dict-$BYTES-s$SEED"
+DICT="$CACHE/$STEM-$GEN_KEY.txt"
+ENG_LINES="$CACHE/$STEM-$GEN_KEY.eng"
+if [[ -s $DICT && -s $ENG_LINES ]]; then
+  echo "dictionary: $DICT (cached)"
+else
+  rm -f "$CACHE/$STEM-"*.txt "$CACHE/$STEM-"*.eng
+  echo "dictionary: generating $DICT"
+  # Written under temporary names first so an interrupted run leaves no
+  # half-written file to be reused.
+  "$GEN" --bytes "$BYTES" --seed "$SEED" --eng-lines "$ENG_LINES.part" "$DICT.part"
+  mv "$ENG_LINES.part" "$ENG_LINES"
+  mv "$DICT.part" "$DICT"
+fi
+FILE_SIZE=$(stat -c %s "$DICT")
+
+# --- helpers ----------------------------------------------------------------
+now() { local t=$EPOCHREALTIME; echo "${t/,/.}"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+# Runs a command once; sets RUN_WALL (seconds) and RUN_RSS (KB, empty
+# without /usr/bin/time). Output goes to $WORK/last.log.
+run_measured() {
+  local t0 t1 status=0
+  t0=$(now)
+  if [[ -n $TIME_BIN ]]; then
+    "$TIME_BIN" -f %M -o "$WORK/rss" "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?
+  else
+    "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?
+  fi
+  t1=$(now)
+  RUN_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+  RUN_RSS=
+  if [[ -n $TIME_BIN ]]; then RUN_RSS=$(tail -n 1 "$WORK/rss"); fi
+  return "$status"
+}
+
+FAILED=0
+LOAD_RATIO=n/a
+F00_RATIO=n/a
+RSS_RATIO=n/a
+ENTRIES=n/a
+
+# --- load / read() ----------------------------------------------------------
+if [[ -n $LOAD_BENCH ]]; then
+  echo
+  echo "== load"
+  if out=$("$LOAD_BENCH" "$DICT"); then
+    echo "$out"
+    LOAD_RATIO=$(sed -n 's|^load / read() = \([0-9.]*\).*|\1|p' <<<"$out")
+    ENTRIES=$(sed -n 's|^entries: \([0-9]*\).*|\1|p' <<<"$out")
+    [[ -n $LOAD_RATIO ]] || { LOAD_RATIO=n/a; FAILED=1; }
+  else
+    echo "pxdict_load_bench failed" >&2
+    FAILED=1
+  fi
+else
+  echo "warning: pxdict_load_bench not built; skipping the load ratio" >&2
+  FAILED=1
+fi
+
+# --- function 00 / sort -u, and its peak memory -----------------------------
+if [[ -n $PXDICT ]]; then
+  echo
+  echo "== function 00 (best of $RUNS)"
+  best_sort='' best_f00='' peak_rss='' f00_ok=1
+  remove_outputs() { rm -f "$DICT.repeat.txt" "$DICT.sort.txt"; }
+  remove_outputs
+  for ((round = 1; round <= RUNS; ++round)); do
+    # Alternating the two commands spreads machine noise over both.
+    if ! run_measured env LC_ALL=C sort -u "$ENG_LINES" -o /dev/null; then
+      echo "sort -u failed:" >&2
+      cat "$WORK/last.log" >&2
+      f00_ok=0
+      break
+    fi
+    sort_wall=$RUN_WALL
+    best_sort=$(min_of "$best_sort" "$RUN_WALL")
+
+    if ! run_measured "$PXDICT" run 00 --dict01 "$DICT" --yes; then
+      echo "pxdict run 00 failed:" >&2
+      tail -n 20 "$WORK/last.log" >&2
+      remove_outputs
+      f00_ok=0
+      break
+    fi
+    if ((round == 1)); then
+      for f in "$DICT.repeat.txt" "$DICT.sort.txt"; do
+        if [[ -f $f ]]; then
+          echo "  wrote $(basename "$f"): $(stat -c %s "$f") bytes"
+        else
+          echo "  warning: $(basename "$f") was not written" >&2
+        fi
+      done
+    fi
+    remove_outputs
+    best_f00=$(min_of "$best_f00" "$RUN_WALL")
+    if [[ -n $RUN_RSS ]]; then
+      peak_rss=$(awk -v a="$peak_rss" -v b="$RUN_RSS" 'BEGIN { print (a == "" || b > a) ? b : a }')
+    fi
+    echo "  round $round: sort -u ${sort_wall}s, function 00 ${RUN_WALL}s" \
+         "${RUN_RSS:+(max RSS ${RUN_RSS} KB)}"
+  done
+  if ((f00_ok)); then
+    F00_RATIO=$(ratio "$best_f00" "$best_sort")
+    echo "  best: sort -u ${best_sort}s, function 00 ${best_f00}s"
+  else
+    FAILED=1
+  fi
+  if ((f00_ok)) && [[ -n $peak_rss ]]; then
+    RSS_RATIO=$(ratio "$((peak_rss * 1024))" "$FILE_SIZE")
+    echo "  peak RSS: $peak_rss KB"
+  fi
+else
+  echo "warning: pxdict (cli) not built; skipping function 00" >&2
+  FAILED=1
+fi
+
+# --- summary ----------------------------------------------------------------
+MISSED=0
+status_of() {  # ratio target
+  if [[ $1 == n/a ]]; then
+    echo "-"
+  elif awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; then
+    echo "ok"
+  else
+    echo "MISSED"
+  fi
+}
+row() { printf '%-24s %8s  %8s  %s\n' "$1" "$2" "$3" "$4"; }
+s_load=$(status_of "$LOAD_RATIO" 2); [[ $s_load == MISSED ]] && MISSED=1
+s_f00=$(status_of "$F00_RATIO" 1); [[ $s_f00 == MISSED ]] && MISSED=1
+s_rss=$(status_of "$RSS_RATIO" 4); [[ $s_rss == MISSED ]] && MISSED=1
+fmt() { [[ $1 == n/a ]] && echo n/a || echo "$1×"; }
+
+echo
+echo "dictionary: $FILE_SIZE bytes, $ENTRIES entries"
+row "ratio" "measured" "target" ""
+row "load / read()" "$(fmt "$LOAD_RATIO")" "≤ 2×" "$s_load"
+row "function 00 / sort -u" "$(fmt "$F00_RATIO")" "≤ 1×" "$s_f00"
+row "peak RSS / file size" "$(fmt "$RSS_RATIO")" "≤ 4×" "$s_rss"
+
+if ((FAILED)); then exit 1; fi
+if ((STRICT && MISSED)); then exit 1; fi
+exit 0

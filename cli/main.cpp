@@ -1,0 +1,27 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/exit_status.h"
+
+int main(int argc, char** argv) {
+  using namespace px::cli;
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.empty()) {
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  if (words[0] == "--help" || words[0] == "-h") {
+    PrintUsage(std::cout);
+    return kExitCompleted;
+  }
+  Command* command = FindCommand(words[0]);
+  if (command == nullptr) {
+    std::cerr << "pxdict: unknown command '" << words[0] << "'\n";
+    PrintUsage(std::cerr);
+    return kExitUsage;
+  }
+  std::vector<std::string> args(words.begin() + 1, words.end());
+  return command->Execute(args, std::cout, std::cerr);
+}

@@ -1,0 +1,77 @@
+#include "cli/terminal_port.h"
+
+#include <unistd.h>
+
+#include "cli/terminal_text.h"
+
+namespace px::cli {
+
+TerminalPort::TerminalPort(RunOptions options, std::FILE* out, std::FILE* err, std::FILE* in)
+    : options_(std::move(options)), out_(out), err_(err), in_(in),
+      barOnTerminal_(::isatty(::fileno(err)) == 1) {}
+
+void TerminalPort::LogReplace(std::string_view text) { LogAppend(text); }
+
+void TerminalPort::LogAppend(std::string_view text) {
+  ClearBar();
+  std::string shown = ToTerminalText(text);
+  std::fwrite(shown.data(), 1, shown.size(), out_);
+  std::fflush(out_);
+}
+
+void TerminalPort::ClearBar() {
+  if (barDrawn_) {
+    std::fputs("\r\033[K", err_);
+    barDrawn_ = false;
+    lastPercent_ = -1;
+  }
+}
+
+void TerminalPort::ProgressShow(bool visible) {
+  barVisible_ = visible && barOnTerminal_;
+  if (!visible) ClearBar();
+}
+
+void TerminalPort::ProgressRange(uint32_t maximum) {
+  maximum_ = maximum;
+  lastPercent_ = -1;
+}
+
+void TerminalPort::ProgressPosition(uint32_t position) {
+  if (!barVisible_ || maximum_ == 0) return;
+  // Called once per entry: redraw only when the shown percentage changes.
+  int percent = static_cast<int>(std::min<uint64_t>(100, uint64_t{position} * 100 / maximum_));
+  if (percent == lastPercent_) return;
+  lastPercent_ = percent;
+  int filled = percent * 30 / 100;
+  std::fprintf(err_, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "", percent);
+  std::fflush(err_);
+  barDrawn_ = true;
+}
+
+void TerminalPort::ShowMessage(std::string_view caption, MessageIcon, std::string_view text) {
+  ClearBar();
+  std::string shown = ToTerminalText(text);
+  std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());
+  std::fflush(err_);
+}
+
+bool TerminalPort::AskYesNo(std::string_view caption, std::string_view text) {
+  if (options_.yes) return true;
+  ClearBar();
+  std::string shown = ToTerminalText(text);
+  std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());
+  if (in_ == nullptr || ::isatty(::fileno(in_)) != 1) {
+    std::fputs("(no terminal to answer; taken as No — use --yes)\n", err_);
+    return false;
+  }
+  std::fputs("(y/N) ", err_);
+  std::fflush(err_);
+  char line[64] = {};
+  if (std::fgets(line, sizeof line, in_) == nullptr) return false;
+  return line[0] == 'y' || line[0] == 'Y';
+}
+
+std::optional<std::string> TerminalPort::ChooseSavePath(const SaveDialogSpec&) { return options_.output; }
+
+}  // namespace px::cli

@@ -1,0 +1,152 @@
+// Loading a dictionary file: one read into one buffer, parsed in place.
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dict/dict_format.h"
+#include "dict/file_io.h"
+#include "dict/string_dict.h"
+#include "dict/format.h"
+
+namespace px {
+namespace {
+
+// A plain forward search that stops at `end`, the buffer's first zero byte:
+// a marker never holds a zero, so no match can reach past it.
+char* Find(char* from, char* end, std::string_view needle) {
+  if (from >= end || static_cast<size_t>(end - from) < needle.size()) return nullptr;
+  return static_cast<char*>(::memmem(from, static_cast<size_t>(end - from), needle.data(), needle.size()));
+}
+
+struct Section {
+  std::string_view start;
+  std::string_view end;
+  const char* name;
+  char* StringDictRes::*text;
+  uint32_t StringDictRes::*length;
+};
+
+const Section kSections[] = {
+    {marker::kEngStart, marker::kEngEnd, "ENG", &StringDictRes::eng, &StringDictRes::engLength},
+    {marker::kChiStart, marker::kChiEnd, "CHI", &StringDictRes::chi, &StringDictRes::chiLength},
+    {marker::kRemarkStart, marker::kRemarkEnd, "Remark00", &StringDictRes::remark00,
+     &StringDictRes::remark00Length},
+};
+
+}  // namespace
+
+uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
+  loadError_.clear();
+  if (path == nullptr) {
+    loadError_ = "没有给出文件路径\r\n";
+    return 0;
+  }
+  std::string resolved = ResolveDictPath(path);
+
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), std::strerror(errno));
+    return 0;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    loadError_ = Format("不是普通文件：%s\r\n", resolved.c_str());
+    return 0;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  if (size == 0 || size > kMaxDictFileSize) {
+    ::close(fd);
+    loadError_ = size == 0 ? Format("文件为空：%s\r\n", resolved.c_str())
+                           : Format("文件大于 200000000 字节（%llu 字节）：%s\r\n",
+                                    static_cast<unsigned long long>(size), resolved.c_str());
+    return 0;
+  }
+
+  std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 4]);
+  if (!bytes) {
+    ::close(fd);
+    loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
+    return 0;
+  }
+  uint64_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd, bytes.get() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  ::close(fd);
+  if (done != size) {
+    loadError_ = Format("读取文件失败：%s\r\n", resolved.c_str());
+    return 0;
+  }
+  // CR LF lets a last marker without its line break still match; the zero
+  // ends every search.
+  bytes[size] = '\r';
+  bytes[size + 1] = '\n';
+  bytes[size + 2] = '\0';
+  bytes[size + 3] = '\0';
+
+  ReleaseDict();
+  path_ = resolved;
+  fileBytes_ = std::move(bytes);
+  textSize_ = static_cast<uint32_t>(size);
+  if (!Parse(fileBytes_.get(), fileBytes_.get() + size + 2)) {
+    std::string error = std::move(loadError_);
+    ReleaseDict();
+    loadError_ = std::move(error);
+    return 0;
+  }
+  return Count();
+}
+
+bool PXCStringDict::Parse(char* begin, char* limit) {
+  // Searches stop at the first zero byte. The zeros that end the texts are
+  // always written behind the cursor, so only the file's own first zero
+  // (or the one stored after its end) bounds the searches.
+  char* end = static_cast<char*>(std::memchr(begin, '\0', static_cast<size_t>(limit - begin) + 1));
+  entries_.reserve(static_cast<size_t>(end - begin) / 256 + 16);
+
+  char* cursor = begin;
+  for (uint32_t k = 0;; ++k) {
+    char* number = Find(cursor, end, marker::kNumber);
+    if (number == nullptr) {
+      if (k == 0) {
+        loadError_ = "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";
+        return false;
+      }
+      return true;
+    }
+    StringDictRes res;
+    char* from = number;
+    for (const Section& section : kSections) {
+      char* start = Find(from, end, section.start);
+      if (start == nullptr) {
+        loadError_ = Format("没有找到 %s 段起始关键字，第%u个资源\r\n", section.name, k);
+        return false;
+      }
+      char* text = start + section.start.size();
+      char* stop = Find(start, end, section.end);
+      if (stop == nullptr) {
+        loadError_ = Format("没有找到 %s 段结束关键字，第%u个资源\r\n", section.name, k);
+        return false;
+      }
+      // The two bytes before an end marker are dropped whatever they are; a
+      // text shorter than them reads as empty.
+      size_t length = stop - text >= 2 ? static_cast<size_t>(stop - text - 2) : 0;
+      text[length] = '\0';
+      res.*section.text = text;
+      res.*section.length = static_cast<uint32_t>(length);
+      from = stop + 1;
+    }
+    entries_.push_back(res);
+    cursor = from;
+  }
+}
+
+}  // namespace px

@@ -1,0 +1,67 @@
+// Writing a store in the written form: header line, entries, tail.
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "dict/beijing_time.h"
+#include "dict/dict_format.h"
+#include "dict/file_io.h"
+#include "dict/format.h"
+#include "dict/string_dict.h"
+
+namespace px {
+
+std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
+  StampTime t = BeijingTime(now);
+  return Format("Pemberlux PXCStringDict::SaveToTXTFileA %s %04d-%02d-%02d %02d:%02d:%02d\r\n\r\n\r\n",
+                kFileVersion, t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
+                 std::chrono::system_clock::time_point now) {
+  out.Write(SaveHeaderLine(now));
+  // Entries are composed a slice at a time so that memory stays bounded
+  // whatever the store's size; the bytes are those of one composed block.
+  std::string slice;
+  slice.reserve(1 << 20);
+  uint32_t number = 0;
+  for (const StringDictRes& res : entries) {
+    AppendEntry(slice, number++, res);
+    if (slice.size() >= (1 << 20)) {
+      if (!out.Write(slice)) return false;
+      slice.clear();
+    }
+  }
+  out.Write(slice);
+  return out.Write(marker::kTail);
+}
+
+bool PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {
+  return SaveEntries(out, entries_, now);
+}
+
+int64_t PXCStringDict::SaveToTXTFileA(const char* path, std::chrono::system_clock::time_point now) const {
+  if (path == nullptr) return 0;
+  // Appends to whatever the file holds (normally the header just written).
+  std::string header = SaveHeaderLine(now);
+  std::string body;
+  uint32_t number = 0;
+  for (const StringDictRes& res : entries_) AppendEntry(body, number++, res);
+  int64_t total = 0;
+  for (std::string_view piece : {std::string_view(header), std::string_view(body), marker::kTail}) {
+    if (piece.empty()) continue;
+    FileWriteRequest request;
+    request.path = path;
+    request.data = piece.data();
+    request.length = static_cast<uint32_t>(piece.size());
+    request.offset = kEndOfFile;
+    request.creation = CreationMode::OpenAlways;
+    int64_t n = WriteFileData(request);
+    if (n < 0) return -1;
+    total += n;
+  }
+  return total;
+}
+
+}  // namespace px

@@ -1,0 +1,82 @@
+#include "dict/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dict/file_io.h"
+
+namespace px {
+
+OutputFile::OutputFile(std::string target, size_t bufferSize)
+    : target_(std::move(target)), buffer_(bufferSize == 0 ? 1 : bufferSize) {
+  // The temporary file sits beside the target so that the final rename stays
+  // on one file system.
+  temp_ = target_ + ".pxtmp-XXXXXX";
+  fd_ = ::mkstemp(temp_.data());
+  if (fd_ < 0) {
+    temp_.clear();
+    Fail(errno);
+    return;
+  }
+  ::fchmod(fd_, 0644);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void OutputFile::Fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
+bool OutputFile::Flush() {
+  if (used_ == 0 || !Ok()) return Ok();
+  if (!WriteAll(fd_, buffer_.data(), used_)) {
+    Fail(errno);
+    return false;
+  }
+  used_ = 0;
+  return true;
+}
+
+bool OutputFile::Write(const void* data, size_t length) {
+  if (!Ok()) return false;
+  const char* p = static_cast<const char*>(data);
+  written_ += length;
+  if (length >= buffer_.size()) {
+    if (!Flush()) return false;
+    if (!WriteAll(fd_, p, length)) {
+      Fail(errno);
+      return false;
+    }
+    return true;
+  }
+  if (used_ + length > buffer_.size() && !Flush()) return false;
+  std::memcpy(buffer_.data() + used_, p, length);
+  used_ += length;
+  return true;
+}
+
+bool OutputFile::Commit() {
+  if (committed_) return Ok();
+  if (!Flush()) return false;
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    Fail(errno);
+    return false;
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace px

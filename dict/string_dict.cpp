@@ -1,0 +1,85 @@
+// The store's memory and its entry writers.
+
+#include <cstring>
+
+#include "dict/string_dict.h"
+
+namespace px {
+namespace {
+
+// New entries start with this shared empty text; nothing ever writes to it,
+// because a text of length 0 is never overwritten in place.
+char gEmptyText[4] = {};
+
+constexpr size_t kPoolBlock = 1 << 20;
+
+}  // namespace
+
+void PXCStringDict::ReleaseDict() {
+  fileBytes_.reset();
+  pool_.clear();
+  poolBlockUsed_ = 0;
+  poolBlockSize_ = 0;
+  textSize_ = 0;
+  entries_.clear();
+  entries_.shrink_to_fit();
+}
+
+char* PXCStringDict::CopyToPool(const char* text, size_t length) {
+  // Texts go into blocks that never move, so no entry needs fixing when the
+  // pool grows. Each copy keeps a terminator and three spare bytes.
+  const size_t need = length + 4;
+  if (pool_.empty() || poolBlockUsed_ + need > poolBlockSize_) {
+    size_t size = need > kPoolBlock ? need : kPoolBlock;
+    pool_.emplace_back(new char[size]);
+    poolBlockSize_ = size;
+    poolBlockUsed_ = 0;
+  }
+  char* out = pool_.back().get() + poolBlockUsed_;
+  if (length > 0) std::memcpy(out, text, length);
+  std::memset(out + length, 0, 4);
+  poolBlockUsed_ += need;
+  textSize_ += static_cast<uint32_t>(need);
+  return out;
+}
+
+uint32_t PXCStringDict::AppendRes(uint32_t /*index: entries always go to the end*/) {
+  StringDictRes res;
+  res.eng = res.chi = res.remark00 = gEmptyText;
+  entries_.push_back(res);
+  return Count();
+}
+
+void PXCStringDict::AppendResRef(const StringDictRes& res) { entries_.push_back(res); }
+
+int PXCStringDict::SetResText(uint32_t index, const char* text, char* StringDictRes::*field,
+                              uint32_t StringDictRes::*length) {
+  if (entries_.empty()) return 0;
+  if (index >= Count()) index = Count() - 1;
+  StringDictRes& res = entries_[index];
+  if (text == nullptr) text = "";
+  size_t n = std::strlen(text);
+  if (n < res.*length) {
+    std::memmove(res.*field, text, n);
+    (res.*field)[n] = '\0';
+    res.*length = static_cast<uint32_t>(n);
+    return 1;
+  }
+  res.*field = CopyToPool(text, n);
+  res.*length = static_cast<uint32_t>(n);
+  return 1;
+}
+
+int PXCStringDict::SetResENG(uint32_t index, const char* text) {
+  return SetResText(index, text, &StringDictRes::eng, &StringDictRes::engLength);
+}
+
+int PXCStringDict::SetResCHI(uint32_t index, const char* text) {
+  return SetResText(index, text, &StringDictRes::chi, &StringDictRes::chiLength);
+}
+
+int PXCStringDict::SetResRemark00(uint32_t index, const char* text) {
+  return SetResText(index, text, &StringDictRes::remark00, &StringDictRes::remark00Length);
+}
+
+}  // namespace px

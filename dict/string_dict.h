@@ -1,0 +1,102 @@
+#pragma once
+// One dictionary in memory: the entries of a dictionary text file and the
+// bytes of their texts.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dict/output_file.h"
+
+namespace px {
+
+// One entry. The texts are zero-terminated; each length counts the bytes
+// before that zero. An entry owns nothing: its texts live in a store's pool.
+struct StringDictRes {
+  char* eng = nullptr;
+  char* chi = nullptr;
+  char* remark00 = nullptr;
+  uint32_t engLength = 0;
+  uint32_t chiLength = 0;
+  uint32_t remark00Length = 0;
+};
+
+inline constexpr uint32_t kLastRes = UINT32_MAX;
+inline constexpr uint64_t kMaxDictFileSize = 200'000'000;
+
+class PXCStringDict {
+ public:
+  PXCStringDict() = default;
+  ~PXCStringDict() = default;
+  PXCStringDict(const PXCStringDict&) = delete;
+  PXCStringDict& operator=(const PXCStringDict&) = delete;
+
+  // Loads and parses a dictionary file in place. Returns the entry count,
+  // 0 on failure (LoadError() then says why).
+  uint32_t LoadFromTXTFileA(const char* path);
+  // Why the last load failed, as a log line ending in CR LF; empty otherwise.
+  const std::string& LoadError() const { return loadError_; }
+
+  void ReleaseDict();
+  uint32_t GetTextSize() const { return textSize_; }
+  const std::string& Path() const { return path_; }
+
+  uint32_t Count() const { return static_cast<uint32_t>(entries_.size()); }
+  StringDictRes* Entries() { return entries_.data(); }
+  const StringDictRes* Entries() const { return entries_.data(); }
+  StringDictRes& operator[](uint32_t i) { return entries_[i]; }
+  const StringDictRes& operator[](uint32_t i) const { return entries_[i]; }
+  std::span<const StringDictRes> View() const { return entries_; }
+
+  // Entry writers: entries are only appended, texts only replaced.
+  uint32_t AppendRes(uint32_t index = kLastRes);
+  int SetResENG(uint32_t index, const char* text);
+  int SetResCHI(uint32_t index, const char* text);
+  int SetResRemark00(uint32_t index, const char* text);
+  // Appends an entry whose texts stay where they are; the caller keeps their
+  // owner alive for as long as this store is used.
+  void AppendResRef(const StringDictRes& res);
+
+  // Appends the entries to the file at path (header line, entries, tail).
+  // Returns the bytes written, -1 when a write failed.
+  int64_t SaveToTXTFileA(const char* path, std::chrono::system_clock::time_point now) const;
+  // Same bytes, through an output file.
+  bool SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const;
+
+  // Ordered lookup over ENG.
+  StringDictRes* FindResByENG(const char* text);
+  StringDictRes* InsertResByENG(const char* eng, const char* chi, const char* remark00);
+  // Puts the entries in ascending ENG order in one sort; the ENG texts must
+  // hold no zero byte inside their lengths (true of loaded and copied texts).
+  void SortByENG();
+
+ private:
+  int SetResText(uint32_t index, const char* text, char* StringDictRes::*field,
+                 uint32_t StringDictRes::*length);
+  char* CopyToPool(const char* text, size_t length);
+  bool Parse(char* begin, char* end);
+
+  std::string path_;
+  std::string loadError_;
+  std::unique_ptr<char[]> fileBytes_;        // a loaded file, parsed in place
+  std::vector<std::unique_ptr<char[]>> pool_;  // copies made by the writers
+  size_t poolBlockUsed_ = 0;
+  size_t poolBlockSize_ = 0;
+  uint32_t textSize_ = 0;
+  std::vector<StringDictRes> entries_;
+};
+
+// Writes entries in the written form (header line, entries, tail) through
+// one buffered output file.
+bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
+                 std::chrono::system_clock::time_point now);
+// The header line that SaveToTXTFileA puts before the entries.
+std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
+
+// 1 equal, 2 a before b, 3 a after b: unsigned bytes, shorter prefix first.
+int CompareResText(const char* a, const char* b);
+
+}  // namespace px

@@ -1,0 +1,14 @@
+#pragma once
+// Code-page conversion at the edges only: UI text (UTF-8) to GBK bytes.
+
+#include <string>
+#include <string_view>
+
+namespace px {
+
+// Characters that GBK lacks become '?'.
+std::string Utf8ToGbk(std::string_view utf8);
+// Bytes that are not valid GBK become '?'.
+std::string GbkToUtf8(std::string_view gbk);
+
+}  // namespace px

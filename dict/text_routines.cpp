@@ -1,0 +1,41 @@
+#include "dict/text_routines.h"
+
+#include <cstring>
+
+namespace px {
+
+char* TrimBlanks(char* text, uint32_t* length) {
+  if (text == nullptr) return nullptr;
+  size_t n = std::strlen(text);
+  while (n >= 1 && text[n - 1] == ' ') {
+    text[n - 1] = '\0';
+    --n;
+  }
+  if (n == 0) {
+    if (length != nullptr) *length = 0;
+    return text;
+  }
+  while (*text == ' ') {
+    ++text;
+    --n;
+  }
+  if (length != nullptr) *length = static_cast<uint32_t>(n);
+  return text;
+}
+
+uint32_t HexToValue(const char* text) {
+  uint32_t value = 0;
+  if (text == nullptr) return 0;
+  for (int i = 0; i < 8; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    uint32_t digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10u;
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10u;
+    else break;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace px

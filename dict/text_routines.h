@@ -1,0 +1,17 @@
+#pragma once
+// Small text routines shared by the functions.
+
+#include <cstdint>
+
+namespace px {
+
+// Trims half-width spaces (0x20 only) in place: trailing ones become zero
+// bytes, leading ones are skipped. Returns the trimmed start (nullptr for
+// nullptr, leaving *length untouched) and stores its length when asked.
+char* TrimBlanks(char* text, uint32_t* length);
+
+// Up to eight hexadecimal digits from the start of text; stops at the first
+// other byte. No prefix is recognised.
+uint32_t HexToValue(const char* text);
+
+}  // namespace px

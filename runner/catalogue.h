@@ -1,0 +1,30 @@
+#pragma once
+// The table of the 28 functions. It fills the combo box, `pxdict list` and
+// `pxdict help`, and names the worker that Execute starts.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "runner/port.h"
+
+namespace px {
+
+struct JobContext;
+using WorkerFn = uint32_t (*)(JobContext*);
+
+struct DictFunction {
+  int index;               // place in the combo box, 0 to 27
+  std::string_view number; // "00" .. "25", "40", "50"
+  std::string_view title;  // combo box line (UTF-8)
+  std::string_view help;   // log box text on selection (UTF-8, CR LF)
+  InputSet inputsShown;    // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
+  WorkerFn worker;
+  bool available;          // false: the worker only says it is not built yet
+};
+
+std::span<const DictFunction> FunctionCatalogue();
+// The row with this function number ("00", "40"), or nullptr.
+const DictFunction* FindFunctionByNumber(std::string_view number);
+
+}  // namespace px

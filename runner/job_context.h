@@ -1,0 +1,28 @@
+#pragma once
+// The only argument of a worker: the front end's port and the last worker.
+
+#include <atomic>
+#include <thread>
+
+namespace px {
+
+class RunPort;
+
+// How the last run ended; front ends that need a status (the command line)
+// read it after the worker has returned.
+enum class RunOutcome {
+  None,          // no run yet, or still running
+  Completed,     // the completion message was shown
+  Failed,        // an error or refusal message was shown
+  Declined,      // the user answered No or gave no output
+  NotAvailable,  // the function is not built yet
+};
+
+struct JobContext {
+  RunPort* dialog = nullptr;
+  std::thread worker;
+  int functionIndex = -1;  // the catalogue row being run
+  std::atomic<RunOutcome> outcome{RunOutcome::None};
+};
+
+}  // namespace px

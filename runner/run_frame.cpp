@@ -1,0 +1,115 @@
+#include "runner/run_frame.h"
+
+#include <cstring>
+
+#include "dict/file_io.h"
+#include "dict/format.h"
+#include "dict/text_codec.h"
+
+namespace px {
+namespace {
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RunFrame::RunFrame(JobContext& context, InputSet locked)
+    : context_(context), port_(*context.dialog), locked_(locked) {
+  port_.SetInputsEnabled(locked_, false);
+}
+
+RunFrame::~RunFrame() {
+  stores_.clear();
+  port_.ProgressShow(false);
+  // The unlock is the run's last call to its front end: once the Execute
+  // button is enabled again, the next Execute may join this thread.
+  port_.SetInputsEnabled(locked_, true);
+}
+
+PXCStringDict& RunFrame::NewStore() {
+  stores_.push_back(std::make_unique<PXCStringDict>());
+  return *stores_.back();
+}
+
+PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat) {
+  std::string path = source == DictSource::Dict01 ? port_.Dict01Text() : port_.Dict02Text();
+  PXCStringDict& store = NewStore();
+  if (store.LoadFromTXTFileA(path.c_str()) == 0) {
+    port_.LogAppend(store.LoadError());
+    Fail(Format(failureFormat, path.c_str()));
+    return nullptr;
+  }
+  sources_.push_back(store.Path());
+  return &store;
+}
+
+void RunFrame::ShowCount(uint32_t count) {
+  port_.ProgressShow(true);
+  port_.LogReplace(Format(text::kCountLine, count));
+}
+
+bool RunFrame::Confirm(std::string_view question) {
+  if (port_.AskYesNo(text::kCaptionQuestion, question)) return true;
+  context_.outcome = RunOutcome::Declined;
+  return false;
+}
+
+std::optional<std::string> RunFrame::ChooseOutput(const SaveDialogSpec& dialog, bool compareDict02) {
+  std::optional<std::string> chosen = port_.ChooseSavePath(dialog);
+  if (!chosen || chosen->empty()) {
+    context_.outcome = RunOutcome::Declined;
+    return std::nullopt;
+  }
+  // Besides the texts, compare file identity: the same source may be
+  // spelled as a bare name, with "./" or "..", or reached by a link.
+  std::vector<std::string> texts{port_.Dict01Text()};
+  if (compareDict02) texts.push_back(port_.Dict02Text());
+  bool same = false;
+  for (const std::string& text : texts) same = same || EqualIgnoringAsciiCase(*chosen, text);
+  for (const std::string& source : sources_)
+    same = same || EqualIgnoringAsciiCase(*chosen, source) || SameExistingFile(*chosen, source);
+  if (same) {
+    port_.ShowMessage(text::kCaptionNotice, MessageIcon::Warning, text::kSameAsSource);
+    context_.outcome = RunOutcome::Failed;
+    return std::nullopt;
+  }
+  return chosen;
+}
+
+bool RunFrame::WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce) {
+  OutputFile out(path);
+  bool ok = out.Ok() && produce(out) && out.Commit();
+  if (!ok) {
+    int error = out.ErrorNumber();
+    Fail(Format(text::kWriteFailed, path.c_str(), error != 0 ? std::strerror(error) : "unknown error"));
+  }
+  return ok;
+}
+
+void RunFrame::Report(std::string_view text) {
+  port_.LogAppend(text);
+  port_.ShowMessage(text::kCaptionInfo, MessageIcon::Information, text);
+  context_.outcome = RunOutcome::Completed;
+}
+
+void RunFrame::Fail(std::string_view text) {
+  port_.ShowMessage(text::kCaptionError, MessageIcon::Stop, text);
+  context_.outcome = RunOutcome::Failed;
+}
+
+void RunFrame::LogAppend(std::string_view text) { port_.LogAppend(text); }
+void RunFrame::LogReplace(std::string_view text) { port_.LogReplace(text); }
+
+std::string RunFrame::ParamGbk() { return Utf8ToGbk(port_.Dict02Text()); }
+
+}  // namespace px

@@ -1,0 +1,91 @@
+#pragma once
+// The frame of one run. Constructing it locks the inputs (step 1); its
+// destructor releases every store, hides the progress bar and unlocks
+// (step 8), on every path. The steps in between are its members.
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict/output_file.h"
+#include "dict/string_dict.h"
+#include "runner/job_context.h"
+#include "runner/port.h"
+
+namespace px {
+
+namespace text {
+inline constexpr const char* kLoadFailed = "文件：%s\n\n不存在，或者格式非法，请查询后再试！";
+inline constexpr const char* kLoadFailed01 = "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
+inline constexpr const char* kLoadFailed02 = "字典02 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
+inline constexpr const char* kCountLine = "资源数量：%d\r\n";
+inline constexpr const char* kSameAsSource =
+    "保存后的新资源文件不能是来源文件！！！\n\n即：必须保存为新文件！！！防止丢失原版资源！！！";
+inline constexpr const char* kSavingLine = "正在保存内存数据到文件中，请等待……\r\n";
+inline constexpr const char* kWriteFailed = "写入文件失败：%s\n\n%s\n\n原有文件（如果存在）保持不变。";
+inline constexpr const char* kNotAvailable = "功能号%s 尚未实现，请等待以后的版本。";
+inline constexpr const char* kCaptionError = "错误";
+inline constexpr const char* kCaptionQuestion = "问题";
+inline constexpr const char* kCaptionNotice = "提示";
+inline constexpr const char* kCaptionInfo = "信息";
+}  // namespace text
+
+inline const SaveDialogSpec kTxtSaveDialog{"字典文件（*.txt）|*.txt||", "*.txt"};
+
+enum class DictSource { Dict01, Dict02 };
+
+class RunFrame {
+ public:
+  RunFrame(JobContext& context, InputSet locked);
+  ~RunFrame();
+  RunFrame(const RunFrame&) = delete;
+  RunFrame& operator=(const RunFrame&) = delete;
+
+  RunPort& Port() { return port_; }
+
+  // Step 2 for one dictionary: its path from edit 1000 or edit 1003. On
+  // failure logs why, shows the load-failure text and returns nullptr.
+  PXCStringDict* LoadDict(DictSource source, const char* failureFormat);
+  // An empty store that lives as long as the run.
+  PXCStringDict& NewStore();
+  // The end of step 2: progress bar shown, count line written (log replace).
+  void ShowCount(uint32_t count);
+
+  // Step 3. False for No (the run is then declined).
+  bool Confirm(std::string_view question);
+
+  // Step 4: the save dialog; refuses a path equal to a source (in other
+  // letter case, or the same file under another spelling).
+  std::optional<std::string> ChooseOutput(const SaveDialogSpec& dialog = kTxtSaveDialog,
+                                          bool compareDict02 = false);
+
+  // Step 6: writes one output file through `produce`, committing it only
+  // when every write succeeded. On failure shows the write-failure message.
+  bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
+
+  // Step 7: log append and the information box.
+  void Report(std::string_view text);
+  // An error message (caption "错误", stop icon); the run has failed.
+  void Fail(std::string_view text);
+
+  void LogAppend(std::string_view text);
+  void LogReplace(std::string_view text);
+
+  // The text of edit 1003 as a GBK parameter.
+  std::string ParamGbk();
+  std::string Dict01Text() { return port_.Dict01Text(); }
+  std::string Dict02Text() { return port_.Dict02Text(); }
+
+ private:
+  JobContext& context_;
+  RunPort& port_;
+  InputSet locked_;
+  std::vector<std::unique_ptr<PXCStringDict>> stores_;
+  std::vector<std::string> sources_;  // resolved paths of the loaded dictionaries
+};
+
+}  // namespace px
