@@ -221,7 +221,7 @@ uint32_t MakeEng(std::string& out, Rng& rng) {
       AppendSentence(out, rng, rng.Range(3, 9));
     }
   }
-  if (rng.Chance(0.03)) out.insert(0, rng.Chance(0.7) ? " " : "  ");
+  if (rng.Chance(0.03)) out.insert(size_t{0}, rng.Chance(0.7) ? 1 : 2, ' ');
   if (rng.Chance(0.03)) out += ' ';
   return lines;
 }
@@ -270,7 +270,7 @@ void MakeChi(std::string& out, Rng& rng, size_t targetBytes, uint32_t lines, cha
       default: break;
     }
   }
-  if (rng.Chance(0.01)) out.insert(0, " ");
+  if (rng.Chance(0.01)) out.insert(size_t{0}, 1, ' ');
   if (rng.Chance(0.01)) out += ' ';
 }
 
@@ -448,7 +448,7 @@ int main(int argc, char** argv) {
       eng.assign(engArena, begin, engEnds[pick] - begin);
       // Copy-paste slips: the same text with stray spaces around it.
       if (rng.Chance(0.2)) {
-        if (rng.Chance(0.5)) eng.insert(0, " ");
+        if (rng.Chance(0.5)) eng.insert(size_t{0}, 1, ' ');
         if (rng.Chance(0.6)) eng += ' ';
       }
       for (size_t p = eng.find("\r\n"); p != std::string::npos; p = eng.find("\r\n", p + 2)) {

@@ -52,8 +52,6 @@ if [[ ! -x $TIME_BIN ]]; then
   TIME_BIN=
 fi
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/pxdict-bench.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
 
 # --- the dictionary ---------------------------------------------------------
 # Keyed by size, seed and the generator's source, so a changed generator
@@ -75,6 +73,12 @@ else
   mv "$DICT.part" "$DICT"
 fi
 FILE_SIZE=$(stat -c %s "$DICT")
+
+# Function 00 writes its results next to the dictionary; they must not
+# outlive the run, even an interrupted one.
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pxdict-bench.XXXXXX")
+remove_outputs() { rm -f "$DICT.repeat.txt" "$DICT.sort.txt"; }
+trap 'remove_outputs; rm -rf "$WORK"' EXIT
 
 # --- helpers ----------------------------------------------------------------
 now() { local t=$EPOCHREALTIME; echo "${t/,/.}"; }
@@ -127,7 +131,6 @@ if [[ -n $PXDICT ]]; then
   echo
   echo "== function 00 (best of $RUNS)"
   best_sort='' best_f00='' peak_rss='' f00_ok=1
-  remove_outputs() { rm -f "$DICT.repeat.txt" "$DICT.sort.txt"; }
   remove_outputs
   for ((round = 1; round <= RUNS; ++round)); do
     # Alternating the two commands spreads machine noise over both.
@@ -190,18 +193,25 @@ status_of() {  # ratio target
     echo "MISSED"
   fi
 }
-row() { printf '%-24s %8s  %8s  %s\n' "$1" "$2" "$3" "$4"; }
+# The × and ≤ signs are two bytes wide in UTF-8, so they stay out of the
+# printf field widths.
+row() {
+  if [[ $2 == n/a ]]; then
+    printf '%-24s %7s   ≤ %-4s %s\n' "$1" "n/a" "$3×" "$4"
+  else
+    printf '%-24s %7s×  ≤ %-4s %s\n' "$1" "$2" "$3×" "$4"
+  fi
+}
 s_load=$(status_of "$LOAD_RATIO" 2); [[ $s_load == MISSED ]] && MISSED=1
 s_f00=$(status_of "$F00_RATIO" 1); [[ $s_f00 == MISSED ]] && MISSED=1
 s_rss=$(status_of "$RSS_RATIO" 4); [[ $s_rss == MISSED ]] && MISSED=1
-fmt() { [[ $1 == n/a ]] && echo n/a || echo "$1×"; }
 
 echo
 echo "dictionary: $FILE_SIZE bytes, $ENTRIES entries"
-row "ratio" "measured" "target" ""
-row "load / read()" "$(fmt "$LOAD_RATIO")" "≤ 2×" "$s_load"
-row "function 00 / sort -u" "$(fmt "$F00_RATIO")" "≤ 1×" "$s_f00"
-row "peak RSS / file size" "$(fmt "$RSS_RATIO")" "≤ 4×" "$s_rss"
+printf '%-24s %8s  %-6s %s\n' "ratio" "measured" "target" ""
+row "load / read()" "$LOAD_RATIO" 2 "$s_load"
+row "function 00 / sort -u" "$F00_RATIO" 1 "$s_f00"
+row "peak RSS / file size" "$RSS_RATIO" 4 "$s_rss"
 
 if ((FAILED)); then exit 1; fi
 if ((STRICT && MISSED)); then exit 1; fi

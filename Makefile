@@ -1,0 +1,24 @@
+# The two commands of a fresh machine: `make run` and `make test`.
+.PHONY: setup build run test bench screenshot clean
+
+setup:
+	scripts/setup.sh
+
+build: setup
+	scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+run: build
+	build/app/PX_StringDict_Tools
+
+test: setup
+	scripts/test.sh
+
+bench: setup
+	scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPXDICT_BUILD_TESTS=OFF -DPXDICT_BUILD_GUI=OFF
+	bench/run.sh build-release
+
+screenshot: build
+	scripts/screenshot.sh build
+
+clean:
+	rm -rf build build-asan build-release

@@ -1,0 +1,229 @@
+#include "app/main_dialog.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <algorithm>
+#include <limits>
+
+#include "app/dialog_services.h"
+#include "app/dialog_units.h"
+#include "app/enter_esc_filter.h"
+#include "app/file_filter.h"
+#include "app/ui_text.h"
+#include "runner/catalogue.h"
+#include "runner/execute.h"
+#include "runner/run_frame.h"
+
+namespace {
+
+constexpr const char* kTitleFormat = "Pemberlux 字符串字典工具 %s";
+constexpr const char* kTitleVersion = "Ver.39";
+constexpr const char* kRunningOnCloseText = "功能函数正在执行中，请等待执行结束后再关闭窗口！";
+constexpr const char* kRunningOnCloseCaption = "提示";
+constexpr const char* kIconResource = ":/icons/pxdict.png";
+
+int ToProgressValue(uint32_t value) {
+  return static_cast<int>(std::min<uint32_t>(value, static_cast<uint32_t>(std::numeric_limits<int>::max())));
+}
+
+void SetTextIfChanged(QLineEdit& edit, const QString& text) {
+  // Rewriting an unchanged text would move the caret of an edit that the
+  // user may be typing in while a run refreshes the log.
+  if (edit.text() != text) edit.setText(text);
+}
+
+}  // namespace
+
+CPX_StringDict_ToolsDlg::CPX_StringDict_ToolsDlg(px::ui::DialogServices& services, QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      services_(services) {
+  const px::ui::DialogTemplate& dialogTemplate = px::ui::MainDialogTemplate();
+  setObjectName(QStringLiteral("dialog%1").arg(dialogTemplate.id));
+  setFont(px::ui::DialogFont());
+  setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  controls_ = px::ui::CreateDialogControls(*this, dialogTemplate, px::ui::DialogUnits(font()));
+  new px::ui::EnterEscFilter(*this);  // owned by the dialog
+
+  connect(controls_.dict01Browse, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnBrowseDict01);
+  connect(controls_.dict02Browse, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnBrowseDict02);
+  connect(controls_.executeButton, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnExecute);
+  OnInitDialog();
+}
+
+CPX_StringDict_ToolsDlg::~CPX_StringDict_ToolsDlg() {
+  // A run that is still going waits on this thread for its answers; serve
+  // them until it unlocks, so that the join below cannot wait forever.
+  while (runActive_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  px::WaitForWorker(context_);
+}
+
+void CPX_StringDict_ToolsDlg::OnInitDialog() {
+  setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
+  setWindowTitle(QString::asprintf(kTitleFormat, kTitleVersion));
+  context_.dialog = &port_;
+
+  QComboBox& combo = *controls_.functionCombo;
+  for (const px::DictFunction& row : px::FunctionCatalogue())
+    combo.insertItem(row.index, px::ui::ToDisplayText(row.title));
+  connect(&combo, &QComboBox::currentIndexChanged, this, &CPX_StringDict_ToolsDlg::OnSelectionChange);
+  combo.setCurrentIndex(0);
+  OnSelectionChange();
+  controls_.dict01Edit->setFocus();
+}
+
+void CPX_StringDict_ToolsDlg::OnSelectionChange() {
+  controls_.dict01Edit->hide();
+  controls_.dict02Edit->hide();
+  controls_.dict01Browse->hide();
+  controls_.dict02Browse->hide();
+  controls_.progressBar->hide();
+
+  const int index = controls_.functionCombo->currentIndex();
+  const auto catalogue = px::FunctionCatalogue();
+  if (index < 0 || index >= static_cast<int>(catalogue.size())) return;
+  const px::DictFunction& row = catalogue[static_cast<size_t>(index)];
+
+  if (row.inputsShown & px::kDict01Edit) controls_.dict01Edit->show();
+  if (row.inputsShown & px::kDict01Browse) controls_.dict01Browse->show();
+  if (row.inputsShown & px::kDict02Edit) controls_.dict02Edit->show();
+  if (row.inputsShown & px::kDict02Browse) controls_.dict02Browse->show();
+  // Straight into the control: the log field catches up at the next refresh.
+  controls_.logBox->setPlainText(px::ui::ToDisplayText(row.help));
+}
+
+void CPX_StringDict_ToolsDlg::OnBrowseDict01() { BrowseInto(dict01Text_); }
+
+void CPX_StringDict_ToolsDlg::OnBrowseDict02() { BrowseInto(dict02Text_); }
+
+void CPX_StringDict_ToolsDlg::BrowseInto(QString& field) {
+  const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(px::kTxtSaveDialog.filter),
+                                    px::ui::ToDefaultSuffix(px::kTxtSaveDialog.defaultExtension)};
+  const std::optional<QString> path = services_.ChooseOpenFile(this, spec);
+  if (!path) return;
+  ReadControls();
+  field = *path;
+  WriteControls();
+}
+
+void CPX_StringDict_ToolsDlg::OnExecute() {
+  // A second click queued before the run's lock arrived must not start
+  // another run: Execute would join a worker that waits on this thread.
+  if (runActive_) return;
+  if (!px::Execute(context_, controls_.functionCombo->currentIndex())) {
+    services_.ShowMessageBox(this, QStringLiteral("错误"), QMessageBox::Critical,
+                             QString::fromUtf8(px::kExecuteFailedText), px::ui::MessageButtons::Ok);
+    return;
+  }
+  runActive_ = true;
+}
+
+void CPX_StringDict_ToolsDlg::ReadControls() {
+  dict01Text_ = controls_.dict01Edit->text();
+  logText_ = controls_.logBox->toPlainText();
+  dict02Text_ = controls_.dict02Edit->text();
+}
+
+void CPX_StringDict_ToolsDlg::WriteControls() {
+  SetTextIfChanged(*controls_.dict01Edit, dict01Text_);
+  if (controls_.logBox->toPlainText() != logText_) controls_.logBox->setPlainText(logText_);
+  SetTextIfChanged(*controls_.dict02Edit, dict02Text_);
+}
+
+QString CPX_StringDict_ToolsDlg::Dict01Text() {
+  ReadControls();
+  return dict01Text_;
+}
+
+QString CPX_StringDict_ToolsDlg::Dict02Text() {
+  ReadControls();
+  return dict02Text_;
+}
+
+void CPX_StringDict_ToolsDlg::LogReplace(const QString& text) {
+  ReadControls();
+  logText_ = text;
+  WriteControls();
+  ScrollLogToEnd();
+}
+
+void CPX_StringDict_ToolsDlg::LogAppend(const QString& text) {
+  ReadControls();
+  logText_ += text;
+  WriteControls();
+  ScrollLogToEnd();
+}
+
+void CPX_StringDict_ToolsDlg::ScrollLogToEnd() {
+  QPlainTextEdit& log = *controls_.logBox;
+  log.moveCursor(QTextCursor::End);
+  log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
+}
+
+void CPX_StringDict_ToolsDlg::ShowProgress(bool visible) { controls_.progressBar->setVisible(visible); }
+
+void CPX_StringDict_ToolsDlg::SetProgressRange(uint32_t maximum) {
+  // Qt draws a range of 0 to 0 as "busy"; an empty range shows an empty bar.
+  controls_.progressBar->setRange(0, std::max(1, ToProgressValue(maximum)));
+}
+
+void CPX_StringDict_ToolsDlg::SetProgressStep(uint32_t step) {
+  // The bar is only ever set to positions, never stepped; the step is kept
+  // to mirror the run's calls.
+  progressStep_ = step;
+}
+
+void CPX_StringDict_ToolsDlg::SetProgressPosition(uint32_t position) {
+  // Out-of-range positions are clamped, as the runs expect when they set
+  // the count after a shorter last window; Qt would ignore them.
+  QProgressBar& bar = *controls_.progressBar;
+  bar.setValue(std::clamp(ToProgressValue(position), bar.minimum(), bar.maximum()));
+}
+
+void CPX_StringDict_ToolsDlg::SetInputsEnabled(px::InputSet inputs, bool enabled) {
+  if (inputs & px::kDict01Edit) controls_.dict01Edit->setEnabled(enabled);
+  if (inputs & px::kDict01Browse) controls_.dict01Browse->setEnabled(enabled);
+  if (inputs & px::kDict02Edit) controls_.dict02Edit->setEnabled(enabled);
+  if (inputs & px::kDict02Browse) controls_.dict02Browse->setEnabled(enabled);
+  if (inputs & px::kFunctionCombo) controls_.functionCombo->setEnabled(enabled);
+  if (inputs & px::kExecuteButton) controls_.executeButton->setEnabled(enabled);
+  // Unlocking the Execute button is a run's last call to the dialog.
+  if (enabled && (inputs & px::kExecuteButton)) runActive_ = false;
+}
+
+bool CPX_StringDict_ToolsDlg::MayClose() {
+  if (!runActive_) return true;
+  services_.ShowMessageBox(this, QString::fromUtf8(kRunningOnCloseCaption), QMessageBox::Warning,
+                           QString::fromUtf8(kRunningOnCloseText), px::ui::MessageButtons::Ok);
+  return false;
+}
+
+void CPX_StringDict_ToolsDlg::reject() {
+  // Only the close box comes here (Esc is consumed before it can).
+  if (MayClose()) QDialog::reject();
+}
+
+void CPX_StringDict_ToolsDlg::keyPressEvent(QKeyEvent* event) {
+  if (px::ui::EnterEscFilter::IsEnterOrEsc(*event)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CPX_StringDict_ToolsDlg::closeEvent(QCloseEvent* event) {
+  if (!MayClose()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}

@@ -1,0 +1,54 @@
+// The one table behind the combo box, `pxdict list` and `pxdict help`.
+
+#include <gtest/gtest.h>
+
+#include "runner/catalogue.h"
+
+namespace px::test {
+namespace {
+
+TEST(CatalogueTest, HasAll28RowsInComboOrder) {
+  auto rows = FunctionCatalogue();
+  ASSERT_EQ(rows.size(), 28u);
+  const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09",
+                           "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
+                           "20", "21", "22", "23", "24", "25", "40", "50"};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].index, static_cast<int>(i));
+    EXPECT_EQ(rows[i].number, numbers[i]);
+    // Titles and help texts both open with the function's own number.
+    std::string prefix = std::string("功能号") + numbers[i] + "：";
+    EXPECT_EQ(rows[i].title.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(rows[i].help.substr(0, prefix.size()), prefix);
+    EXPECT_NE(rows[i].worker, nullptr);
+    EXPECT_EQ(rows[i].inputsShown & (kDict01Edit | kDict01Browse), kDict01Edit | kDict01Browse);
+  }
+  EXPECT_EQ(FindFunctionByNumber("40")->index, 26);
+  EXPECT_EQ(FindFunctionByNumber("50")->index, 27);
+  EXPECT_EQ(FindFunctionByNumber("26"), nullptr);
+}
+
+TEST(CatalogueTest, InputsShownPerRow) {
+  auto rows = FunctionCatalogue();
+  const InputSet both = kDict01Edit | kDict01Browse;
+  const InputSet withParam = both | kDict02Edit;
+  const InputSet withDict02 = withParam | kDict02Browse;
+  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27}) EXPECT_EQ(rows[i].inputsShown, both) << i;
+  for (int i : {12, 15, 16, 17, 22, 23}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
+  for (int i : {2, 4, 5, 6, 13, 14, 24, 25}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
+}
+
+TEST(CatalogueTest, TextsKeepTheirBackslashesQuotesAndLineBreaks) {
+  auto rows = FunctionCatalogue();
+  // A backslash before x stays a backslash; a quote in a help text stays a quote.
+  EXPECT_EQ(rows[10].title, "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。");
+  EXPECT_NE(rows[12].help.find("“.,\"'”"), std::string_view::npos);
+  EXPECT_NE(rows[19].help.find("\\x09 \\x0A \\x0D"), std::string_view::npos);
+  EXPECT_EQ(rows[0].help, "功能号00：整理资源，去前后空格、查重、排序。\r\n");
+  // The one help text written with bare line feeds keeps them.
+  EXPECT_NE(rows[25].help.find("源文件不做改动。\n\n有效资源"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace px::test

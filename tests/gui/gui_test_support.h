@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the GUI tests.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class CPX_StringDict_ToolsDlg;
+
+namespace px::ui::test {
+
+// A control of the dialog by its object name ("edit1000"); null if missing.
+template <typename Widget>
+Widget* Control(QWidget& dialog, const char* name) {
+  return dialog.findChild<Widget*>(QString::fromLatin1(name));
+}
+
+// Serves the dialog's thread until the run started by Execute has unlocked
+// the dialog. The worker waits on this thread, so it must never be joined
+// without serving it.
+void WaitForRunEnd(CPX_StringDict_ToolsDlg& dialog);
+
+// Runs `work` on a thread of its own, as a worker would, serving the
+// dialog's thread until it has finished.
+void RunOnWorkerThread(const std::function<void()>& work);
+
+struct DictEntry {
+  const char* eng;
+  const char* chi;
+  const char* remark;
+};
+
+// A dictionary file in the text format, texts as given (UTF-8 bytes).
+bool WriteDictionaryFile(const QString& path, const std::vector<DictEntry>& entries);
+
+// How many entries a dictionary file holds, by its entry number markers.
+int CountEntries(const QByteArray& fileBytes);
+
+// The help text of a catalogue row as the log box shows it.
+QString HelpAsShown(int index);
+
+}  // namespace px::ui::test

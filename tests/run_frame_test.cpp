@@ -1,0 +1,224 @@
+// The frame that every function runs in, driven through a scripted port.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "dict/file_io.h"
+#include "dict/text_codec.h"
+#include "runner/execute.h"
+#include "runner/progress_chunk.h"
+#include "runner/run_frame.h"
+#include "runner/run_header.h"
+#include "tests/support/dict_fixture.h"
+#include "tests/support/scripted_port.h"
+#include "tests/support/temp_dir.h"
+
+namespace px::test {
+namespace {
+
+class RunFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source = dir.File("source.txt");
+    WriteFileBytes(source, DictBytes({{"Open", "打开", ""}}));
+    port.dict01 = source;
+    context.dialog = &port;
+  }
+
+  TempDir dir;
+  std::string source;
+  ScriptedPort port;
+  JobContext context;
+};
+
+TEST_F(RunFrameTest, EndOfRunHidesProgressAndUnlocksOnEveryPath) {
+  const InputSet locked = kAlwaysLocked | kDict02Edit;
+  {
+    RunFrame frame(context, locked);
+    EXPECT_EQ(port.disabled, locked);
+    ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
+    frame.ShowCount(1);
+    EXPECT_TRUE(port.progressVisible);
+    // Leaving the scope early, as a worker does on any failure.
+  }
+  EXPECT_EQ(port.disabled, 0u);
+  EXPECT_EQ(port.everDisabled, locked);
+  EXPECT_FALSE(port.progressVisible);
+  EXPECT_EQ(port.log, "资源数量：1\r\n");
+}
+
+TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsText) {
+  port.dict01 = dir.File("missing.txt");
+  {
+    RunFrame frame(context, kAlwaysLocked);
+    EXPECT_EQ(frame.LoadDict(DictSource::Dict01, text::kLoadFailed01), nullptr);
+  }
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].caption, "错误");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(port.messages[0].text, "字典01 文件：" + port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
+  EXPECT_NE(port.log.find("missing.txt"), std::string::npos);
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
+TEST_F(RunFrameTest, NoAndCancelEndTheRunWithoutAMessage) {
+  port.answerYes = false;
+  {
+    RunFrame frame(context, kAlwaysLocked);
+    EXPECT_FALSE(frame.Confirm("go?"));
+  }
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Declined);
+  EXPECT_TRUE(port.MessagesWithCaption("错误").empty());
+
+  port.answerYes = true;
+  port.savePath.reset();
+  {
+    RunFrame frame(context, kAlwaysLocked);
+    EXPECT_FALSE(frame.ChooseOutput().has_value());
+  }
+  ASSERT_EQ(port.saveDialogs.size(), 1u);
+  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(port.saveDialogs[0].defaultExtension, "*.txt");
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Declined);
+  EXPECT_EQ(port.messages.size(), 1u);  // only the question
+}
+
+TEST_F(RunFrameTest, RefusesEverySpellingOfTheSource) {
+  ASSERT_EQ(::symlink(source.c_str(), dir.File("link.txt").c_str()), 0);
+  ASSERT_EQ(::link(source.c_str(), dir.File("hard.txt").c_str()), 0);
+  ::mkdir(dir.File("sub").c_str(), 0755);
+  ScopedCurrentDir cwd(dir.Path());
+  struct Case {
+    std::string dict01;
+    std::string output;
+  };
+  const Case cases[] = {
+      {source, source},                                   // the same text
+      {source, dir.File("SOURCE.TXT")},                   // other letter case
+      {"source.txt", source},                             // bare name vs full path
+      {source, "./source.txt"},
+      {source, dir.File("sub/../source.txt")},
+      {source, dir.File("link.txt")},                     // a symbolic link
+      {source, dir.File("hard.txt")},                     // a hard link
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dict01 + " -> " + c.output);
+    ScriptedPort casePort;
+    casePort.dict01 = c.dict01;
+    casePort.savePath = c.output;
+    JobContext caseContext;
+    caseContext.dialog = &casePort;
+    {
+      RunFrame frame(caseContext, kAlwaysLocked);
+      ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
+      EXPECT_FALSE(frame.ChooseOutput().has_value());
+    }
+    ASSERT_EQ(casePort.messages.size(), 1u);
+    EXPECT_EQ(casePort.messages[0].caption, "提示");
+    EXPECT_EQ(casePort.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(casePort.messages[0].text, text::kSameAsSource);
+    EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Failed);
+  }
+}
+
+TEST_F(RunFrameTest, AcceptsAnotherFile) {
+  port.savePath = dir.File("out.txt");
+  RunFrame frame(context, kAlwaysLocked);
+  ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
+  EXPECT_EQ(frame.ChooseOutput(), dir.File("out.txt"));
+  EXPECT_TRUE(port.messages.empty());
+}
+
+TEST_F(RunFrameTest, FailedWriteKeepsTheEarlierFileAndSaysSo) {
+  const std::string out = dir.File("out.txt");
+  WriteFileBytes(out, "earlier");
+  {
+    RunFrame frame(context, kAlwaysLocked);
+    SetWriteFaultAfterBytesForTesting(10);
+    bool ok = frame.WriteOutput(out, [](OutputFile& file) {
+      file.Write(std::string(100, 'x'));
+      return file.Ok();
+    });
+    SetWriteFaultAfterBytesForTesting(-1);
+    EXPECT_FALSE(ok);
+  }
+  EXPECT_EQ(ReadFileBytes(out), "earlier");
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].caption, "错误");
+  EXPECT_NE(port.messages[0].text.find(out), std::string::npos);
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
+TEST_F(RunFrameTest, WriteIntoAMissingFolderFails) {
+  RunFrame frame(context, kAlwaysLocked);
+  EXPECT_FALSE(frame.WriteOutput(dir.File("no/such/folder/out.txt"), [](OutputFile& file) {
+    return file.Write("x");
+  }));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
+}
+
+TEST(ProgressChunkTest, WindowsOf8000Entries) {
+  struct Case {
+    uint32_t count;
+    std::vector<uint32_t> ranges;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {8000, {8000}, ""},
+      {8001, {8000, 1}, "已经处理了00008000条资源！\r\n"},
+      {16002, {8000, 8000, 1},
+       "已经处理了00008000条资源！\r\n已经处理了00016001条资源！\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    ScriptedPort port;
+    ProgressChunk progress(port, c.count);
+    for (uint32_t i = 0; i < c.count; ++i) progress.Before(i);
+    EXPECT_EQ(port.ranges, c.ranges);
+    EXPECT_EQ(port.log, c.lines);
+  }
+}
+
+TEST(ProgressChunkTest, PositionsRunFromZeroTo8000InAWindow) {
+  ScriptedPort port;
+  port.recordPositions = true;
+  ProgressChunk progress(port, 8002);
+  for (uint32_t i = 0; i < 8002; ++i) progress.Before(i);
+  progress.Finish();
+  std::vector<uint32_t> positions;
+  for (const auto& [what, value] : port.progressEvents)
+    if (what == "pos") positions.push_back(value);
+  ASSERT_EQ(positions.size(), 1u + 8002u + 1u + 1u);  // start, per entry, window restart, finish
+  EXPECT_EQ(positions[8001], 8000u);  // entry 8000 is shown at 8000 ...
+  EXPECT_EQ(positions[8002], 0u);     // ... then the window restarts
+  EXPECT_EQ(positions[8003], 0u);     // entry 8001 at 0
+  EXPECT_EQ(positions.back(), 8002u);
+}
+
+TEST(RunHeaderTest, CarriesUtcPlusEightAndGbkTitleLines) {
+  auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1'798'749'000));  // 2026-12-31 20:30 UTC
+  std::string header = RunHeader(
+      "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号00：整理资源。\r\n\r\n\r\n", at);
+  EXPECT_EQ(header, "Pemberlux String Dict Ver.0.19 2027-01-01 04:30:00\r\n" +
+                        std::string("\xB9\xA6\xC4\xDC\xBA\xC5" "00\xA3\xBA\xD5\xFB\xC0\xED\xD7\xCA\xD4\xB4\xA1\xA3") +
+                        "\r\n\r\n\r\n");
+}
+
+TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
+  ScriptedPort port;
+  JobContext context;
+  context.dialog = &port;
+  EXPECT_FALSE(Execute(context, -1));
+  EXPECT_FALSE(Execute(context, 28));
+  // Index 1 is not built yet: its worker says so and changes nothing else.
+  ASSERT_TRUE(Execute(context, 1));
+  WaitForWorker(context);
+  EXPECT_EQ(context.outcome.load(), RunOutcome::NotAvailable);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_NE(port.messages[0].text.find("功能号01"), std::string::npos);
+  EXPECT_EQ(port.disabled, 0u);
+}
+
+}  // namespace
+}  // namespace px::test
