@@ -16,10 +16,29 @@ namespace px {
 namespace {
 
 // A plain forward search that stops at `end`, the buffer's first zero byte:
-// a marker never holds a zero, so no match can reach past it.
+// a marker never holds a zero, so no match can reach past it. Texts are
+// short, so a memchr for the first byte beats a general search whose setup
+// would cost more than the scan.
 char* Find(char* from, char* end, std::string_view needle) {
-  if (from >= end || static_cast<size_t>(end - from) < needle.size()) return nullptr;
-  return static_cast<char*>(::memmem(from, static_cast<size_t>(end - from), needle.data(), needle.size()));
+  const size_t n = needle.size();
+  while (from < end && static_cast<size_t>(end - from) >= n) {
+    char* p = static_cast<char*>(std::memchr(from, needle[0], static_cast<size_t>(end - from) - n + 1));
+    if (p == nullptr) return nullptr;
+    if (std::memcmp(p + 1, needle.data() + 1, n - 1) == 0) return p;
+    from = p + 1;
+  }
+  return nullptr;
+}
+
+// The entry number marker begins with CR LF, the most common pair of bytes
+// in the file; search for its rare tail and check the line break before it.
+char* FindNumberMarker(char* from, char* end) {
+  constexpr std::string_view tail = marker::kNumber.substr(2);
+  for (char* p = from + 2;; ++p) {
+    p = Find(p, end, tail);
+    if (p == nullptr) return nullptr;
+    if (p[-2] == '\r' && p[-1] == '\n') return p - 2;
+  }
 }
 
 struct Section {
@@ -67,15 +86,15 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
     return 0;
   }
 
-  std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 4]);
-  if (!bytes) {
+  ByteBlock bytes;
+  if (!bytes.Allocate(size + 4)) {
     ::close(fd);
     loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
     return 0;
   }
   uint64_t done = 0;
   while (done < size) {
-    ssize_t n = ::read(fd, bytes.get() + done, size - done);
+    ssize_t n = ::read(fd, bytes.Data() + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<uint64_t>(n);
@@ -87,16 +106,17 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   }
   // CR LF lets a last marker without its line break still match; the zero
   // ends every search.
-  bytes[size] = '\r';
-  bytes[size + 1] = '\n';
-  bytes[size + 2] = '\0';
-  bytes[size + 3] = '\0';
+  char* data = bytes.Data();
+  data[size] = '\r';
+  data[size + 1] = '\n';
+  data[size + 2] = '\0';
+  data[size + 3] = '\0';
 
   ReleaseDict();
   path_ = resolved;
   fileBytes_ = std::move(bytes);
   textSize_ = static_cast<uint32_t>(size);
-  if (!Parse(fileBytes_.get(), fileBytes_.get() + size + 2)) {
+  if (!Parse(fileBytes_.Data(), fileBytes_.Data() + size + 2)) {
     std::string error = std::move(loadError_);
     ReleaseDict();
     loadError_ = std::move(error);
@@ -110,11 +130,13 @@ bool PXCStringDict::Parse(char* begin, char* limit) {
   // always written behind the cursor, so only the file's own first zero
   // (or the one stored after its end) bounds the searches.
   char* end = static_cast<char*>(std::memchr(begin, '\0', static_cast<size_t>(limit - begin) + 1));
-  entries_.reserve(static_cast<size_t>(end - begin) / 256 + 16);
+  // No entry takes fewer than 143 bytes, so this is room for every entry;
+  // the table's pages are only touched as entries arrive.
+  entries_.reserve(static_cast<size_t>(end - begin) / 128 + 16);
 
   char* cursor = begin;
   for (uint32_t k = 0;; ++k) {
-    char* number = Find(cursor, end, marker::kNumber);
+    char* number = FindNumberMarker(cursor, end);
     if (number == nullptr) {
       if (k == 0) {
         loadError_ = "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";

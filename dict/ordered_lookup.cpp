@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <string>
 
 #include "dict/string_dict.h"
@@ -18,7 +19,8 @@ struct Halving {
 
 // The halving keeps its unsigned bounds so that a loaded store holding the
 // same ENG twice returns the entry that this exact search meets first.
-Halving Search(const std::vector<StringDictRes>& entries, const char* key) {
+template <typename Table>
+Halving Search(const Table& entries, const char* key) {
   const uint32_t count = static_cast<uint32_t>(entries.size());
   uint32_t low = 0;
   uint32_t high = count - 1;
@@ -87,11 +89,61 @@ StringDictRes* PXCStringDict::InsertResByENG(const char* eng, const char* chi, c
   return &*it;
 }
 
+namespace {
+
+// Most comparisons are settled by the first eight bytes, kept big-endian in
+// the sort key so that the texts themselves are rarely touched.
+struct EngKey {
+  uint64_t prefix;
+  uint32_t index;
+};
+
+uint64_t PrefixOf(const StringDictRes& res) {
+  uint64_t prefix = 0;
+  for (uint32_t b = 0; b < 8; ++b)
+    prefix = (prefix << 8) | (b < res.engLength ? static_cast<unsigned char>(res.eng[b]) : 0u);
+  return prefix;
+}
+
+struct EngKeyLess {
+  std::span<const StringDictRes> entries;
+  bool operator()(const EngKey& a, const EngKey& b) const {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const StringDictRes& x = entries[a.index];
+    const StringDictRes& y = entries[b.index];
+    int order = std::string_view(x.eng, x.engLength).compare(std::string_view(y.eng, y.engLength));
+    return order != 0 ? order < 0 : a.index < b.index;
+  }
+};
+
+}  // namespace
+
+void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices) {
+  std::vector<EngKey> keys(indices.size());
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = {PrefixOf(entries[indices[i]]), indices[i]};
+  EngKeyLess less{entries};
+  // Large tables are sorted in two halves on two threads, then merged.
+  constexpr size_t kParallelFrom = 1 << 16;
+  if (keys.size() >= kParallelFrom && std::thread::hardware_concurrency() > 1) {
+    auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
+    std::thread lower([&] { std::sort(keys.begin(), middle, less); });
+    std::sort(middle, keys.end(), less);
+    lower.join();
+    std::inplace_merge(keys.begin(), middle, keys.end(), less);
+  } else {
+    std::sort(keys.begin(), keys.end(), less);
+  }
+  for (size_t i = 0; i < keys.size(); ++i) indices[i] = keys[i].index;
+}
+
 void PXCStringDict::SortByENG() {
-  // Unsigned byte order with the shorter prefix first, as CompareResText.
-  std::sort(entries_.begin(), entries_.end(), [](const StringDictRes& a, const StringDictRes& b) {
-    return std::string_view(a.eng, a.engLength) < std::string_view(b.eng, b.engLength);
-  });
+  std::vector<uint32_t> order(entries_.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  SortIndicesByENG(std::span<const StringDictRes>(entries_.data(), entries_.size()), order);
+  decltype(entries_) sorted;
+  sorted.reserve(entries_.size());
+  for (uint32_t i : order) sorted.push_back(entries_[i]);
+  entries_.swap(sorted);
 }
 
 }  // namespace px

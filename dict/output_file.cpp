@@ -15,7 +15,10 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
     : target_(std::move(target)), buffer_(bufferSize == 0 ? 1 : bufferSize) {
   // The temporary file sits beside the target so that the final rename stays
   // on one file system.
-  temp_ = target_ + ".pxtmp-XXXXXX";
+  // A short name keeps a target whose own name is near the length limit
+  // writable.
+  size_t slash = target_.rfind('/');
+  temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + ".pxtmp-XXXXXX";
   fd_ = ::mkstemp(temp_.data());
   if (fd_ < 0) {
     temp_.clear();

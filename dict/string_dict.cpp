@@ -16,7 +16,7 @@ constexpr size_t kPoolBlock = 1 << 20;
 }  // namespace
 
 void PXCStringDict::ReleaseDict() {
-  fileBytes_.reset();
+  fileBytes_.Reset();
   pool_.clear();
   poolBlockUsed_ = 0;
   poolBlockSize_ = 0;

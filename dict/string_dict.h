@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dict/byte_block.h"
+#include "dict/huge_page_allocator.h"
 #include "dict/output_file.h"
 
 namespace px {
@@ -59,6 +61,8 @@ class PXCStringDict {
   // Appends an entry whose texts stay where they are; the caller keeps their
   // owner alive for as long as this store is used.
   void AppendResRef(const StringDictRes& res);
+  // Room for this many entries in all, so that appending does not move the table.
+  void ReserveRes(uint32_t count) { entries_.reserve(count); }
 
   // Appends the entries to the file at path (header line, entries, tail).
   // Returns the bytes written, -1 when a write failed.
@@ -81,12 +85,12 @@ class PXCStringDict {
 
   std::string path_;
   std::string loadError_;
-  std::unique_ptr<char[]> fileBytes_;        // a loaded file, parsed in place
+  ByteBlock fileBytes_;                      // a loaded file, parsed in place
   std::vector<std::unique_ptr<char[]>> pool_;  // copies made by the writers
   size_t poolBlockUsed_ = 0;
   size_t poolBlockSize_ = 0;
   uint32_t textSize_ = 0;
-  std::vector<StringDictRes> entries_;
+  std::vector<StringDictRes, HugePageAllocator<StringDictRes>> entries_;
 };
 
 // Writes entries in the written form (header line, entries, tail) through
@@ -95,6 +99,11 @@ bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
                  std::chrono::system_clock::time_point now);
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
+
+// Orders `indices` (into `entries`) by ENG as CompareResText does; indices
+// of equal ENG texts stay in ascending order. The ENG texts must hold no zero
+// byte inside their lengths.
+void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices);
 
 // 1 equal, 2 a before b, 3 a after b: unsigned bytes, shorter prefix first.
 int CompareResText(const char* a, const char* b);

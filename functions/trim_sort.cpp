@@ -1,7 +1,7 @@
 #include "functions/trim_sort.h"
 
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "dict/format.h"
 #include "dict/text_routines.h"
@@ -27,12 +27,15 @@ constexpr const char* kSortHeader =
     "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号00：整理资源，去前后空格、查重、排序。\r\n查重、排序后资源文件。\r\n\r\n\r\n";
 
-bool WriteDict(RunFrame& frame, const std::string& path, const char* header, const PXCStringDict& store) {
-  return frame.WriteOutput(path, [&](OutputFile& out) {
-    out.Write(RunHeader(header, frame.Port().Now()));
-    return store.SaveToTXTFileA(out, frame.Port().Now());
-  });
+OutputJob DictJob(std::string path, std::string header, std::chrono::system_clock::time_point now,
+                  const PXCStringDict& store) {
+  return {std::move(path), [header = std::move(header), now, &store](OutputFile& out) {
+            out.Write(header);
+            return store.SaveToTXTFileA(out, now);
+          }};
 }
+
+std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
 
 }  // namespace
 
@@ -46,37 +49,49 @@ uint32_t RunTrimSort(JobContext* context) {
   const uint32_t count = source->Count();
   frame.ShowCount(count);
 
-  // The survivors keep pointing into the loaded file's bytes: both outputs
-  // are views of dictionary 01, so no text is copied.
-  PXCStringDict& fileOrder = frame.NewStore();
-  PXCStringDict& sorted = frame.NewStore();
-
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kStartLine);
-  // A set of the trimmed ENG texts seen so far finds the repeats in one pass;
-  // the sorted store is then ordered by one sort instead of n insertions.
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(count);
+  std::vector<uint32_t> order;
+  order.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     progress.Before(i);
     StringDictRes& res = (*source)[i];
     res.eng = TrimBlanks(res.eng, &res.engLength);
-    if (res.engLength == 0) continue;
-    if (!seen.insert(std::string_view(res.eng, res.engLength)).second) continue;
-    fileOrder.AppendResRef(res);
+    if (res.engLength != 0) order.push_back(i);
   }
   progress.Finish();
   frame.LogAppend(Format(kTallyLine, static_cast<int>(count)));
 
-  for (const StringDictRes& res : fileOrder.View()) sorted.AppendResRef(res);
-  sorted.SortByENG();
+  // One sort finds the repeats and the order at once: equal ENG texts end up
+  // side by side in file order, so the first of each run is the entry that
+  // survives, exactly as if the entries were looked up one by one.
+  SortIndicesByENG(source->View(), order);
+  std::vector<char> survives(count, 0);
+  size_t kept = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && EngOf((*source)[order[k]]) == EngOf((*source)[order[k - 1]])) continue;
+    survives[order[k]] = 1;
+    order[kept++] = order[k];
+  }
+  order.resize(kept);
+
+  // Both output stores are views of dictionary 01: no text is copied.
+  PXCStringDict& fileOrder = frame.NewStore();
+  PXCStringDict& sorted = frame.NewStore();
+  fileOrder.ReserveRes(static_cast<uint32_t>(kept));
+  sorted.ReserveRes(static_cast<uint32_t>(kept));
+  for (uint32_t i = 0; i < count; ++i)
+    if (survives[i]) fileOrder.AppendResRef((*source)[i]);
+  for (uint32_t i : order) sorted.AppendResRef((*source)[i]);
 
   frame.LogAppend(text::kSavingLine);
   const std::string base = frame.Dict01Text();
   const std::string repeatPath = Format("%s.repeat.txt", base.c_str());
   const std::string sortPath = Format("%s.sort.txt", base.c_str());
-  if (!WriteDict(frame, repeatPath, kRepeatHeader, fileOrder)) return 1;
-  if (!WriteDict(frame, sortPath, kSortHeader, sorted)) return 1;
+  std::vector<OutputJob> jobs;
+  jobs.push_back(DictJob(repeatPath, RunHeader(kRepeatHeader, frame.Port().Now()), frame.Port().Now(), fileOrder));
+  jobs.push_back(DictJob(sortPath, RunHeader(kSortHeader, frame.Port().Now()), frame.Port().Now(), sorted));
+  if (!frame.WriteOutputs(std::move(jobs))) return 1;
   progress.Finish();
 
   frame.Report(Format(kDoneText, repeatPath.c_str(), sortPath.c_str()));

@@ -1,6 +1,9 @@
 #include "runner/run_frame.h"
 
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "dict/file_io.h"
 #include "dict/format.h"
@@ -87,13 +90,43 @@ std::optional<std::string> RunFrame::ChooseOutput(const SaveDialogSpec& dialog, 
 }
 
 bool RunFrame::WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce) {
-  OutputFile out(path);
-  bool ok = out.Ok() && produce(out) && out.Commit();
-  if (!ok) {
-    int error = out.ErrorNumber();
-    Fail(Format(text::kWriteFailed, path.c_str(), error != 0 ? std::strerror(error) : "unknown error"));
+  std::vector<OutputJob> jobs;
+  jobs.push_back({path, produce});
+  return WriteOutputs(std::move(jobs));
+}
+
+bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const OutputJob& job : jobs) files.push_back(std::make_unique<OutputFile>(job.path));
+  std::vector<char> produced(jobs.size(), 0);
+  auto produce = [&](size_t j) {
+    try {
+      produced[j] = files[j]->Ok() && jobs[j].produce(*files[j]) && files[j]->Ok();
+    } catch (const std::bad_alloc&) {
+      produced[j] = 0;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t j = 1; j < jobs.size(); ++j) {
+    try {
+      helpers.emplace_back(produce, j);
+    } catch (const std::system_error&) {
+      produce(j);  // no thread to be had: produce it here
+    }
   }
-  return ok;
+  if (!jobs.empty()) produce(0);
+  for (std::thread& helper : helpers) helper.join();
+
+  bool allOk = true;
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    bool ok = produced[j] && files[j]->Commit();
+    if (!ok && allOk) {
+      int error = files[j]->ErrorNumber();
+      Fail(Format(text::kWriteFailed, jobs[j].path.c_str(), error != 0 ? std::strerror(error) : "out of memory"));
+    }
+    allOk = allOk && ok;
+  }
+  return allOk;
 }
 
 void RunFrame::Report(std::string_view text) {

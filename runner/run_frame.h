@@ -38,6 +38,13 @@ inline const SaveDialogSpec kTxtSaveDialog{"字典文件（*.txt）|*.txt||", "*
 
 enum class DictSource { Dict01, Dict02 };
 
+// One output file of step 6. `produce` writes its bytes; it may run on a
+// thread of its own, so it must not call the port.
+struct OutputJob {
+  std::string path;
+  std::function<bool(OutputFile&)> produce;
+};
+
 class RunFrame {
  public:
   RunFrame(JobContext& context, InputSet locked);
@@ -66,6 +73,9 @@ class RunFrame {
   // Step 6: writes one output file through `produce`, committing it only
   // when every write succeeded. On failure shows the write-failure message.
   bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
+  // Several output files, produced side by side; each is committed only when
+  // it is complete, in the given order. Shows the first failure.
+  bool WriteOutputs(std::vector<OutputJob> jobs);
 
   // Step 7: log append and the information box.
   void Report(std::string_view text);
