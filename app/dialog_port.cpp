@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/dialog_services.h"
 #include "app/file_filter.h"
 #include "app/main_dialog.h"
 #include "app/ui_text.h"
@@ -72,8 +73,9 @@ void DialogPort::ProgressRange(uint32_t maximum) {
   OnDialog([this, maximum] { dialog_.SetProgressRange(maximum); });
 }
 
-void DialogPort::ProgressStep(uint32_t step) {
-  OnDialog([this, step] { dialog_.SetProgressStep(step); });
+void DialogPort::ProgressStep(uint32_t) {
+  // Runs set positions and never step the bar, and Qt's bar has no step of
+  // its own: there is nothing to carry.
 }
 
 void DialogPort::ProgressPosition(uint32_t position) {
@@ -105,8 +107,8 @@ void DialogPort::ShowMessage(std::string_view caption, px::MessageIcon icon, std
 
 bool DialogPort::AskYesNo(std::string_view caption, std::string_view text) {
   return OnDialog([this, title = ToDisplayText(caption), shown = ToDisplayText(text)] {
-    return dialog_.Services().ShowMessageBox(&dialog_, title, QMessageBox::Question, shown,
-                                             MessageButtons::YesNo) == MessageAnswer::Yes;
+    return dialog_.Services().ShowMessageBox(&dialog_, title, QMessageBox::Question, shown, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
   });
 }
 

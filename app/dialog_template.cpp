@@ -71,6 +71,10 @@ QPlainTextEdit* MakeLogBox(QDialog& dialog, const TemplateControl& item) {
   // A read-only box is still a tab stop, and Tab leaves it.
   log->setFocusPolicy(Qt::StrongFocus);
   log->setTabChangesFocus(true);
+  // A read-only box sits on the dialog's own face, not on an edit's white.
+  QPalette palette = log->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  log->setPalette(palette);
   return log;
 }
 
@@ -102,8 +106,7 @@ QFont DialogFont() {
   return font;
 }
 
-DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialogTemplate,
-                                    const DialogUnits& units) {
+DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialogTemplate, const DialogUnits& units) {
   DialogControls controls;
   for (const TemplateControl& item : dialogTemplate.controls) {
     QWidget* widget = nullptr;

@@ -72,7 +72,6 @@ struct DialogControls {
 
 // Creates the controls in template order, which is also the tab order, and
 // sizes the dialog. The dialog's font must be set first: `units` comes from it.
-DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialogTemplate,
-                                    const DialogUnits& units);
+DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialogTemplate, const DialogUnits& units);
 
 }  // namespace px::ui

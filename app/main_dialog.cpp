@@ -43,9 +43,8 @@ void SetTextIfChanged(QLineEdit& edit, const QString& text) {
 }  // namespace
 
 CPX_StringDict_ToolsDlg::CPX_StringDict_ToolsDlg(px::ui::DialogServices& services, QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       services_(services) {
   const px::ui::DialogTemplate& dialogTemplate = px::ui::MainDialogTemplate();
   setObjectName(QStringLiteral("dialog%1").arg(dialogTemplate.id));
@@ -174,12 +173,6 @@ void CPX_StringDict_ToolsDlg::ShowProgress(bool visible) { controls_.progressBar
 void CPX_StringDict_ToolsDlg::SetProgressRange(uint32_t maximum) {
   // Qt draws a range of 0 to 0 as "busy"; an empty range shows an empty bar.
   controls_.progressBar->setRange(0, std::max(1, ToProgressValue(maximum)));
-}
-
-void CPX_StringDict_ToolsDlg::SetProgressStep(uint32_t step) {
-  // The bar is only ever set to positions, never stepped; the step is kept
-  // to mirror the run's calls.
-  progressStep_ = step;
 }
 
 void CPX_StringDict_ToolsDlg::SetProgressPosition(uint32_t position) {

@@ -38,7 +38,6 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   void LogAppend(const QString& text);
   void ShowProgress(bool visible);
   void SetProgressRange(uint32_t maximum);
-  void SetProgressStep(uint32_t step);
   void SetProgressPosition(uint32_t position);
   void SetInputsEnabled(px::InputSet inputs, bool enabled);
 
@@ -69,7 +68,6 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   QString dict01Text_;
   QString logText_;
   QString dict02Text_;
-  uint32_t progressStep_ = 1;
   bool runActive_ = false;
   px::ui::DialogPort port_{*this};
   px::JobContext context_;

@@ -33,8 +33,9 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 // Reads the whole file with one read() call (looping only if the kernel
-// returns less); returns the bytes read, -1 on failure.
-int64_t ReadWholeFile(const char* path) {
+// returns less) into `reuse` when given, else into a new buffer of the
+// file's size; returns the bytes read, -1 on failure.
+int64_t ReadWholeFile(const char* path, char* reuse = nullptr) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
@@ -43,10 +44,15 @@ int64_t ReadWholeFile(const char* path) {
     return -1;
   }
   const size_t size = static_cast<size_t>(st.st_size);
-  std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : size]);
+  std::unique_ptr<char[]> owned;
+  char* buffer = reuse;
+  if (buffer == nullptr) {
+    owned.reset(new char[size == 0 ? 1 : size]);
+    buffer = owned.get();
+  }
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+    const ssize_t n = ::read(fd, buffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -120,10 +126,30 @@ int main(int argc, char** argv) {
     }
   }
 
+  // For information: the same read() into a buffer whose pages are already
+  // mapped. The gap to the baseline is the cost of faulting in fresh memory,
+  // which varies a lot between machines (virtual machines especially) and
+  // which a load pays as well.
+  double bestReuse = 1e300;
+  {
+    std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : static_cast<size_t>(size)]);
+    std::memset(buffer.get(), 0, static_cast<size_t>(size));
+    for (int round = 0; round < rounds; ++round) {
+      const Clock::time_point start = Clock::now();
+      if (ReadWholeFile(path, buffer.get()) != size) {
+        std::fprintf(stderr, "pxdict_load_bench: reading %s failed\n", path);
+        return 1;
+      }
+      bestReuse = std::min(bestReuse, MillisecondsSince(start));
+    }
+  }
+
   std::printf("file: %s (%lld bytes)\n", path, static_cast<long long>(size));
   std::printf("entries: %u\n", entries);
   std::printf("read(): %.1f ms, load + release: %.1f ms (best of %d)\n", bestRead, bestLoad,
               rounds);
+  std::printf("(info) read() into already-mapped memory: %.1f ms; load / that = %.2f\u00D7\n",
+              bestReuse, bestLoad / bestReuse);
   std::printf("load / read() = %.2f\u00D7\n", bestLoad / bestRead);
   return 0;
 }

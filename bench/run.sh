@@ -13,7 +13,7 @@
 #   BENCH_CACHE   where generated dictionaries are kept (default bench/.cache)
 #   BENCH_STRICT  1: exit with status 1 when a ratio misses its target
 #
-# Needs /usr/bin/time (Debian package "time", installed by scripts/setup) for
+# Needs /usr/bin/time (Debian package "time", installed by scripts/setup.sh) for
 # the peak memory figure; without it that row reads n/a.
 set -euo pipefail
 
@@ -47,7 +47,7 @@ PXDICT=$(find_exe pxdict cli) || PXDICT=
 
 TIME_BIN=/usr/bin/time
 if [[ ! -x $TIME_BIN ]]; then
-  echo "warning: $TIME_BIN is missing (Debian package 'time'; scripts/setup installs it)," \
+  echo "warning: $TIME_BIN is missing (Debian package 'time'; scripts/setup.sh installs it)," \
        "peak memory will not be measured" >&2
   TIME_BIN=
 fi

@@ -1,34 +1,63 @@
 #include "dict/dict_format.h"
 
-#include <cstdio>
+#include <cstring>
 
 #include "dict/string_dict.h"
 
 namespace px {
 namespace {
 
-void AppendText(std::string& out, const char* text, uint32_t length) {
-  if (text != nullptr && length > 0) out.append(text, length);
+// The fixed pieces between the texts, each written with one copy.
+constexpr std::string_view kAfterEng = "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n";
+constexpr std::string_view kAfterChi = "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n";
+constexpr std::string_view kAfterRemark = "\r\nkqmrt_res_Remark00_End\r\n";
+
+char* Put(char* out, std::string_view piece) {
+  std::memcpy(out, piece.data(), piece.size());
+  return out + piece.size();
+}
+
+char* PutText(char* out, const char* text, uint32_t length) {
+  if (text == nullptr || length == 0) return out;
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+// "%08u": at least eight digits, more when the number needs them.
+char* PutNumber(char* out, uint32_t number) {
+  char digits[10];
+  int n = 0;
+  for (uint32_t v = number; v != 0 || n < 8; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }
 
 }  // namespace
 
+size_t EntrySize(const StringDictRes& res, uint32_t number) {
+  size_t digits = number >= 100'000'000 ? (number >= 1'000'000'000 ? 10 : 9) : 8;
+  return kEntryOverhead - 8 + digits + (res.eng ? res.engLength : 0) + (res.chi ? res.chiLength : 0) +
+         (res.remark00 ? res.remark00Length : 0);
+}
+
+char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res) {
+  out = Put(out, marker::kNumber);
+  out = PutNumber(out, number);
+  out = Put(out, "\r\n");
+  out = Put(out, marker::kEngStart);
+  out = PutText(out, res.eng, res.engLength);
+  out = Put(out, kAfterEng);
+  out = PutText(out, res.chi, res.chiLength);
+  out = Put(out, kAfterChi);
+  out = PutText(out, res.remark00, res.remark00Length);
+  return Put(out, kAfterRemark);
+}
+
 void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {
-  char head[48];
-  int n = std::snprintf(head, sizeof head, "\r\nkqmrt_res_No.%08u\r\n", number);
-  out.append(head, static_cast<size_t>(n));
-  out.append(marker::kEngStart);
-  AppendText(out, res.eng, res.engLength);
-  out.append("\r\n");
-  out.append(marker::kEngEnd);
-  out.append(marker::kChiStart);
-  AppendText(out, res.chi, res.chiLength);
-  out.append("\r\n");
-  out.append(marker::kChiEnd);
-  out.append(marker::kRemarkStart);
-  AppendText(out, res.remark00, res.remark00Length);
-  out.append("\r\n");
-  out.append(marker::kRemarkEnd);
+  size_t at = out.size();
+  out.resize(at + EntrySize(res, number));
+  char* end = ComposeEntry(out.data() + at, number, res);
+  out.resize(static_cast<size_t>(end - out.data()));
 }
 
 }  // namespace px

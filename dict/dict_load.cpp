@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,35 @@ const Section kSections[] = {
      &StringDictRes::remark00Length},
 };
 
+bool ReadRange(int fd, char* out, uint64_t offset, uint64_t length) {
+  uint64_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// A big file is read in two halves side by side: most of the cost is the
+// kernel filling fresh pages, which two cores do in half the time.
+bool ReadWhole(int fd, char* out, uint64_t size) {
+  constexpr uint64_t kSplitFrom = 32u << 20;
+  if (size < kSplitFrom) return ReadRange(fd, out, 0, size);
+  const uint64_t half = size / 2;
+  bool upperOk = false;
+  std::thread upper;
+  try {
+    upper = std::thread([&] { upperOk = ReadRange(fd, out + half, half, size - half); });
+  } catch (const std::system_error&) {
+    return ReadRange(fd, out, 0, size);
+  }
+  bool lowerOk = ReadRange(fd, out, 0, half);
+  upper.join();
+  return lowerOk && upperOk;
+}
+
 }  // namespace
 
 uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
@@ -92,15 +123,9 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
     loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
     return 0;
   }
-  uint64_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd, bytes.Data() + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<uint64_t>(n);
-  }
+  const bool complete = ReadWhole(fd, bytes.Data(), size);
   ::close(fd);
-  if (done != size) {
+  if (!complete) {
     loadError_ = Format("读取文件失败：%s\r\n", resolved.c_str());
     return 0;
   }

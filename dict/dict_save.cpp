@@ -18,23 +18,35 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
                 kFileVersion, t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
+namespace {
+
+// Entries are composed straight into the output file's buffer, which is
+// written out a megabyte at a time: the bytes are those of one composed
+// block, without holding the block.
+template <typename Each>
+bool SaveComposed(OutputFile& out, size_t count, std::chrono::system_clock::time_point now, Each entryAt) {
+  out.Write(SaveHeaderLine(now));
+  for (size_t i = 0; i < count; ++i) {
+    const StringDictRes& res = entryAt(i);
+    const uint32_t number = static_cast<uint32_t>(i);
+    char* room = out.Room(EntrySize(res, number));
+    if (room == nullptr) return false;
+    out.Advance(static_cast<size_t>(ComposeEntry(room, number, res) - room));
+  }
+  return out.Write(marker::kTail);
+}
+
+}  // namespace
+
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
                  std::chrono::system_clock::time_point now) {
-  out.Write(SaveHeaderLine(now));
-  // Entries are composed a slice at a time so that memory stays bounded
-  // whatever the store's size; the bytes are those of one composed block.
-  std::string slice;
-  slice.reserve(1 << 20);
-  uint32_t number = 0;
-  for (const StringDictRes& res : entries) {
-    AppendEntry(slice, number++, res);
-    if (slice.size() >= (1 << 20)) {
-      if (!out.Write(slice)) return false;
-      slice.clear();
-    }
-  }
-  out.Write(slice);
-  return out.Write(marker::kTail);
+  return SaveComposed(out, entries.size(), now, [&](size_t i) -> const StringDictRes& { return entries[i]; });
+}
+
+bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order,
+                 std::chrono::system_clock::time_point now) {
+  return SaveComposed(out, order.size(), now,
+                      [&](size_t i) -> const StringDictRes& { return entries[order[i]]; });
 }
 
 bool PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {

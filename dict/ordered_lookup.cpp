@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <thread>
 #include <string>
 
 #include "dict/string_dict.h"
@@ -87,53 +86,6 @@ StringDictRes* PXCStringDict::InsertResByENG(const char* eng, const char* chi, c
   res.remark00 = CopyToPool(remark00, res.remark00Length);
   auto it = entries_.insert(entries_.begin() + result.place, res);
   return &*it;
-}
-
-namespace {
-
-// Most comparisons are settled by the first eight bytes, kept big-endian in
-// the sort key so that the texts themselves are rarely touched.
-struct EngKey {
-  uint64_t prefix;
-  uint32_t index;
-};
-
-uint64_t PrefixOf(const StringDictRes& res) {
-  uint64_t prefix = 0;
-  for (uint32_t b = 0; b < 8; ++b)
-    prefix = (prefix << 8) | (b < res.engLength ? static_cast<unsigned char>(res.eng[b]) : 0u);
-  return prefix;
-}
-
-struct EngKeyLess {
-  std::span<const StringDictRes> entries;
-  bool operator()(const EngKey& a, const EngKey& b) const {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const StringDictRes& x = entries[a.index];
-    const StringDictRes& y = entries[b.index];
-    int order = std::string_view(x.eng, x.engLength).compare(std::string_view(y.eng, y.engLength));
-    return order != 0 ? order < 0 : a.index < b.index;
-  }
-};
-
-}  // namespace
-
-void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices) {
-  std::vector<EngKey> keys(indices.size());
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = {PrefixOf(entries[indices[i]]), indices[i]};
-  EngKeyLess less{entries};
-  // Large tables are sorted in two halves on two threads, then merged.
-  constexpr size_t kParallelFrom = 1 << 16;
-  if (keys.size() >= kParallelFrom && std::thread::hardware_concurrency() > 1) {
-    auto middle = keys.begin() + static_cast<std::ptrdiff_t>(keys.size() / 2);
-    std::thread lower([&] { std::sort(keys.begin(), middle, less); });
-    std::sort(middle, keys.end(), less);
-    lower.join();
-    std::inplace_merge(keys.begin(), middle, keys.end(), less);
-  } else {
-    std::sort(keys.begin(), keys.end(), less);
-  }
-  for (size_t i = 0; i < keys.size(); ++i) indices[i] = keys[i].index;
 }
 
 void PXCStringDict::SortByENG() {

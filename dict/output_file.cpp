@@ -65,6 +65,15 @@ bool OutputFile::Write(const void* data, size_t length) {
   return true;
 }
 
+char* OutputFile::Room(size_t n) {
+  if (!Ok()) return nullptr;
+  if (used_ + n > buffer_.size()) {
+    if (!Flush()) return nullptr;
+    if (n > buffer_.size()) buffer_.resize(n);
+  }
+  return buffer_.data() + used_;
+}
+
 bool OutputFile::Commit() {
   if (committed_) return Ok();
   if (!Flush()) return false;

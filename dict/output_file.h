@@ -20,6 +20,13 @@ class OutputFile {
 
   bool Write(const void* data, size_t length);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Room for at least n bytes at the buffer's end, for composing in place;
+  // Advance(n) then takes the bytes composed there. Null after a failure.
+  char* Room(size_t n);
+  void Advance(size_t n) {
+    used_ += n;
+    written_ += n;
+  }
   // Flushes, closes and renames over the target. False on any failure.
   bool Commit();
 

@@ -97,6 +97,9 @@ class PXCStringDict {
 // one buffered output file.
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
                  std::chrono::system_clock::time_point now);
+// The same, for the entries that `order` names, in that order.
+bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order,
+                 std::chrono::system_clock::time_point now);
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

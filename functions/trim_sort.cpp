@@ -28,10 +28,10 @@ constexpr const char* kSortHeader =
     "功能号00：整理资源，去前后空格、查重、排序。\r\n查重、排序后资源文件。\r\n\r\n\r\n";
 
 OutputJob DictJob(std::string path, std::string header, std::chrono::system_clock::time_point now,
-                  const PXCStringDict& store) {
-  return {std::move(path), [header = std::move(header), now, &store](OutputFile& out) {
+                  std::span<const StringDictRes> entries, std::span<const uint32_t> order) {
+  return {std::move(path), [header = std::move(header), now, entries, order](OutputFile& out) {
             out.Write(header);
-            return store.SaveToTXTFileA(out, now);
+            return SaveEntries(out, entries, order, now);
           }};
 }
 
@@ -64,7 +64,9 @@ uint32_t RunTrimSort(JobContext* context) {
 
   // One sort finds the repeats and the order at once: equal ENG texts end up
   // side by side in file order, so the first of each run is the entry that
-  // survives, exactly as if the entries were looked up one by one.
+  // survives, exactly as if the entries were looked up one by one. The two
+  // outputs are lists of the survivors' places in dictionary 01, written
+  // straight from its bytes: no text and no entry is copied.
   SortIndicesByENG(source->View(), order);
   std::vector<char> survives(count, 0);
   size_t kept = 0;
@@ -74,23 +76,20 @@ uint32_t RunTrimSort(JobContext* context) {
     order[kept++] = order[k];
   }
   order.resize(kept);
-
-  // Both output stores are views of dictionary 01: no text is copied.
-  PXCStringDict& fileOrder = frame.NewStore();
-  PXCStringDict& sorted = frame.NewStore();
-  fileOrder.ReserveRes(static_cast<uint32_t>(kept));
-  sorted.ReserveRes(static_cast<uint32_t>(kept));
+  std::vector<uint32_t> fileOrder;
+  fileOrder.reserve(kept);
   for (uint32_t i = 0; i < count; ++i)
-    if (survives[i]) fileOrder.AppendResRef((*source)[i]);
-  for (uint32_t i : order) sorted.AppendResRef((*source)[i]);
+    if (survives[i]) fileOrder.push_back(i);
 
   frame.LogAppend(text::kSavingLine);
   const std::string base = frame.Dict01Text();
   const std::string repeatPath = Format("%s.repeat.txt", base.c_str());
   const std::string sortPath = Format("%s.sort.txt", base.c_str());
   std::vector<OutputJob> jobs;
-  jobs.push_back(DictJob(repeatPath, RunHeader(kRepeatHeader, frame.Port().Now()), frame.Port().Now(), fileOrder));
-  jobs.push_back(DictJob(sortPath, RunHeader(kSortHeader, frame.Port().Now()), frame.Port().Now(), sorted));
+  jobs.push_back(DictJob(repeatPath, RunHeader(kRepeatHeader, frame.Port().Now()), frame.Port().Now(),
+                         source->View(), fileOrder));
+  jobs.push_back(DictJob(sortPath, RunHeader(kSortHeader, frame.Port().Now()), frame.Port().Now(),
+                         source->View(), order));
   if (!frame.WriteOutputs(std::move(jobs))) return 1;
   progress.Finish();
 

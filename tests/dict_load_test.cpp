@@ -1,1 +1,421 @@
-// being written
+// Loading dictionary files: how the bytes of a file become entries, why a
+// load fails, and how a path is resolved.
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dict/file_io.h"
+#include "dict/string_dict.h"
+#include "tests/support/dict_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace px {
+namespace {
+
+using namespace std::string_literals;
+using test::DictBytes;
+using test::Entry;
+using test::EntryBytes;
+
+// ENG, CHI, Remark00 of one entry.
+using Texts = std::array<std::string, 3>;
+
+std::vector<Texts> TextsOf(const PXCStringDict& dict) {
+  std::vector<Texts> out;
+  for (const StringDictRes& res : dict.View())
+    out.push_back({std::string(res.eng, res.engLength), std::string(res.chi, res.chiLength),
+                   std::string(res.remark00, res.remark00Length)});
+  return out;
+}
+
+// Every text must end with a zero byte exactly at its length, because the
+// functions use the texts as C strings as well as by length.
+::testing::AssertionResult TextsEndAtTheirLength(const PXCStringDict& dict) {
+  for (uint32_t i = 0; i < dict.Count(); ++i) {
+    const StringDictRes& res = dict[i];
+    const std::array<std::pair<const char*, uint32_t>, 3> texts = {
+        {{res.eng, res.engLength}, {res.chi, res.chiLength}, {res.remark00, res.remark00Length}}};
+    for (const auto& [text, length] : texts) {
+      if (text == nullptr) return ::testing::AssertionFailure() << "entry " << i << " has no text";
+      if (std::strlen(text) != length)
+        return ::testing::AssertionFailure() << "entry " << i << ": zero at " << std::strlen(text)
+                                             << ", length " << length;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct LoadResult {
+  uint32_t count = 0;
+  std::vector<Texts> texts;
+  std::string error;
+};
+
+// Each case gets a file of its own, so no case sees another's bytes.
+LoadResult LoadBytes(const std::string& bytes) {
+  test::TempDir dir;
+  const std::string path = dir.File("dict.txt");
+  test::WriteFileBytes(path, bytes);
+  PXCStringDict dict;
+  LoadResult result;
+  result.count = dict.LoadFromTXTFileA(path.c_str());
+  result.texts = TextsOf(dict);
+  result.error = dict.LoadError();
+  EXPECT_TRUE(TextsEndAtTheirLength(dict));
+  EXPECT_EQ(dict.Count(), result.count);
+  return result;
+}
+
+// An entry with exactly these bytes between each start marker and its end
+// marker, so that a case shows the bytes the reader drops.
+std::string RawEntry(const std::string& numberLine, const std::string& eng, const std::string& chi,
+                     const std::string& remark) {
+  return "\r\nkqmrt_res_No." + numberLine + "\r\n" +  //
+         "kqmrt_res_ENG_Start\r\n" + eng + "kqmrt_res_ENG_End\r\n" +
+         "kqmrt_res_CHI_Start\r\n" + chi + "kqmrt_res_CHI_End\r\n" +
+         "kqmrt_res_Remark00_Start\r\n" + remark + "kqmrt_res_Remark00_End\r\n";
+}
+
+std::string EraseFirst(std::string bytes, std::string_view what, size_t from = 0) {
+  const size_t at = bytes.find(what, from);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) bytes.erase(at, what.size());
+  return bytes;
+}
+
+std::string DropLast(std::string bytes, size_t n) { return bytes.substr(0, bytes.size() - n); }
+
+Texts TextsFrom(const Entry& e) { return {e.eng, e.chi, e.remark00}; }
+
+const Entry kOpen{"Open", "\xB4\xF2\xBF\xAA", ""};
+const Entry kTwoLines{"Line one\r\nLine two", "a\r\n\r\nb", "note"};
+const Entry kClose{"Close", "\xB9\xD8", "menu"};
+
+struct ParseCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Texts> expected;
+};
+
+void ExpectParses(const std::vector<ParseCase>& cases) {
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadResult result = LoadBytes(c.bytes);
+    EXPECT_EQ(result.count, c.expected.size());
+    EXPECT_EQ(result.texts, c.expected);
+    EXPECT_EQ(result.error, "");
+  }
+}
+
+TEST(DictLoadParse, WrittenFormsReadAlike) {
+  const std::vector<Texts> both = {TextsFrom(kOpen), TextsFrom(kTwoLines)};
+  ExpectParses({
+      {"written form with the tail", DictBytes({kOpen, kTwoLines}), both},
+      {"without the tail", "header\r\n" + EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines), both},
+      {"last line without its line break",
+       DropLast("header\r\n" + EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines), 2), both},
+      // Some functions write the line break after each entry instead of before.
+      {"line break after each entry",
+       "header\r\n" + EntryBytes(0, kOpen).substr(2) + "\r\n" + EntryBytes(1, kTwoLines).substr(2) +
+           "\r\n\r\n\r\n\r\nkqmrt_res_All_End\r\n",
+       both},
+      {"byte-order mark and section markers in the header area",
+       "\xEF\xBB\xBF" "head\r\nkqmrt_res_ENG_Start\r\nnot an entry\r\nkqmrt_res_ENG_End\r\n" +
+           EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines),
+       both},
+  });
+}
+
+TEST(DictLoadParse, SectionTextsDropTheTwoBytesBeforeTheEndMarker) {
+  ExpectParses({
+      {"end marker right after the start marker, or after one empty line",
+       RawEntry("00000000", "", "\r\n", ""), {{"", "", ""}}},
+      {"the two bytes are dropped whatever they are",
+       RawEntry("00000000", "abcXY", "\xB4\xF2\xBF\xAA", "tab\t\n"), {{"abc", "\xB4\xF2", "tab"}}},
+      {"texts of one, two and three bytes right before the end marker",
+       RawEntry("00000000", "a", "ab", "abc"), {{"", "", "a"}}},
+      {"inner line breaks stay", RawEntry("00000000", "one\r\ntwo\r\n", "\r\n\r\n", "x\ny\r\n"),
+       {{"one\r\ntwo", "\r\n", "x\ny"}}},
+  });
+}
+
+TEST(DictLoadParse, EntriesAreNumberedByPosition) {
+  ExpectParses({
+      {"numbers missing, repeated and out of order",
+       "h" + RawEntry("", "A\r\n", "1\r\n", "\r\n") + RawEntry("00000009", "B\r\n", "2\r\n", "\r\n") +
+           RawEntry("00000009", "C\r\n", "3\r\n", "\r\n") + RawEntry("x", "D\r\n", "4\r\n", "\r\n"),
+       {{"A", "1", ""}, {"B", "2", ""}, {"C", "3", ""}, {"D", "4", ""}}},
+      // The entry number marker begins with CR LF, so a first line cannot hold one.
+      {"file beginning with kqmrt_res_No.",
+       EntryBytes(0, kOpen).substr(2) + EntryBytes(1, kClose), {TextsFrom(kClose)}},
+      // The search resumes inside the Remark00 end marker, so its own line
+      // break can open the next entry.
+      {"no empty line between entries",
+       "h" + RawEntry("0", "A\r\n", "1\r\n", "\r\n") + RawEntry("1", "B\r\n", "2\r\n", "\r\n").substr(2),
+       {{"A", "1", ""}, {"B", "2", ""}}},
+      {"entry number marker inside a text",
+       "h" + EntryBytes(0, {"see\r\nkqmrt_res_No.00000005\r\nhere", "c", ""}) + EntryBytes(1, kClose),
+       {{"see\r\nkqmrt_res_No.00000005\r\nhere", "c", ""}, TextsFrom(kClose)}},
+  });
+}
+
+TEST(DictLoadParse, MarkersAreFoundBySearch) {
+  ExpectParses({
+      {"markers inside lines, bytes between entries skipped",
+       "h\r\n\r\nkqmrt_res_No.00000000 any words\r\n"
+       "lead kqmrt_res_ENG_Start\r\nE\r\nkqmrt_res_ENG_End\r\n"
+       "gap kqmrt_res_CHI_Start\r\nC\r\nkqmrt_res_CHI_End\r\n"
+       "kqmrt_res_Remark00_Start\r\nR\r\nkqmrt_res_Remark00_End\r\n"
+       "junk between entries\r\n" +
+           EntryBytes(1, kClose),
+       {{"E", "C", "R"}, TextsFrom(kClose)}},
+      // The search takes the next entry's marker, so two entries become one.
+      {"entry without its CHI start marker merges with the next",
+       "h" + EraseFirst(EntryBytes(0, kOpen), "kqmrt_res_CHI_Start\r\n") + EntryBytes(1, kTwoLines) +
+           EntryBytes(2, kClose),
+       {{kOpen.eng, kTwoLines.chi, kTwoLines.remark00}, TextsFrom(kClose)}},
+      {"a text holding an end marker is cut there",
+       RawEntry("00000000", "Hello kqmrt_res_ENG_End\r\nWorld\r\n", "C\r\n", "\r\n"),
+       {{"Hell", "C", ""}}},
+  });
+}
+
+TEST(DictLoadParse, ZeroByteEndsTheSearch) {
+  ExpectParses({
+      {"zero byte between entries hides the rest",
+       "h" + EntryBytes(0, kOpen) + "\0"s + EntryBytes(1, kClose), {TextsFrom(kOpen)}},
+      {"zero byte in the tail", DictBytes({kOpen, kClose}) + "\0junk"s,
+       {TextsFrom(kOpen), TextsFrom(kClose)}},
+  });
+}
+
+TEST(DictLoadFailure, MissingSectionMarkerNamesSectionAndEntry) {
+  const std::string threeEntries = DictBytes({kOpen, kTwoLines, kClose});
+  const size_t lastEntry = threeEntries.rfind("\r\nkqmrt_res_No.");
+  struct Case {
+    std::string_view marker;
+    const char* error;
+  };
+  // Removing a marker from the last entry leaves no later one to take.
+  const Case cases[] = {
+      {"kqmrt_res_ENG_Start\r\n", "没有找到 ENG 段起始关键字，第2个资源\r\n"},
+      {"kqmrt_res_ENG_End\r\n", "没有找到 ENG 段结束关键字，第2个资源\r\n"},
+      {"kqmrt_res_CHI_Start\r\n", "没有找到 CHI 段起始关键字，第2个资源\r\n"},
+      {"kqmrt_res_CHI_End\r\n", "没有找到 CHI 段结束关键字，第2个资源\r\n"},
+      {"kqmrt_res_Remark00_Start\r\n", "没有找到 Remark00 段起始关键字，第2个资源\r\n"},
+      {"kqmrt_res_Remark00_End\r\n", "没有找到 Remark00 段结束关键字，第2个资源\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    const LoadResult result = LoadBytes(EraseFirst(threeEntries, c.marker, lastEntry));
+    EXPECT_EQ(result.count, 0u);
+    EXPECT_TRUE(result.texts.empty());
+    EXPECT_EQ(result.error, c.error);
+  }
+}
+
+TEST(DictLoadFailure, EntryIndexCountsFromZeroAndZeroByteHidesMarkers) {
+  const LoadResult first = LoadBytes(EraseFirst(DictBytes({kOpen}), "kqmrt_res_ENG_Start\r\n"));
+  EXPECT_EQ(first.count, 0u);
+  EXPECT_EQ(first.error, "没有找到 ENG 段起始关键字，第0个资源\r\n");
+
+  const LoadResult zeroInText = LoadBytes(DictBytes({kOpen, {"b", "x\0y"s, ""}}));
+  EXPECT_EQ(zeroInText.count, 0u);
+  EXPECT_TRUE(zeroInText.texts.empty());
+  EXPECT_EQ(zeroInText.error, "没有找到 CHI 段结束关键字，第1个资源\r\n");
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(DictLoadFailure, OwnLinesNameTheCause) {
+  test::TempDir dir;
+  const std::string missing = dir.File("missing.txt");
+  const std::string empty = dir.File("empty.txt");
+  const std::string lfOnly = dir.File("lf.txt");
+  const std::string noCrLf = dir.File("no-crlf.txt");
+  test::WriteFileBytes(empty, "");
+  std::string lf = DictBytes({kOpen, kClose});
+  std::erase(lf, '\r');
+  test::WriteFileBytes(lfOnly, lf);
+  test::WriteFileBytes(noCrLf, EntryBytes(0, kOpen).substr(2));
+
+  struct Case {
+    const std::string& path;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {missing, "无法打开"},
+      {empty, "为空"},
+      {lfOnly, "kqmrt_res_No."},
+      {noCrLf, "kqmrt_res_No."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PXCStringDict dict;
+    EXPECT_EQ(dict.LoadFromTXTFileA(c.path.c_str()), 0u);
+    EXPECT_EQ(dict.Count(), 0u);
+    EXPECT_TRUE(Contains(dict.LoadError(), c.cause)) << dict.LoadError();
+    EXPECT_TRUE(dict.LoadError().ends_with("\r\n")) << dict.LoadError();
+  }
+  PXCStringDict dict;
+  EXPECT_EQ(dict.LoadFromTXTFileA(missing.c_str()), 0u);
+  EXPECT_TRUE(Contains(dict.LoadError(), missing)) << dict.LoadError();
+}
+
+// Writes `size` bytes: spaces, then one entry whose last line has no line
+// break and ends at the file's last byte, so only a whole read finds it.
+void WriteFileEndingWithEntry(const std::string& path, uint64_t size, const Entry& entry) {
+  const std::string tail = DropLast(EntryBytes(0, entry), 2);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string spaces(1 << 20, ' ');
+  for (uint64_t left = size - tail.size(); left > 0;) {
+    const uint64_t n = std::min<uint64_t>(left, spaces.size());
+    out.write(spaces.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  ASSERT_TRUE(out.good());
+}
+
+TEST(DictLoadFailure, FileSizeLimitIs200MillionBytes) {
+  test::TempDir dir;
+  const std::string path = dir.File("big.txt");
+  WriteFileEndingWithEntry(path, kMaxDictFileSize, kOpen);
+  ASSERT_EQ(std::filesystem::file_size(path), 200'000'000u);
+  {
+    PXCStringDict dict;
+    EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 1u);
+    EXPECT_EQ(TextsOf(dict), std::vector<Texts>{TextsFrom(kOpen)});
+    EXPECT_EQ(dict.GetTextSize(), 200'000'000u);
+  }
+  std::ofstream(path, std::ios::binary | std::ios::app) << ' ';
+  ASSERT_EQ(std::filesystem::file_size(path), 200'000'001u);
+  PXCStringDict dict;
+  EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 0u);
+  EXPECT_TRUE(Contains(dict.LoadError(), "200000000")) << dict.LoadError();
+  EXPECT_TRUE(Contains(dict.LoadError(), path)) << dict.LoadError();
+}
+
+TEST(DictLoadStore, TextsAreParsedInPlace) {
+  test::TempDir dir;
+  const std::string path = dir.File("d.txt");
+  const std::string bytes = DictBytes({kOpen, kTwoLines});
+  test::WriteFileBytes(path, bytes);
+  PXCStringDict dict;
+  ASSERT_EQ(dict.LoadFromTXTFileA(path.c_str()), 2u);
+  EXPECT_EQ(dict.GetTextSize(), bytes.size());
+  EXPECT_TRUE(TextsEndAtTheirLength(dict));
+  // The CR before each end marker became the terminator; its LF is still
+  // there, and the next section follows in the same buffer.
+  const StringDictRes& res = dict[1];
+  EXPECT_EQ(res.eng[res.engLength + 1], '\n');
+  EXPECT_EQ(std::string_view(res.eng + res.engLength + 2, 19), "kqmrt_res_ENG_End\r\n");
+  EXPECT_EQ(res.chi, res.eng + res.engLength + 2 + 19 + 21);
+  EXPECT_LT(dict[0].remark00, dict[1].eng);
+}
+
+TEST(DictLoadStore, LaterLoadReplacesEarlierAndClearsError) {
+  test::TempDir dir;
+  const std::string three = dir.File("three.txt");
+  const std::string one = dir.File("one.txt");
+  const std::string bad = dir.File("bad.txt");
+  test::WriteFileBytes(three, DictBytes({kOpen, kTwoLines, kClose}));
+  test::WriteFileBytes(one, DictBytes({kClose}));
+  test::WriteFileBytes(bad, "no entries\r\n");
+
+  PXCStringDict dict;
+  ASSERT_EQ(dict.LoadFromTXTFileA(three.c_str()), 3u);
+  ASSERT_EQ(dict.LoadFromTXTFileA(bad.c_str()), 0u);
+  EXPECT_EQ(dict.Count(), 0u);
+  EXPECT_FALSE(dict.LoadError().empty());
+  ASSERT_EQ(dict.LoadFromTXTFileA(one.c_str()), 1u);
+  EXPECT_EQ(dict.LoadError(), "");
+  EXPECT_EQ(TextsOf(dict), std::vector<Texts>{TextsFrom(kClose)});
+  EXPECT_EQ(dict.Path(), one);
+  EXPECT_EQ(dict.GetTextSize(), test::ReadFileBytes(one).size());
+}
+
+TEST(DictLoadStore, LoadsManyEntries) {
+  const std::vector<Entry> entries = test::NumberedEntries(20000);
+  std::vector<Texts> expected;
+  for (const Entry& e : entries) expected.push_back(TextsFrom(e));
+  const LoadResult result = LoadBytes(DictBytes(entries));
+  EXPECT_EQ(result.count, 20000u);
+  EXPECT_EQ(result.texts, expected);
+}
+
+TEST(DictLoadPath, BareNameIsJoinedToTheCurrentDirectory) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.File("other"));
+  test::WriteFileBytes(dir.File("d.txt"), DictBytes({kOpen}));
+  {
+    test::ScopedCurrentDir cwd(dir.Path());
+    const std::string here = std::filesystem::current_path().string();
+    PXCStringDict dict;
+    EXPECT_EQ(dict.LoadFromTXTFileA("d.txt"), 1u);
+    EXPECT_EQ(dict.Path(), here + "/d.txt");
+  }
+  // The name is not looked for anywhere but the current directory.
+  test::ScopedCurrentDir cwd(dir.File("other"));
+  PXCStringDict dict;
+  EXPECT_EQ(dict.LoadFromTXTFileA("d.txt"), 0u);
+}
+
+TEST(DictLoadPath, PathWithSlashIsUsedUnchanged) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  test::WriteFileBytes(dir.File("sub/d.txt"), DictBytes({kOpen}));
+  test::ScopedCurrentDir cwd(dir.Path());
+  for (const std::string& path : {std::string("sub/d.txt"), std::string("./sub/d.txt"), dir.File("sub/d.txt")}) {
+    SCOPED_TRACE(path);
+    PXCStringDict dict;
+    EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 1u);
+    EXPECT_EQ(dict.Path(), path);
+  }
+}
+
+TEST(DictLoadPath, ResolveJoinsOnlyBareNames) {
+  test::TempDir dir;
+  test::ScopedCurrentDir cwd(dir.Path());
+  const std::string here = std::filesystem::current_path().string();
+  struct Case {
+    std::string given, resolved;
+  };
+  const Case cases[] = {
+      {"d.txt", here + "/d.txt"},
+      {"a\\b.txt", here + "/a\\b.txt"},  // a backslash is part of the name here
+      {"sub/d.txt", "sub/d.txt"},
+      {"/abs/d.txt", "/abs/d.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveDictPath(c.given), c.resolved) << c.given;
+
+  // The root directory's own separator is not doubled.
+  test::ScopedCurrentDir root("/");
+  EXPECT_EQ(ResolveDictPath("d.txt"), "/d.txt");
+}
+
+TEST(DictLoadPath, LongNestedPathLoads) {
+  test::TempDir dir;
+  std::string path = dir.Path();
+  for (int i = 0; i < 8; ++i) path += "/" + std::string(48, static_cast<char>('a' + i));
+  std::filesystem::create_directories(path);
+  path += "/dictionary.txt";
+  ASSERT_GT(path.size(), 400u);
+  test::WriteFileBytes(path, DictBytes({kOpen, kClose}));
+  PXCStringDict dict;
+  EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 2u);
+  EXPECT_EQ(dict.Path(), path);
+  EXPECT_EQ(TextsOf(dict), (std::vector<Texts>{TextsFrom(kOpen), TextsFrom(kClose)}));
+}
+
+}  // namespace
+}  // namespace px

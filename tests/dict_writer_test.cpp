@@ -1,1 +1,581 @@
-// being written
+// The writing half of the store: entry writers, the two file routines, the
+// output file that replaces its target safely, and SaveToTXTFileA.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dict/beijing_time.h"
+#include "dict/file_io.h"
+#include "dict/output_file.h"
+#include "dict/string_dict.h"
+#include "tests/support/dict_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace px {
+namespace {
+
+using namespace std::chrono;
+using namespace std::string_literals;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+const system_clock::time_point kNow = sys_days{year{2026} / 12 / 31} + 20h + 30min;
+
+// Makes writes fail after `bytes` more bytes for as long as it lives, so a
+// failing test cannot leave the fault armed for the next one.
+class WriteFault {
+ public:
+  explicit WriteFault(int64_t bytes) { SetWriteFaultAfterBytesForTesting(bytes); }
+  ~WriteFault() { SetWriteFaultAfterBytesForTesting(-1); }
+  WriteFault(const WriteFault&) = delete;
+  WriteFault& operator=(const WriteFault&) = delete;
+};
+
+// A failed or abandoned write must leave no temporary file beside the target.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(dir))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+std::string Text(const char* text, uint32_t length) { return std::string(text, length); }
+
+// ---------------------------------------------------------------------------
+// Entry writers
+
+TEST(DictEntryWriter, AppendResAddsEmptyEntriesAtTheEnd) {
+  PXCStringDict dict;
+  EXPECT_EQ(dict.Count(), 0u);
+  EXPECT_EQ(dict.GetTextSize(), 0u);
+  EXPECT_EQ(dict.AppendRes(kLastRes), 1u);
+  ASSERT_EQ(dict.SetResENG(kLastRes, "first"), 1);
+  EXPECT_EQ(dict.AppendRes(), 2u);
+  // The index is ignored: an entry always goes to the end.
+  EXPECT_EQ(dict.AppendRes(0), 3u);
+  EXPECT_EQ(Text(dict[0].eng, dict[0].engLength), "first");
+  for (uint32_t i = 1; i < 3; ++i) {
+    const StringDictRes& res = dict[i];
+    ASSERT_NE(res.eng, nullptr);
+    ASSERT_NE(res.chi, nullptr);
+    ASSERT_NE(res.remark00, nullptr);
+    EXPECT_STREQ(res.eng, "");
+    EXPECT_STREQ(res.chi, "");
+    EXPECT_STREQ(res.remark00, "");
+    EXPECT_EQ(res.engLength + res.chiLength + res.remark00Length, 0u);
+  }
+}
+
+TEST(DictEntryWriter, IndexAtOrBeyondCountMeansLastEntry) {
+  PXCStringDict dict;
+  for (int i = 0; i < 3; ++i) dict.AppendRes(kLastRes);
+  EXPECT_EQ(dict.SetResENG(0, "zero"), 1);
+  EXPECT_EQ(dict.SetResCHI(1, "one"), 1);
+  EXPECT_EQ(dict.SetResENG(kLastRes, "last"), 1);
+  EXPECT_EQ(dict.SetResCHI(3, "at count"), 1);
+  EXPECT_EQ(dict.SetResRemark00(1000, "far beyond"), 1);
+  EXPECT_EQ(dict.SetResRemark00(0, "r0"), 1);
+
+  std::vector<std::array<std::string, 3>> rows;
+  for (const StringDictRes& res : dict.View())
+    rows.push_back({Text(res.eng, res.engLength), Text(res.chi, res.chiLength),
+                    Text(res.remark00, res.remark00Length)});
+  const std::vector<std::array<std::string, 3>> expected = {
+      {"zero", "", "r0"}, {"", "one", ""}, {"last", "at count", "far beyond"}};
+  EXPECT_EQ(rows, expected);
+}
+
+TEST(DictEntryWriter, AbsentTextMeansEmpty) {
+  PXCStringDict dict;
+  dict.AppendRes(kLastRes);
+  dict.SetResENG(kLastRes, "e");
+  dict.SetResCHI(kLastRes, "c");
+  dict.SetResRemark00(kLastRes, "r");
+  EXPECT_EQ(dict.SetResENG(kLastRes, nullptr), 1);
+  EXPECT_EQ(dict.SetResCHI(kLastRes, nullptr), 1);
+  EXPECT_EQ(dict.SetResRemark00(kLastRes, nullptr), 1);
+  EXPECT_STREQ(dict[0].eng, "");
+  EXPECT_STREQ(dict[0].chi, "");
+  EXPECT_STREQ(dict[0].remark00, "");
+  EXPECT_EQ(dict[0].engLength + dict[0].chiLength + dict[0].remark00Length, 0u);
+}
+
+TEST(DictEntryWriter, ShorterTextReusesItsBytesOtherwiseACopyIsMade) {
+  PXCStringDict dict;
+  dict.AppendRes(kLastRes);
+  dict.SetResCHI(kLastRes, "abcdef");
+  const char* first = dict[0].chi;
+  // Each copy takes its bytes, a terminator and three spare bytes.
+  EXPECT_EQ(dict.GetTextSize(), 6u + 4u);
+
+  dict.SetResCHI(kLastRes, "xyz");
+  EXPECT_EQ(dict[0].chi, first);
+  EXPECT_EQ(dict[0].chiLength, 3u);
+  EXPECT_EQ(std::string_view(first, 4), std::string_view("xyz\0", 4));
+  EXPECT_EQ(dict.GetTextSize(), 10u);
+
+  dict.SetResCHI(kLastRes, "123");  // same length: copied
+  EXPECT_NE(dict[0].chi, first);
+  EXPECT_STREQ(dict[0].chi, "123");
+  EXPECT_STREQ(first, "xyz");  // the earlier copy stays where it was
+  EXPECT_EQ(dict.GetTextSize(), 17u);
+
+  dict.SetResCHI(kLastRes, "longer text");
+  EXPECT_STREQ(dict[0].chi, "longer text");
+  EXPECT_EQ(dict[0].chiLength, 11u);
+  EXPECT_EQ(dict.GetTextSize(), 32u);
+}
+
+TEST(DictEntryWriter, ShorterTextOverwritesALoadedTextInPlace) {
+  test::TempDir dir;
+  const std::string path = dir.File("d.txt");
+  WriteFileBytes(path, test::DictBytes({{"Open file", "c", "r"}}));
+  PXCStringDict dict;
+  ASSERT_EQ(dict.LoadFromTXTFileA(path.c_str()), 1u);
+  const char* eng = dict[0].eng;
+  dict.SetResENG(0, "Open");
+  EXPECT_EQ(dict[0].eng, eng);
+  EXPECT_EQ(Text(dict[0].eng, dict[0].engLength + 1), "Open\0"s);
+  dict.SetResCHI(0, "longer");
+  EXPECT_STREQ(dict[0].chi, "longer");
+  EXPECT_STREQ(dict[0].remark00, "r");
+}
+
+TEST(DictEntryWriter, TextsKeepTheirAddressesWhileThePoolGrows) {
+  PXCStringDict dict;
+  struct Kept {
+    const char* eng;
+    const char* chi;
+    std::string engText, chiText;
+  };
+  std::vector<Kept> kept;
+  uint32_t expectedSize = 0;
+  // About 3 MiB of small texts and one text larger than any block.
+  for (uint32_t i = 0; i < 3000; ++i) {
+    std::string eng = "eng" + std::to_string(i) + std::string(1000, 'e');
+    std::string chi = i == 1500 ? std::string(3 << 20, 'c') : "chi" + std::to_string(i);
+    dict.AppendRes(kLastRes);
+    dict.SetResENG(kLastRes, eng.c_str());
+    dict.SetResCHI(kLastRes, chi.c_str());
+    expectedSize += static_cast<uint32_t>(eng.size() + chi.size() + 8);
+    kept.push_back({dict[i].eng, dict[i].chi, eng, chi});
+  }
+  ASSERT_EQ(dict.Count(), 3000u);
+  EXPECT_EQ(dict.GetTextSize(), expectedSize);
+  for (uint32_t i = 0; i < dict.Count(); ++i) {
+    ASSERT_EQ(dict[i].eng, kept[i].eng) << i;
+    ASSERT_EQ(dict[i].chi, kept[i].chi) << i;
+    ASSERT_EQ(Text(dict[i].eng, dict[i].engLength), kept[i].engText) << i;
+    ASSERT_EQ(Text(dict[i].chi, dict[i].chiLength), kept[i].chiText) << i;
+  }
+}
+
+TEST(DictEntryWriter, AppendResRefLeavesTextsWhereTheyAre) {
+  char eng[] = "borrowed";
+  char chi[] = "\xBD\xE8";
+  PXCStringDict dict;
+  dict.AppendResRef({eng, chi, chi + 2, 8, 2, 0});
+  ASSERT_EQ(dict.Count(), 1u);
+  EXPECT_EQ(dict[0].eng, eng);
+  EXPECT_EQ(dict[0].chi, chi);
+  EXPECT_EQ(dict[0].remark00Length, 0u);
+  // Replacing with a longer text copies it and leaves the borrowed bytes alone.
+  dict.SetResCHI(0, "longer text");
+  EXPECT_NE(dict[0].chi, chi);
+  EXPECT_STREQ(chi, "\xBD\xE8");
+}
+
+// ---------------------------------------------------------------------------
+// ReadFileData and WriteFileData
+
+TEST(DictReadFileData, SizeOrBytesOrMinusOne) {
+  test::TempDir dir;
+  WriteFileBytes(dir.File("ten.txt"), "0123456789");
+  WriteFileBytes(dir.File("empty.txt"), "");
+  char buffer[8] = {};
+  struct Case {
+    const char* name;
+    FileReadRequest request;
+    int64_t result;
+    std::string bytes;
+  };
+  const std::string ten = dir.File("ten.txt"), empty = dir.File("empty.txt"),
+                    missing = dir.File("missing.txt");
+  const Case cases[] = {
+      {"size of a file", {ten.c_str(), nullptr, 0, 0}, 10, ""},
+      {"size of an empty file", {empty.c_str(), nullptr, 0, 0}, 0, ""},
+      {"size of a missing file", {missing.c_str(), nullptr, 0, 0}, -1, ""},
+      {"no path", {nullptr, nullptr, 0, 0}, -1, ""},
+      {"a folder", {dir.Path().c_str(), nullptr, 0, 0}, -1, ""},
+      {"bytes from an offset", {ten.c_str(), buffer, 3, 4}, 4, "3456"},
+      {"bytes from offset 0", {ten.c_str(), buffer, 0, 8}, 8, "01234567"},
+      {"read from a missing file", {missing.c_str(), buffer, 0, 4}, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(buffer, '.', sizeof buffer);
+    EXPECT_EQ(ReadFileData(c.request), c.result);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(std::string(buffer, c.bytes.size()), c.bytes);
+    }
+  }
+}
+
+int64_t Write(const std::string& path, std::string_view data, CreationMode mode,
+              uint64_t offset = 0, uint32_t length = 0) {
+  FileWriteRequest request;
+  request.path = path.c_str();
+  request.data = data.data();
+  request.offset = offset;
+  request.length = length;
+  request.creation = mode;
+  return WriteFileData(request);
+}
+
+TEST(WriteFileData, CreateAlwaysWritesTheFileAnew) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  // Length 0 means up to the first zero byte; a given length writes it all.
+  EXPECT_EQ(Write(path, "abc\0def"s, CreationMode::CreateAlways), 3);
+  EXPECT_EQ(ReadFileBytes(path), "abc");
+  EXPECT_EQ(Write(path, "ab\0de"s, CreationMode::CreateAlways, 0, 5), 5);
+  EXPECT_EQ(ReadFileBytes(path), "ab\0de"s);
+  // An empty text writes nothing, and the file is still created anew.
+  EXPECT_EQ(Write(path, "", CreationMode::CreateAlways), 0);
+  EXPECT_EQ(ReadFileBytes(path), "");
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
+}
+
+TEST(WriteFileData, CreateAlwaysReplacesAReadOnlyFile) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  WriteFileBytes(path, "old contents that are longer");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  EXPECT_EQ(Write(path, "new", CreationMode::CreateAlways), 3);
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
+}
+
+TEST(WriteFileData, OpenAlwaysKeepsContentAndWritesAtTheOffset) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  EXPECT_EQ(Write(path, "head\r\n", CreationMode::OpenAlways, kEndOfFile), 6);  // created
+  EXPECT_EQ(Write(path, "body\r\n", CreationMode::OpenAlways, kEndOfFile), 6);
+  EXPECT_EQ(ReadFileBytes(path), "head\r\nbody\r\n");
+  EXPECT_EQ(Write(path, "HE", CreationMode::OpenAlways, 0), 2);  // overwrites, keeps the rest
+  EXPECT_EQ(ReadFileBytes(path), "HEad\r\nbody\r\n");
+  EXPECT_EQ(Write(path, "", CreationMode::OpenAlways, kEndOfFile), 0);
+  EXPECT_EQ(ReadFileBytes(path), "HEad\r\nbody\r\n");
+}
+
+TEST(WriteFileData, OpenAlwaysMakesAReadOnlyFileWritable) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  WriteFileBytes(path, "old\r\n");
+  ::chmod(path.c_str(), 0444);
+  EXPECT_EQ(Write(path, "more", CreationMode::OpenAlways, kEndOfFile), 4);
+  EXPECT_EQ(ReadFileBytes(path), "old\r\nmore");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+}
+
+TEST(WriteFileData, FailuresGiveMinusOne) {
+  test::TempDir dir;
+  const std::string inMissingFolder = dir.File("missing/out.txt");
+  const std::string path = dir.File("out.txt");
+  for (CreationMode mode : {CreationMode::CreateAlways, CreationMode::OpenAlways}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(Write(inMissingFolder, "x", mode, kEndOfFile), -1);
+    FileWriteRequest noPath;
+    noPath.data = "x";
+    noPath.creation = mode;
+    EXPECT_EQ(WriteFileData(noPath), -1);
+    FileWriteRequest noData;
+    noData.path = path.c_str();
+    noData.creation = mode;
+    EXPECT_EQ(WriteFileData(noData), -1);
+  }
+  EXPECT_EQ(NamesIn(dir.Path()), Names{});
+}
+
+TEST(WriteFileData, FailedWriteKeepsTheEarlierFile) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  WriteFileBytes(path, "earlier\r\n");
+  {
+    WriteFault fault(3);
+    EXPECT_EQ(Write(path, "replacement", CreationMode::CreateAlways), -1);
+  }
+  EXPECT_EQ(ReadFileBytes(path), "earlier\r\n");
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
+  {
+    // A short append is a failure too; what was there stays in front.
+    WriteFault fault(3);
+    EXPECT_EQ(Write(path, "appended", CreationMode::OpenAlways, kEndOfFile), -1);
+  }
+  EXPECT_TRUE(ReadFileBytes(path).starts_with("earlier\r\n"));
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
+}
+
+// ---------------------------------------------------------------------------
+// OutputFile
+
+TEST(DictOutputFile, CommitReplacesTheTargetWithEveryByteWritten) {
+  const std::vector<std::string_view> pieces = {"ab", "", "cdefg", "hij", "k", "lmnopqrstuvwxyz", "01234", "5678"};
+  std::string all;
+  for (std::string_view piece : pieces) all += piece;
+  // Buffers smaller than, equal to and larger than the pieces.
+  for (size_t bufferSize : {size_t{1}, size_t{3}, size_t{8}, size_t{1} << 20}) {
+    SCOPED_TRACE(bufferSize);
+    test::TempDir dir;
+    const std::string target = dir.File("out.txt");
+    WriteFileBytes(target, "old");
+    OutputFile out(target, bufferSize);
+    for (std::string_view piece : pieces) EXPECT_TRUE(out.Write(piece));
+    EXPECT_EQ(ReadFileBytes(target), "old");  // untouched until Commit
+    EXPECT_TRUE(out.Commit());
+    EXPECT_TRUE(out.Ok());
+    EXPECT_EQ(out.BytesWritten(), all.size());
+    EXPECT_EQ(ReadFileBytes(target), all);
+    EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
+  }
+}
+
+TEST(DictOutputFile, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
+  // A small buffer fails in Write; the default one only when Commit flushes.
+  for (size_t bufferSize : {size_t{4}, size_t{1} << 20}) {
+    SCOPED_TRACE(bufferSize);
+    test::TempDir dir;
+    const std::string target = dir.File("out.txt");
+    WriteFileBytes(target, "earlier");
+    {
+      WriteFault fault(5);
+      OutputFile out(target, bufferSize);
+      out.Write("0123456789");
+      out.Write("abc");
+      EXPECT_FALSE(out.Commit());
+      EXPECT_FALSE(out.Ok());
+      EXPECT_EQ(out.ErrorNumber(), EIO);
+    }
+    EXPECT_EQ(ReadFileBytes(target), "earlier");
+    EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
+  }
+}
+
+TEST(DictOutputFile, AbandonedOrImpossibleWriteCreatesNothing) {
+  test::TempDir dir;
+  {
+    OutputFile out(dir.File("never.txt"));
+    EXPECT_TRUE(out.Write("text"));
+  }
+  EXPECT_EQ(NamesIn(dir.Path()), Names{});
+  OutputFile inMissingFolder(dir.File("missing/out.txt"));
+  EXPECT_FALSE(inMissingFolder.Ok());
+  EXPECT_FALSE(inMissingFolder.Write("text"));
+  EXPECT_FALSE(inMissingFolder.Commit());
+  EXPECT_EQ(NamesIn(dir.Path()), Names{});
+}
+
+TEST(DictOutputFile, TargetWithALongNameIsWritten) {
+  // Any name the file system allows must work, whatever the temporary
+  // file beside it is called.
+  test::TempDir dir;
+  const std::string name = std::string(240, 'n') + ".txt";
+  const std::string target = dir.File(name);
+  WriteFileBytes(target, "old");
+  OutputFile out(target);
+  EXPECT_TRUE(out.Write("new"));
+  EXPECT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileBytes(target), "new");
+  EXPECT_EQ(Write(target, "newer", CreationMode::CreateAlways), 5);
+  EXPECT_EQ(ReadFileBytes(target), "newer");
+}
+
+// ---------------------------------------------------------------------------
+// SaveToTXTFileA
+
+TEST(SaveHeaderLine, CarriesTheUtcTimeAdvancedByEightHours) {
+  struct Case {
+    system_clock::time_point utc;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {kNow, "2027-01-01 04:30:00"},
+      {sys_days{year{2024} / 2 / 28} + 16h, "2024-02-29 00:00:00"},
+      {sys_days{year{2023} / 2 / 28} + 16h, "2023-03-01 00:00:00"},
+      {sys_days{year{2025} / 6 / 15} + 15h + 59min + 59s, "2025-06-15 23:59:59"},
+      {sys_days{year{1970} / 1 / 1} + 0s, "1970-01-01 08:00:00"},
+      {sys_days{year{2025} / 6 / 15} + 12h + 750ms, "2025-06-15 20:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stamp);
+    EXPECT_EQ(SaveHeaderLine(c.utc),
+              std::string("Pemberlux PXCStringDict::SaveToTXTFileA Ver.0.19 ") + c.stamp + "\r\n\r\n\r\n");
+  }
+  const StampTime t = BeijingTime(kNow);
+  EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+            (std::array{2027, 1, 1, 4, 30, 0}));
+}
+
+const std::string kRunHeader = "RUN HEADER\r\n\r\n\r\n";
+
+// Three entries: texts set through the writers (one of them GBK), an entry
+// left empty, and one borrowing texts with a zero byte inside its length.
+class SmallStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dict.AppendRes(kLastRes);
+    dict.SetResENG(kLastRes, "Open");
+    dict.SetResCHI(kLastRes, "\xB4\xF2\xBF\xAA");
+    dict.AppendRes(kLastRes);
+    dict.AppendResRef({eng, chi, remark, 3, 9, 1});
+  }
+
+  char eng[4] = {'a', '\0', 'b', '\0'};
+  char chi[10] = "two\r\nline";
+  char remark[2] = "r";
+  PXCStringDict dict;
+
+  static inline const std::string kSaved =
+      "Pemberlux PXCStringDict::SaveToTXTFileA Ver.0.19 2027-01-01 04:30:00\r\n\r\n\r\n"
+      "\r\nkqmrt_res_No.00000000\r\n"
+      "kqmrt_res_ENG_Start\r\nOpen\r\nkqmrt_res_ENG_End\r\n"
+      "kqmrt_res_CHI_Start\r\n\xB4\xF2\xBF\xAA\r\nkqmrt_res_CHI_End\r\n"
+      "kqmrt_res_Remark00_Start\r\n\r\nkqmrt_res_Remark00_End\r\n"
+      "\r\nkqmrt_res_No.00000001\r\n"
+      "kqmrt_res_ENG_Start\r\n\r\nkqmrt_res_ENG_End\r\n"
+      "kqmrt_res_CHI_Start\r\n\r\nkqmrt_res_CHI_End\r\n"
+      "kqmrt_res_Remark00_Start\r\n\r\nkqmrt_res_Remark00_End\r\n"
+      "\r\nkqmrt_res_No.00000002\r\n"
+      "kqmrt_res_ENG_Start\r\na\0b\r\nkqmrt_res_ENG_End\r\n"
+      "kqmrt_res_CHI_Start\r\ntwo\r\nline\r\nkqmrt_res_CHI_End\r\n"
+      "kqmrt_res_Remark00_Start\r\nr\r\nkqmrt_res_Remark00_End\r\n"
+      "\r\n\r\n\r\nkqmrt_res_All_End\r\n"s;
+};
+
+TEST_F(SmallStore, SaveToTXTFileAAppendsExactBytes) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  WriteFileBytes(path, kRunHeader);
+  EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
+  EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved);
+  // It never truncates: a second save follows the first.
+  EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
+  EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved + kSaved);
+}
+
+TEST_F(SmallStore, SaveToTXTFileAWritesTheSameBytesThroughAnOutputFile) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  OutputFile out(path);
+  ASSERT_TRUE(out.Write(kRunHeader));
+  EXPECT_TRUE(dict.SaveToTXTFileA(out, kNow));
+  EXPECT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved);
+}
+
+TEST_F(SmallStore, SaveToTXTFileAToAMissingFileCreatesIt) {
+  test::TempDir dir;
+  const std::string path = dir.File("new.txt");
+  EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
+  EXPECT_EQ(ReadFileBytes(path), kSaved);
+  EXPECT_EQ(dict.SaveToTXTFileA(nullptr, kNow), 0);
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"new.txt"});
+}
+
+TEST_F(SmallStore, SaveToTXTFileAReportsAFailedWrite) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.txt");
+  WriteFileBytes(path, kRunHeader);
+  {
+    WriteFault fault(100);  // inside the entries
+    EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), -1);
+  }
+  EXPECT_EQ(dict.SaveToTXTFileA(dir.File("missing/out.txt").c_str(), kNow), -1);
+
+  const std::string target = dir.File("target.txt");
+  WriteFileBytes(target, "earlier");
+  {
+    WriteFault fault(100);
+    OutputFile out(target, 64);
+    EXPECT_FALSE(dict.SaveToTXTFileA(out, kNow));
+    EXPECT_FALSE(out.Commit());
+  }
+  EXPECT_EQ(ReadFileBytes(target), "earlier");
+  EXPECT_EQ(NamesIn(dir.Path()), (Names{"out.txt", "target.txt"}));
+}
+
+TEST(SaveToTXTFileA, StoreWithoutEntriesWritesHeaderLineAndTail) {
+  const std::string expected =
+      "Pemberlux PXCStringDict::SaveToTXTFileA Ver.0.19 2027-01-01 04:30:00\r\n\r\n\r\n"
+      "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
+  test::TempDir dir;
+  const PXCStringDict empty;
+  EXPECT_EQ(empty.SaveToTXTFileA(dir.File("a.txt").c_str(), kNow), static_cast<int64_t>(expected.size()));
+  EXPECT_EQ(ReadFileBytes(dir.File("a.txt")), expected);
+  OutputFile out(dir.File("b.txt"));
+  EXPECT_TRUE(empty.SaveToTXTFileA(out, kNow));
+  EXPECT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileBytes(dir.File("b.txt")), expected);
+}
+
+TEST(SaveToTXTFileA, RenumbersLoadedEntriesInTableOrder) {
+  test::TempDir dir;
+  const std::string source = dir.File("source.txt");
+  const std::vector<test::Entry> entries = {{"A", "1", ""}, {"B", "2", "x"}, {"C", "3", ""}};
+  WriteFileBytes(source, "h" + test::EntryBytes(7, entries[0]) + test::EntryBytes(3, entries[1]) +
+                             test::EntryBytes(3, entries[2]));
+  PXCStringDict dict;
+  ASSERT_EQ(dict.LoadFromTXTFileA(source.c_str()), 3u);
+  const std::string out = dir.File("out.txt");
+  ASSERT_GT(dict.SaveToTXTFileA(out.c_str(), kNow), 0);
+  EXPECT_EQ(ReadFileBytes(out), test::DictBytes(entries, SaveHeaderLine(kNow)));
+}
+
+TEST(SaveToTXTFileA, LargeStoreRoundTripsThroughBothOverloads) {
+  // Big enough that the output file's writer works in several slices.
+  const std::vector<test::Entry> entries = test::NumberedEntries(30000);
+  PXCStringDict dict;
+  for (const test::Entry& e : entries) {
+    dict.AppendRes(kLastRes);
+    dict.SetResENG(kLastRes, (e.eng + "\r\nsecond line").c_str());
+    dict.SetResCHI(kLastRes, e.chi.c_str());
+    dict.SetResRemark00(kLastRes, e.remark00.c_str());
+  }
+  test::TempDir dir;
+  const std::string byPath = dir.File("by-path.txt");
+  const std::string byOutput = dir.File("by-output.txt");
+  ASSERT_GT(dict.SaveToTXTFileA(byPath.c_str(), kNow), 4 << 20);
+  {
+    OutputFile out(byOutput);
+    ASSERT_TRUE(dict.SaveToTXTFileA(out, kNow));
+    ASSERT_TRUE(out.Commit());
+  }
+  const std::string saved = ReadFileBytes(byPath);
+  EXPECT_TRUE(saved == ReadFileBytes(byOutput));
+
+  PXCStringDict loaded;
+  ASSERT_EQ(loaded.LoadFromTXTFileA(byOutput.c_str()), 30000u);
+  for (uint32_t i = 0; i < loaded.Count(); ++i) {
+    ASSERT_EQ(Text(loaded[i].eng, loaded[i].engLength), entries[i].eng + "\r\nsecond line") << i;
+    ASSERT_EQ(Text(loaded[i].chi, loaded[i].chiLength), entries[i].chi) << i;
+    ASSERT_EQ(loaded[i].remark00Length, 0u) << i;
+  }
+}
+
+}  // namespace
+}  // namespace px

@@ -158,6 +158,24 @@ TEST_F(RunFrameTest, WriteIntoAMissingFolderFails) {
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
 }
 
+TEST_F(RunFrameTest, ParameterTextReachesTheWorkerAsGbk) {
+  struct Case {
+    std::string utf8;
+    std::string gbk;
+  };
+  const Case cases[] = {
+      {"|", "|"},
+      {"国", "\xB9\xFA"},
+      {"a😀b", "a?b"},        // no GBK form: a question mark
+      {"\xE5", "?"},          // a broken UTF-8 byte too
+  };
+  for (const Case& c : cases) {
+    port.dict02 = c.utf8;
+    RunFrame frame(context, kAlwaysLocked);
+    EXPECT_EQ(frame.ParamGbk(), c.gbk);
+  }
+}
+
 TEST(ProgressChunkTest, WindowsOf8000Entries) {
   struct Case {
     uint32_t count;

@@ -101,7 +101,7 @@ class DialogLayoutTest : public QObject {
     QCOMPARE(Control<QPushButton>(dialog, "button1002")->text(), QStringLiteral("..."));
     QCOMPARE(Control<QPushButton>(dialog, "button1006")->text(), QStringLiteral("执行"));
 
-    const QStringList templateOrder{"edit1000", "button1001", "button1002", "edit1003",
+    const QStringList templateOrder{"edit1000",  "button1001", "button1002", "edit1003",
                                     "combo1005", "button1006", "edit1008"};
     QStringList chain;
     QWidget* widget = Control<QWidget>(dialog, "edit1000");

@@ -21,7 +21,8 @@ void RunOnWorkerThread(const std::function<void()>& work) {
     work();
     done = true;
     // Wakes the loop below, which may be waiting for an event.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
   });
   while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   worker.join();

@@ -1,6 +1,8 @@
 // Start-up, function selection, the browse buttons, Enter and Esc, and the
 // guards of Execute and closing.
 
+#include "app/main_dialog.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,7 +12,6 @@
 #include <QTest>
 #include <memory>
 
-#include "app/main_dialog.h"
 #include "runner/catalogue.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/gui_tests.h"
@@ -123,16 +124,20 @@ class MainDialogTest : public QObject {
     QCOMPARE(services_->Calls().size(), size_t(1));
   }
 
-  void browseForDictionary01_data() {
+  void browseChoosesAFile_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("other");
-    QTest::newRow("button 1001") << 0 << "button1001" << "edit1000" << "edit1003";
-    QTest::newRow("button 1002") << 13 << "button1002" << "edit1003" << "edit1000";
+    QTest::newRow("button 1001") << 0 << "button1001"
+                                 << "edit1000"
+                                 << "edit1003";
+    QTest::newRow("button 1002") << 13 << "button1002"
+                                 << "edit1003"
+                                 << "edit1000";
   }
 
-  void browseForDictionary01() {
+  void browseChoosesAFile() {
     QFETCH(int, index);
     QFETCH(QString, button);
     QFETCH(QString, target);
@@ -174,6 +179,8 @@ class MainDialogTest : public QObject {
     QSignalSpy finished(dialog_.get(), &QDialog::finished);
     QSignalSpy clicked1001(Get<QPushButton>("button1001"), &QPushButton::clicked);
     QSignalSpy clicked1006(Get<QPushButton>("button1006"), &QPushButton::clicked);
+    // The controls never see the key: an edit does not even learn of Enter.
+    QSignalSpy returnPressed(Get<QLineEdit>("edit1000"), &QLineEdit::returnPressed);
 
     QTest::keyClick(target, Qt::Key(key));
 
@@ -181,6 +188,7 @@ class MainDialogTest : public QObject {
     QCOMPARE(finished.count(), 0);
     QCOMPARE(clicked1001.count(), 0);
     QCOMPARE(clicked1006.count(), 0);
+    QCOMPARE(returnPressed.count(), 0);
     QVERIFY(!dialog_->IsRunActive());
     QVERIFY(services_->Calls().empty());
     QCOMPARE(Get<QLineEdit>("edit1000")->text(), QStringLiteral("a.txt"));

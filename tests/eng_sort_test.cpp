@@ -1,0 +1,68 @@
+// Sorting by ENG must give exactly the order of CompareResText, with equal
+// texts in index order, however long the shared prefixes are.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dict/string_dict.h"
+
+namespace px::test {
+namespace {
+
+std::vector<StringDictRes> Entries(std::vector<std::string>& texts) {
+  std::vector<StringDictRes> entries(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    entries[i].eng = texts[i].data();
+    entries[i].engLength = static_cast<uint32_t>(texts[i].size());
+  }
+  return entries;
+}
+
+std::vector<uint32_t> ExpectedOrder(const std::vector<std::string>& texts) {
+  std::vector<uint32_t> order(texts.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return CompareResText(texts[a].c_str(), texts[b].c_str()) == 2;
+  });
+  return order;
+}
+
+TEST(EngSortTest, ChunkBoundariesPrefixesAndHighBytes) {
+  std::vector<std::string> texts{
+      "abcdefgh", "abcdefg", "abcdefghi", "abcdefgh", "abcdefghabcdefgh", "abcdefghabcdefg",
+      "abcdefghabcdefgh!", "B", "a", "\xB0\xA1", "\x7F", "\x80", "", "abcdefghabcdefgh",
+      "Press the button", "Press the button now", "Press the", "Press", "abcdefgh"};
+  auto entries = Entries(texts);
+  std::vector<uint32_t> order(texts.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  SortIndicesByENG(entries, order);
+  EXPECT_EQ(order, ExpectedOrder(texts));
+}
+
+TEST(EngSortTest, LargeRandomTablesMatchAComparisonSort) {
+  // Large enough to be shared between two threads; a small alphabet makes
+  // long shared prefixes and many equal texts.
+  std::mt19937 random(7);
+  const char alphabet[] = {'a', 'b', ' ', '\xA1', '\xFE'};
+  std::vector<std::string> texts(200'000);
+  for (std::string& text : texts) {
+    size_t length = random() % 40;
+    for (size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % (i < 20 ? 1 : 5)]);
+  }
+  auto entries = Entries(texts);
+  std::vector<uint32_t> order;
+  for (uint32_t i = 0; i < texts.size(); i += 2) order.push_back(i);  // a subset, as function 00 sorts
+  std::vector<std::string> subset;
+  for (uint32_t i : order) subset.push_back(texts[i]);
+  SortIndicesByENG(entries, order);
+  std::vector<uint32_t> expected = ExpectedOrder(subset);
+  for (uint32_t& i : expected) i *= 2;
+  EXPECT_EQ(order, expected);
+}
+
+}  // namespace
+}  // namespace px::test
