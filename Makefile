@@ -5,7 +5,7 @@ setup:
 	scripts/setup.sh
 
 build: setup
-	scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXDICT_BUILD_GUI=ON
 
 run: build
 	build/app/PX_StringDict_Tools

@@ -1,6 +1,7 @@
 // Loading dictionary files: how the bytes of a file become entries, why a
 // load fails, and how a path is resolved.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>

@@ -435,7 +435,7 @@ const std::string kRunHeader = "RUN HEADER\r\n\r\n\r\n";
 
 // Three entries: texts set through the writers (one of them GBK), an entry
 // left empty, and one borrowing texts with a zero byte inside its length.
-class SmallStore : public ::testing::Test {
+class SaveSmallStore : public ::testing::Test {
  protected:
   void SetUp() override {
     dict.AppendRes(kLastRes);
@@ -467,7 +467,7 @@ class SmallStore : public ::testing::Test {
       "\r\n\r\n\r\nkqmrt_res_All_End\r\n"s;
 };
 
-TEST_F(SmallStore, SaveToTXTFileAAppendsExactBytes) {
+TEST_F(SaveSmallStore, SaveToTXTFileAAppendsExactBytes) {
   test::TempDir dir;
   const std::string path = dir.File("out.txt");
   WriteFileBytes(path, kRunHeader);
@@ -478,7 +478,7 @@ TEST_F(SmallStore, SaveToTXTFileAAppendsExactBytes) {
   EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved + kSaved);
 }
 
-TEST_F(SmallStore, SaveToTXTFileAWritesTheSameBytesThroughAnOutputFile) {
+TEST_F(SaveSmallStore, SaveToTXTFileAWritesTheSameBytesThroughAnOutputFile) {
   test::TempDir dir;
   const std::string path = dir.File("out.txt");
   OutputFile out(path);
@@ -488,7 +488,7 @@ TEST_F(SmallStore, SaveToTXTFileAWritesTheSameBytesThroughAnOutputFile) {
   EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved);
 }
 
-TEST_F(SmallStore, SaveToTXTFileAToAMissingFileCreatesIt) {
+TEST_F(SaveSmallStore, SaveToTXTFileAToAMissingFileCreatesIt) {
   test::TempDir dir;
   const std::string path = dir.File("new.txt");
   EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
@@ -497,7 +497,7 @@ TEST_F(SmallStore, SaveToTXTFileAToAMissingFileCreatesIt) {
   EXPECT_EQ(NamesIn(dir.Path()), Names{"new.txt"});
 }
 
-TEST_F(SmallStore, SaveToTXTFileAReportsAFailedWrite) {
+TEST_F(SaveSmallStore, SaveToTXTFileAReportsAFailedWrite) {
   test::TempDir dir;
   const std::string path = dir.File("out.txt");
   WriteFileBytes(path, kRunHeader);

@@ -70,7 +70,7 @@ TEST(FindResByENG, EveryEntryFoundAndNoGapMatchesAtEverySize) {
   // Keys k00, k02, k04 ...; the odd ones and the keys before and after all
   // entries lie in the gaps that the halving must not mistake for a find.
   auto key = [](unsigned n) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "k%02u", n);
     return std::string(text);
   };
