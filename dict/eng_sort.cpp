@@ -80,22 +80,34 @@ void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32
   Key* begin = keys.data();
   Key* end = begin + keys.size();
   for (Key* k = begin; k != end; ++k) k->chunk = ChunkAt(*k, 0);
-  std::sort(begin, end, [](const Key& a, const Key& b) { return a.chunk < b.chunk; });
+  auto byChunk = [](const Key& a, const Key& b) { return a.chunk < b.chunk; };
 
-  // The groups of equal first chunks are independent: a large table shares
-  // them out between two threads, split where a group begins.
+  // A large table is sorted on its first chunks in two halves side by side
+  // and merged; the groups of equal first chunks are then independent, and
+  // the two threads share them out, split where a group begins.
   constexpr size_t kParallelFrom = 1 << 16;
+  const bool parallel = keys.size() >= kParallelFrom && std::thread::hardware_concurrency() > 1;
+  auto onTwoThreads = [](auto&& first, auto&& second) {
+    std::thread helper;
+    try {
+      helper = std::thread(first);
+    } catch (const std::system_error&) {
+      first();
+    }
+    second();
+    if (helper.joinable()) helper.join();
+  };
+  if (parallel) {
+    Key* middle = begin + keys.size() / 2;
+    onTwoThreads([&] { std::sort(begin, middle, byChunk); }, [&] { std::sort(middle, end, byChunk); });
+    std::inplace_merge(begin, middle, end, byChunk);
+  } else {
+    std::sort(begin, end, byChunk);
+  }
   Key* split = begin + keys.size() / 2;
   while (split != end && split != begin && split->chunk == (split - 1)->chunk) ++split;
-  if (keys.size() >= kParallelFrom && split != end && std::thread::hardware_concurrency() > 1) {
-    std::thread lower;
-    try {
-      lower = std::thread([&] { SortGroups(begin, split, 0); });
-    } catch (const std::system_error&) {
-      SortGroups(begin, split, 0);
-    }
-    SortGroups(split, end, 0);
-    if (lower.joinable()) lower.join();
+  if (parallel && split != end) {
+    onTwoThreads([&] { SortGroups(begin, split, 0); }, [&] { SortGroups(split, end, 0); });
   } else {
     SortGroups(begin, end, 0);
   }
