@@ -10,7 +10,10 @@
 #include <QTest>
 #include <memory>
 
+#include <QTemporaryDir>
+
 #include "app/main_dialog.h"
+#include "runner/run_frame.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/gui_tests.h"
 #include "tests/gui/scripted_services.h"
@@ -176,6 +179,36 @@ class DialogPortTest : public QObject {
     RunOnWorkerThread([&] { chosen = Port().ChooseSavePath({"字典文件（*.txt）|*.txt||", "*.txt"}); });
     QVERIFY(!chosen.has_value());
     QCOMPARE(services_->Calls().size(), size_t(1));
+  }
+
+  void outputEqualToTheSourceIsRefused() {
+    // A run's output choice goes through the dialog's Save As dialog, and a
+    // path that names dictionary 01 (here in other letter case) is refused
+    // with the warning box, owned by the dialog.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("source.txt"));
+    QVERIFY(WriteDictionaryFile(source, {{"Open", "打开", ""}}));
+    Get<QLineEdit>("edit1000")->setText(source);
+    services_->AnswerPath(source.toUpper());
+    std::optional<std::string> chosen = std::string("not asked");
+    RunOnWorkerThread([&] {
+      px::JobContext context;
+      context.dialog = &Port();
+      px::RunFrame frame(context, px::kAlwaysLocked);
+      QVERIFY(frame.LoadDict(px::DictSource::Dict01, px::text::kLoadFailed) != nullptr);
+      chosen = frame.ChooseOutput();
+    });
+    QVERIFY(!chosen.has_value());
+    const auto& calls = services_->Calls();
+    QCOMPARE(calls.size(), size_t(2));
+    QCOMPARE(calls[0].kind, RecordedCall::Kind::SaveFile);
+    QCOMPARE(calls[1].kind, RecordedCall::Kind::Message);
+    QCOMPARE(calls[1].owner, static_cast<QWidget*>(dialog_.get()));
+    QCOMPARE(calls[1].caption, QStringLiteral("提示"));
+    QCOMPARE(calls[1].icon, QMessageBox::Warning);
+    QCOMPARE(calls[1].text, QString::fromUtf8(px::text::kSameAsSource));
+    QVERIFY(Get<QPushButton>("button1006")->isEnabled());
   }
 
   void inputBitsMapToTheirControls_data() {
