@@ -34,6 +34,9 @@ void ScheduleScreenshot(CPX_StringDict_ToolsDlg& dialog) {
 
 CPX_StringDict_ToolsApp::CPX_StringDict_ToolsApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("PX_StringDict_Tools"));
+  // The key under which the framework would keep settings; the program
+  // itself stores none.
+  setOrganizationName(QStringLiteral("应用程序向导生成的本地应用程序"));
 }
 
 int CPX_StringDict_ToolsApp::InitInstance() {
