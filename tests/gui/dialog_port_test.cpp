@@ -22,32 +22,19 @@ Q_DECLARE_METATYPE(px::MessageIcon)
 
 namespace px::ui::test {
 
-class DialogPortTest : public QObject {
+class DialogPortTest : public DialogTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<ScriptedServices> services_;
-  std::unique_ptr<CPX_StringDict_ToolsDlg> dialog_;
-
-  template <typename Widget>
-  Widget* Get(const char* name) {
-    Widget* widget = Control<Widget>(*dialog_, name);
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
   px::RunPort& Port() { return dialog_->Port(); }
-  QString LogText() { return Get<QPlainTextEdit>("edit1008")->toPlainText(); }
 
  private slots:
   void init() {
-    services_ = std::make_unique<ScriptedServices>();
-    dialog_ = std::make_unique<CPX_StringDict_ToolsDlg>(*services_);
-    dialog_->show();
+    OpenDialog();
   }
 
   void cleanup() {
-    dialog_.reset();
-    services_.reset();
+    CloseDialog();
   }
 
   void workerReadsTheEditsAsShown() {

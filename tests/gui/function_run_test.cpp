@@ -18,21 +18,11 @@
 
 namespace px::ui::test {
 
-class FunctionRunTest : public QObject {
+class FunctionRunTest : public DialogTestBase {
   Q_OBJECT
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<ScriptedServices> services_;
-  std::unique_ptr<CPX_StringDict_ToolsDlg> dialog_;
-
-  template <typename Widget>
-  Widget* Get(const char* name) {
-    Widget* widget = Control<Widget>(*dialog_, name);
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
-  QString LogText() { return Get<QPlainTextEdit>("edit1008")->toPlainText(); }
 
   // Which of the four inputs that every run locks are enabled right now.
   QList<bool> LockedInputsEnabled() {
@@ -67,15 +57,12 @@ class FunctionRunTest : public QObject {
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    services_ = std::make_unique<ScriptedServices>();
-    dialog_ = std::make_unique<CPX_StringDict_ToolsDlg>(*services_);
-    dialog_->show();
+    OpenDialog();
     Get<QComboBox>("combo1005")->setCurrentIndex(0);
   }
 
   void cleanup() {
-    dialog_.reset();
-    services_.reset();
+    CloseDialog();
     dir_.reset();
   }
 

@@ -1,10 +1,16 @@
 #pragma once
 // Helpers shared by the GUI tests.
 
+#include <QObject>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "app/main_dialog.h"
+#include "tests/gui/scripted_services.h"
 
 class CPX_StringDict_ToolsDlg;
 
@@ -15,6 +21,31 @@ template <typename Widget>
 Widget* Control(QWidget& dialog, const char* name) {
   return dialog.findChild<Widget*>(QString::fromLatin1(name));
 }
+
+// The base of the test classes: a shown dialog whose message boxes and
+// file dialogs are answered from a script.
+class DialogTestBase : public QObject {
+ protected:
+  void OpenDialog() {
+    services_ = std::make_unique<ScriptedServices>();
+    dialog_ = std::make_unique<CPX_StringDict_ToolsDlg>(*services_);
+    dialog_->show();
+  }
+  void CloseDialog() {
+    dialog_.reset();
+    services_.reset();
+  }
+  template <typename Widget>
+  Widget* Get(const char* name) {
+    Widget* widget = Control<Widget>(*dialog_, name);
+    if (widget == nullptr) qFatal("no control %s", name);
+    return widget;
+  }
+  QString LogText() { return Get<QPlainTextEdit>("edit1008")->toPlainText(); }
+
+  std::unique_ptr<ScriptedServices> services_;
+  std::unique_ptr<CPX_StringDict_ToolsDlg> dialog_;
+};
 
 // Serves the dialog's thread until the run started by Execute has unlocked
 // the dialog. The worker waits on this thread, so it must never be joined

@@ -19,32 +19,19 @@
 
 namespace px::ui::test {
 
-class MainDialogTest : public QObject {
+class MainDialogTest : public DialogTestBase {
   Q_OBJECT
 
  private:
-  std::unique_ptr<ScriptedServices> services_;
-  std::unique_ptr<CPX_StringDict_ToolsDlg> dialog_;
-
-  template <typename Widget>
-  Widget* Get(const char* name) {
-    Widget* widget = Control<Widget>(*dialog_, name);
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
-  }
   QComboBox* Combo() { return Get<QComboBox>("combo1005"); }
-  QString LogText() { return Get<QPlainTextEdit>("edit1008")->toPlainText(); }
 
  private slots:
   void init() {
-    services_ = std::make_unique<ScriptedServices>();
-    dialog_ = std::make_unique<CPX_StringDict_ToolsDlg>(*services_);
-    dialog_->show();
+    OpenDialog();
   }
 
   void cleanup() {
-    dialog_.reset();
-    services_.reset();
+    CloseDialog();
   }
 
   void startUpShowsFunction00() {
