@@ -61,8 +61,6 @@ class PXCStringDict {
   // Appends an entry whose texts stay where they are; the caller keeps their
   // owner alive for as long as this store is used.
   void AppendResRef(const StringDictRes& res);
-  // Room for this many entries in all, so that appending does not move the table.
-  void ReserveRes(uint32_t count) { entries_.reserve(count); }
 
   // Appends the entries to the file at path (header line, entries, tail).
   // Returns the bytes written, -1 when a write failed.

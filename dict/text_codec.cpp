@@ -55,21 +55,11 @@ size_t Utf8CharLength(std::string_view s) {
   return n;
 }
 
-size_t GbkCharLength(std::string_view s) {
-  unsigned char c = static_cast<unsigned char>(s[0]);
-  return (c >= 0x81 && c <= 0xFE && s.size() >= 2) ? 2 : 1;
-}
-
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
   Converter converter("GBK", "UTF-8");
   return converter.Run(utf8, Utf8CharLength);
-}
-
-std::string GbkToUtf8(std::string_view gbk) {
-  Converter converter("UTF-8", "GBK");
-  return converter.Run(gbk, GbkCharLength);
 }
 
 }  // namespace px

@@ -8,7 +8,5 @@ namespace px {
 
 // Characters that GBK lacks become '?'.
 std::string Utf8ToGbk(std::string_view utf8);
-// Bytes that are not valid GBK become '?'.
-std::string GbkToUtf8(std::string_view gbk);
 
 }  // namespace px
