@@ -80,27 +80,8 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/pxdict-bench.XXXXXX")
 remove_outputs() { rm -f "$DICT.repeat.txt" "$DICT.sort.txt"; }
 trap 'remove_outputs; rm -rf "$WORK"' EXIT
 
-# --- helpers ----------------------------------------------------------------
-now() { local t=$EPOCHREALTIME; echo "${t/,/.}"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
-
-# Runs a command once; sets RUN_WALL (seconds) and RUN_RSS (KB, empty
-# without /usr/bin/time). Output goes to $WORK/last.log.
-run_measured() {
-  local t0 t1 status=0
-  t0=$(now)
-  if [[ -n $TIME_BIN ]]; then
-    "$TIME_BIN" -f %M -o "$WORK/rss" "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?
-  else
-    "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?
-  fi
-  t1=$(now)
-  RUN_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
-  RUN_RSS=
-  if [[ -n $TIME_BIN ]]; then RUN_RSS=$(tail -n 1 "$WORK/rss"); fi
-  return "$status"
-}
+# shellcheck source=bench/lib.sh
+source "$BENCH_DIR/lib.sh"
 
 FAILED=0
 LOAD_RATIO=n/a
@@ -182,36 +163,38 @@ else
   FAILED=1
 fi
 
+# --- the functions' groups ---------------------------------------------------
+# Each script in bench/groups/ is sourced here. It finds $PXDICT, $GEN, $DICT,
+# $FILE_SIZE, $WORK, $CACHE, $RUNS and $LOAD_ALONE (the best wall time of a
+# pxdict run that loads $DICT and stops at the question: the process and the
+# load alone), and adds its rows with bench_row / rss_row.
+LOAD_ALONE=
+if [[ -n $PXDICT ]]; then
+  echo
+  echo "== load alone through pxdict (best of $RUNS)"
+  if best_of LOAD_ALONE "$PXDICT" run 00 --dict01 "$DICT"; then
+    echo "  load alone: ${LOAD_ALONE}s"
+  fi
+fi
+for group in "$BENCH_DIR"/groups/*.sh; do
+  [[ -e $group ]] || continue
+  [[ -n $LOAD_ALONE ]] || break
+  echo
+  echo "== $(basename "$group" .sh)"
+  # shellcheck source=/dev/null
+  source "$group"
+done
+
 # --- summary ----------------------------------------------------------------
-MISSED=0
-status_of() {  # ratio target
-  if [[ $1 == n/a ]]; then
-    echo "-"
-  elif awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; then
-    echo "ok"
-  else
-    echo "MISSED"
-  fi
-}
-# The × and ≤ signs are two bytes wide in UTF-8, so they stay out of the
-# printf field widths.
-row() {
-  if [[ $2 == n/a ]]; then
-    printf '%-24s %7s   ≤ %-4s %s\n' "$1" "n/a" "$3×" "$4"
-  else
-    printf '%-24s %7s×  ≤ %-4s %s\n' "$1" "$2" "$3×" "$4"
-  fi
-}
-s_load=$(status_of "$LOAD_RATIO" 2); [[ $s_load == MISSED ]] && MISSED=1
-s_f00=$(status_of "$F00_RATIO" 1); [[ $s_f00 == MISSED ]] && MISSED=1
-s_rss=$(status_of "$RSS_RATIO" 4); [[ $s_rss == MISSED ]] && MISSED=1
+bench_ratio "load / read()" "$LOAD_RATIO" 2
+bench_ratio "function 00 / sort -u" "$F00_RATIO" 1
+bench_ratio "peak RSS 00 / file size" "$RSS_RATIO" 4
+# Group rows were added as the groups ran; show the fixed ones first.
+SUMMARY_ROWS=("${SUMMARY_ROWS[@]: -3}" "${SUMMARY_ROWS[@]:0:${#SUMMARY_ROWS[@]}-3}")
 
 echo
 echo "dictionary: $FILE_SIZE bytes, $ENTRIES entries"
-printf '%-24s %8s  %-6s %s\n' "ratio" "measured" "target" ""
-row "load / read()" "$LOAD_RATIO" 2 "$s_load"
-row "function 00 / sort -u" "$F00_RATIO" 1 "$s_f00"
-row "peak RSS / file size" "$RSS_RATIO" 4 "$s_rss"
+print_summary
 
 if ((FAILED)); then exit 1; fi
 if ((STRICT && MISSED)); then exit 1; fi

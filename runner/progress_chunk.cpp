@@ -13,12 +13,13 @@ ProgressChunk::ProgressChunk(RunPort& port, uint32_t count) : port_(port), count
   port_.ProgressPosition(0);
 }
 
-void ProgressChunk::Before(uint32_t i) {
+void ProgressChunk::Step(uint32_t i, NextWindow next) {
   port_.ProgressPosition(window_);
   ++window_;
   if (window_ > kProgressWindow) {
     window_ = 0;
-    port_.ProgressRange(std::min(count_ - i, kProgressWindow));
+    const uint32_t left = next == NextWindow::FromCurrent ? count_ - i : count_ - i - 1;
+    port_.ProgressRange(std::min(left, kProgressWindow));
     port_.ProgressStep(1);
     port_.ProgressPosition(0);
     port_.LogAppend(Format("已经处理了%08u条资源！\r\n", i));

@@ -198,6 +198,19 @@ TEST(ProgressChunkTest, WindowsOf8000Entries) {
   }
 }
 
+TEST(ProgressChunkTest, NextWindowSpansTheEntriesAfterTheCurrentOneWhenAsked) {
+  // 8002 entries: the window line comes at index 8000; the next window spans
+  // the two entries from 8000 on, or the one after it.
+  const std::pair<NextWindow, uint32_t> cases[] = {{NextWindow::FromCurrent, 2}, {NextWindow::AfterCurrent, 1}};
+  for (const auto& [next, secondRange] : cases) {
+    ScriptedPort port;
+    ProgressChunk progress(port, 8002);
+    for (uint32_t i = 0; i < 8002; ++i) progress.Step(i, next);
+    EXPECT_EQ(port.ranges, (std::vector<uint32_t>{8000, secondRange}));
+    EXPECT_EQ(port.log, "已经处理了00008000条资源！\r\n");
+  }
+}
+
 TEST(ProgressChunkTest, PositionsRunFromZeroTo8000InAWindow) {
   ScriptedPort port;
   port.recordPositions = true;

@@ -1,0 +1,86 @@
+# Helpers shared by bench/run.sh and the group scripts in bench/groups/.
+# Sourced, not run. Every figure is a ratio against a baseline measured in
+# the same run; nothing here is an absolute time limit.
+
+now() { local t=$EPOCHREALTIME; echo "${t/,/.}"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+min_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+max_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b > a) ? b : a }'; }
+
+# Runs a command once with stdin from /dev/null; sets RUN_WALL (seconds) and
+# RUN_RSS (KB, empty without /usr/bin/time). Output goes to $WORK/last.log.
+run_measured() {
+  local t0 t1 status=0
+  t0=$(now)
+  if [[ -n $TIME_BIN ]]; then
+    "$TIME_BIN" -f %M -o "$WORK/rss" "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?
+  else
+    "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?
+  fi
+  t1=$(now)
+  RUN_WALL=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+  RUN_RSS=
+  if [[ -n $TIME_BIN ]]; then RUN_RSS=$(tail -n 1 "$WORK/rss"); fi
+  return "$status"
+}
+
+# best_of VAR COMMAND...: runs COMMAND $RUNS times and stores the best wall
+# time in VAR and the highest peak RSS (KB) in BEST_RSS. A command that fails
+# prints its log and returns 1. Outputs a command writes must be removed by
+# the caller between rounds when they would change the next round.
+best_of() {
+  local var=$1 best='' round
+  shift
+  BEST_RSS=''
+  for ((round = 1; round <= RUNS; ++round)); do
+    if ! run_measured "$@"; then
+      echo "failed: $*" >&2
+      tail -n 20 "$WORK/last.log" >&2
+      FAILED=1
+      return 1
+    fi
+    best=$(min_of "$best" "$RUN_WALL")
+    [[ -n $RUN_RSS ]] && BEST_RSS=$(max_of "$BEST_RSS" "$RUN_RSS")
+  done
+  printf -v "$var" '%s' "$best"
+}
+
+# The summary table: rows are collected here and printed at the end.
+SUMMARY_ROWS=()
+MISSED=0
+status_of() {  # ratio target
+  if [[ $1 == n/a ]]; then
+    echo "-"
+  elif awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; then
+    echo "ok"
+  else
+    echo "MISSED"
+  fi
+}
+# bench_ratio LABEL RATIO TARGET: one row of the summary.
+bench_ratio() {
+  local s
+  s=$(status_of "$2" "$3")
+  [[ $s == MISSED ]] && MISSED=1
+  SUMMARY_ROWS+=("$1|$2|$3|$s")
+}
+# bench_row LABEL MEASURED BASELINE TARGET: the ratio of two timings.
+bench_row() { bench_ratio "$1" "$(ratio "$2" "$3")" "$4"; }
+# rss_row LABEL RSS_KB BYTES TARGET: peak memory against the input's size.
+rss_row() {
+  if [[ -n $2 ]]; then bench_ratio "$1" "$(ratio "$(($2 * 1024))" "$3")" "$4"; else bench_ratio "$1" n/a "$4"; fi
+}
+# The × and ≤ signs are two bytes wide in UTF-8, so they stay out of the
+# printf field widths.
+print_summary() {
+  local row label value target s
+  printf '%-34s %8s  %-6s %s\n' "ratio" "measured" "target" ""
+  for row in "${SUMMARY_ROWS[@]}"; do
+    IFS='|' read -r label value target s <<<"$row"
+    if [[ $value == n/a ]]; then
+      printf '%-34s %7s   ≤ %-4s %s\n' "$label" "n/a" "$target×" "$s"
+    else
+      printf '%-34s %7s×  ≤ %-4s %s\n' "$label" "$value" "$target×" "$s"
+    fi
+  done
+}
