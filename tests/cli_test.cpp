@@ -80,7 +80,7 @@ TEST(CliTest, UsageErrorsExitTwo) {
       {"run", "00"},
       {"run", "00", "--dict01"},
       {"run", "00", "--dict01", "d.txt", "--colour"},
-      {"run", "01", "--dict01", "d.txt", "--yes"},  // not built yet
+      {"run", "02", "--dict01", "d.txt", "--yes"},  // not built yet
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -134,6 +134,20 @@ TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
     EXPECT_NE(r.err.find("[错误] 文件：" + name + "\n\n不存在，或者格式非法，请查询后再试！\n"), std::string::npos);
     EXPECT_FALSE(r.out.empty());  // the reason, in the log
   }
+}
+
+TEST(CliTest, FilterRunExitsWithItsOutcome) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"123", "", ""}, {"ok", "", "r"}}));
+  CliResult done = RunCli(dir, {"run", "25", "--dict01", "D", "--dict02", "eng", "--output", "out.txt", "--yes"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_NE(done.out.find("数据处理完成，处理后剩余的资源数量：1\n"), std::string::npos);
+  EXPECT_TRUE(FileExists(dir.File("out.txt")));
+
+  CliResult refused = RunCli(dir, {"run", "25", "--dict01", "D", "--dict02", "Remark", "--output", "x.txt", "--yes"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("[错误] 用户指定的标记不合法，不是“ENG、CHI、Remark00”之一。"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("x.txt")));
 }
 
 }  // namespace
