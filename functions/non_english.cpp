@@ -32,8 +32,10 @@ bool LooksEnglish(std::string_view eng) {
       run = 0;
       if (c == ' ') blank = true;
     }
+    // Neither value ever falls back, so the answer is known here.
+    if (longest > 2 && blank) return true;
   }
-  return longest > 2 && blank;
+  return false;
 }
 
 uint32_t RunNonEnglish(JobContext* context) {
