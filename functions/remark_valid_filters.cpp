@@ -1,6 +1,9 @@
 #include "functions/remark_valid_filters.h"
 
+#include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dict/format.h"
@@ -48,6 +51,38 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// Marks the entries whose Remark00 holds a key. Each remark lies in its own
+// stretch of the file's bytes, so the scan waits on memory more than it
+// computes: the remarks a few entries ahead are fetched early, and on a
+// large dictionary two threads scan one half each (the matcher is only
+// read).
+void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatcher& matcher,
+                       std::vector<char>& drop) {
+  auto scan = [&](size_t begin, size_t end) {
+    constexpr size_t kAhead = 16;
+    for (size_t i = begin; i < end; ++i) {
+#if defined(__GNUC__)
+      if (i + kAhead < end) __builtin_prefetch(entries[i + kAhead].remark00);
+#endif
+      drop[i] = matcher.ContainsAny({entries[i].remark00, entries[i].remark00Length}) ? 1 : 0;
+    }
+  };
+  constexpr size_t kParallelFrom = 1 << 16;
+  const size_t middle = entries.size() / 2;
+  if (entries.size() < kParallelFrom || std::thread::hardware_concurrency() < 2) {
+    scan(0, entries.size());
+    return;
+  }
+  std::thread helper;
+  try {
+    helper = std::thread(scan, middle, entries.size());
+  } catch (const std::system_error&) {
+    scan(middle, entries.size());  // no thread to be had: scan it here
+  }
+  scan(0, middle);
+  if (helper.joinable()) helper.join();
 }
 
 // The end of both functions: the kept entries of dictionary 01, written by
@@ -109,13 +144,15 @@ uint32_t RunRemarkFilter(JobContext* context) {
     if (key.remark00Length == 0) emptyKey = true;
     remarks.emplace_back(key.remark00, key.remark00Length);
   }
-  const KeywordMatcher matcher(emptyKey ? std::span<const std::string_view>() : remarks);
+  std::vector<char> drop(count, emptyKey ? 1 : 0);
+  if (!emptyKey) {
+    const KeywordMatcher matcher(remarks);
+    FindRemarkMatches(source->View(), matcher, drop);
+  }
   std::vector<uint32_t> kept;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Step(i, NextWindow::AfterCurrent);
-    if (emptyKey) continue;
-    const StringDictRes& res = (*source)[i];
-    if (!matcher.ContainsAny({res.remark00, res.remark00Length})) kept.push_back(i);
+    if (!drop[i]) kept.push_back(i);
   }
   return WriteKept(frame, progress, *output, *source, kept, kTallyLine, kHeader);
 }

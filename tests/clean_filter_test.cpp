@@ -212,6 +212,23 @@ TEST(CleanFilterOutput, RemarkKeysDropEntries) {
   }
 }
 
+TEST(CleanFilterOutput, RemarkKeysOnALargeDictionary) {
+  // Large enough to be scanned in two halves; matches on both sides of the
+  // middle and at both ends.
+  std::vector<Entry> entries = NumberedEntries(70001);
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const bool match = i % 997 == 0 || i == 35000 || i == 35001 || i == 70000;
+    entries[i].remark00 = match ? "x old y" : "ol d";
+    if (!match) expected.push_back(entries[i].eng);
+  }
+  FilterRun run(entries);
+  WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k1", "", "old"}, {"k2", "", "zzz"}}));
+  run.port.dict02 = run.dir.File("keys.txt");
+  run.Run(RunRemarkFilter);
+  EXPECT_EQ(run.OutEngs(), expected);
+}
+
 TEST(CleanFilterOutput, ValidCharSections) {
   const std::vector<Entry> entries{{"123 !?", "a", ""}, {"a1", "", "x"}, {"", "\xA1\xA3", "1"},
                                    {"\xD6\xD0", "\xB0", "\xB0\xA1"}};
