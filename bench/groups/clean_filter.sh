@@ -26,20 +26,38 @@ fi
 CF_KEYS_SIZE=$(stat -c %s "$CF_KEYS")
 CF_OUT="$WORK/clean_filter_out.txt"
 
-# cf_case LABEL TARGET BYTES_READ ARGS...: one function, best of $RUNS.
-cf_case() {
-  local label=$1 target=$2 bytes=$3 cf_best
-  shift 3
-  if best_of cf_best "$PXDICT" run "$@" --output "$CF_OUT" --yes; then
-    echo "  $label: ${cf_best}s (load alone ${LOAD_ALONE}s), wrote $(stat -c %s "$CF_OUT") bytes," \
-         "peak RSS ${BEST_RSS:-n/a} KB"
-    bench_row "$label / load alone" "$cf_best" "$LOAD_ALONE" "$target"
-    rss_row "peak RSS $label / input" "$BEST_RSS" "$bytes" 3
+# The runs are all bound by the load, whose time swings with the machine's
+# other work; so the rounds alternate the load alone with the functions, and
+# each function is compared with the best load alone of the whole run.
+CF_LABELS=("function 01" "function 03" "function 22" "function 24, 50000 keys")
+CF_TARGETS=(2 2 1.5 3)
+CF_BYTES=("$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$((FILE_SIZE + CF_KEYS_SIZE))")
+CF_ARGS=("01 --dict01 $DICT" "03 --dict01 $DICT" "22 --dict01 $DICT --dict02 16"
+         "24 --dict01 $DICT --dict02 $CF_KEYS")
+CF_BEST=() CF_RSS=() CF_WROTE=() cf_load=$LOAD_ALONE cf_ok=1
+for ((round = 1; round <= RUNS && cf_ok; ++round)); do
+  if run_measured sh -c '"$0" "$@"; test $? -eq 3' "$PXDICT" run 00 --dict01 "$DICT"; then
+    cf_load=$(min_of "$cf_load" "$RUN_WALL")
   fi
-  rm -f "$CF_OUT"
-}
-
-cf_case "function 01" 2 "$FILE_SIZE" 01 --dict01 "$DICT"
-cf_case "function 03" 2 "$FILE_SIZE" 03 --dict01 "$DICT"
-cf_case "function 22" 1.5 "$FILE_SIZE" 22 --dict01 "$DICT" --dict02 16
-cf_case "function 24, 50000 keys" 3 "$((FILE_SIZE + CF_KEYS_SIZE))" 24 --dict01 "$DICT" --dict02 "$CF_KEYS"
+  for i in "${!CF_ARGS[@]}"; do
+    # shellcheck disable=SC2086  # the arguments hold no blanks
+    if ! run_measured "$PXDICT" run ${CF_ARGS[i]} --output "$CF_OUT" --yes; then
+      echo "failed: pxdict run ${CF_ARGS[i]}" >&2
+      tail -n 20 "$WORK/last.log" >&2
+      FAILED=1 cf_ok=0
+      break
+    fi
+    CF_BEST[i]=$(min_of "${CF_BEST[i]:-}" "$RUN_WALL")
+    [[ -n $RUN_RSS ]] && CF_RSS[i]=$(max_of "${CF_RSS[i]:-}" "$RUN_RSS")
+    CF_WROTE[i]=$(stat -c %s "$CF_OUT")
+    rm -f "$CF_OUT"
+  done
+done
+if ((cf_ok)); then
+  echo "  load alone: ${cf_load}s (best of this group's rounds and the shared baseline)"
+  for i in "${!CF_ARGS[@]}"; do
+    echo "  ${CF_LABELS[i]}: ${CF_BEST[i]}s, wrote ${CF_WROTE[i]} bytes, peak RSS ${CF_RSS[i]:-n/a} KB"
+    bench_row "${CF_LABELS[i]} / load alone" "${CF_BEST[i]}" "$cf_load" "${CF_TARGETS[i]}"
+    rss_row "peak RSS ${CF_LABELS[i]} / input" "${CF_RSS[i]:-}" "${CF_BYTES[i]}" 3
+  done
+fi
