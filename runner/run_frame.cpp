@@ -7,24 +7,10 @@
 
 #include "dict/file_io.h"
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "dict/text_codec.h"
 
 namespace px {
-namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 RunFrame::RunFrame(JobContext& context, InputSet locked)
     : context_(context), port_(*context.dialog), locked_(locked) {
