@@ -12,8 +12,10 @@
 
 namespace px {
 
-RunFrame::RunFrame(JobContext& context, InputSet locked)
-    : context_(context), port_(*context.dialog), locked_(locked) {
+RunFrame::RunFrame(JobContext& context, InputSet locked) : RunFrame(context, locked, locked) {}
+
+RunFrame::RunFrame(JobContext& context, InputSet locked, InputSet unlocked)
+    : context_(context), port_(*context.dialog), locked_(locked), unlocked_(unlocked) {
   port_.SetInputsEnabled(locked_, false);
 }
 
@@ -22,7 +24,7 @@ RunFrame::~RunFrame() {
   port_.ProgressShow(false);
   // The unlock is the run's last call to its front end: once the Execute
   // button is enabled again, the next Execute may join this thread.
-  port_.SetInputsEnabled(locked_, true);
+  port_.SetInputsEnabled(unlocked_, true);
 }
 
 PXCStringDict& RunFrame::NewStore() {

@@ -49,6 +49,9 @@ struct OutputJob {
 class RunFrame {
  public:
   RunFrame(JobContext& context, InputSet locked);
+  // A run that enables other inputs at its end than it disabled at its
+  // start (one function re-enables an edit it never disabled).
+  RunFrame(JobContext& context, InputSet locked, InputSet unlocked);
   ~RunFrame();
   RunFrame(const RunFrame&) = delete;
   RunFrame& operator=(const RunFrame&) = delete;
@@ -74,6 +77,8 @@ class RunFrame {
 
   // Step 6: writes one output file through `produce`, committing it only
   // when every write succeeded. On failure shows the write-failure message.
+  // With one file, `produce` runs on the calling thread, so a function that
+  // writes while it handles its entries may drive the port from it.
   bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
   // Several output files, produced side by side; each is committed only when
   // it is complete, in the given order. Shows the first failure.
@@ -96,6 +101,7 @@ class RunFrame {
   JobContext& context_;
   RunPort& port_;
   InputSet locked_;
+  InputSet unlocked_;
   std::vector<std::unique_ptr<PXCStringDict>> stores_;
   std::vector<std::string> sources_;  // resolved paths of the loaded dictionaries
 };
