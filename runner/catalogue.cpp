@@ -1,5 +1,6 @@
 #include "runner/catalogue.h"
 
+#include "export/excel_workbook.h"
 #include "functions/trim_sort.h"
 #include "runner/not_available.h"
 
@@ -142,7 +143,7 @@ const DictFunction kCatalogue[] = {
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。",
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunExcelWorkbook, true},
     {27, "50",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n",
