@@ -9,7 +9,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   time
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui unzip
 )
 
 missing=()
