@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   time
+  desktop-file-utils lintian
   libreoffice-calc-nogui unzip
 )
 
