@@ -1,14 +1,17 @@
 #include "runner/catalogue.h"
 
-#include "functions/identity_rules.h"
-#include "functions/measure_filters.h"
-#include "functions/non_english.h"
-#include "functions/remark_valid_filters.h"
+#include "export/dat_export.h"
+#include "export/excel_workbook.h"
+#include "export/partner_export.h"
 #include "functions/case_convert.h"
 #include "functions/chinese_separator.h"
 #include "functions/code_mode.h"
 #include "functions/escape_form.h"
+#include "functions/identity_rules.h"
+#include "functions/measure_filters.h"
+#include "functions/non_english.h"
 #include "functions/punctuation_widen.h"
+#include "functions/remark_valid_filters.h"
 #include "functions/trim_sort.h"
 #include "runner/not_available.h"
 
@@ -116,7 +119,7 @@ const DictFunction kCatalogue[] = {
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～",
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～\r\n\r\n输出的同时，会将ENG、CHS两部分字符串中非GBK编码的字符改为\\x??的形式。\\x09 \\x0A \\x0D 也会被转码。",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunPartnerExport, true},
     {20, "20",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
@@ -151,12 +154,12 @@ const DictFunction kCatalogue[] = {
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。",
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunExcelWorkbook, true},
     {27, "50",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunDatExport, true},
 };
 
 }  // namespace
