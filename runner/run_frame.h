@@ -60,7 +60,8 @@ class RunFrame {
   // An empty store that lives as long as the run.
   PXCStringDict& NewStore();
   // The end of step 2: progress bar shown, count line written (log replace).
-  void ShowCount(uint32_t count);
+  // Most functions write "资源数量：%d\r\n"; a few word it their own way.
+  void ShowCount(uint32_t count, const char* format = text::kCountLine);
 
   // Step 3. False for No (the run is then declined).
   bool Confirm(std::string_view question);
