@@ -1,0 +1,144 @@
+#include "functions/merge_lookup.h"
+
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dict/dict_format.h"
+#include "dict/format.h"
+#include "runner/progress_chunk.h"
+#include "runner/run_frame.h"
+#include "runner/run_header.h"
+
+namespace px {
+namespace {
+
+constexpr const char* kCountsDiffer = "字典01的资源数量：%d 和 字典02的资源数量：%d 不等！";
+constexpr const char* kMergeQuestion = "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？";
+constexpr const char* kMergeStartLine = "开始 整理资源，字典1英文＋字典2中文＝新字典 ……\r\n";
+constexpr const char* kMergeHeader =
+    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+    "功能号02：整理资源，字典1 ENG＋字典2 CHI＝新字典\r\n\r\n\r\n";
+constexpr const char* kMergeDone =
+    "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
+
+constexpr const char* kTranslateQuestion = "需要开始 整理资源，使用字典2 翻译 字典1 吗？";
+constexpr const char* kTranslateStartLine = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n";
+constexpr const char* kTranslateHeader =
+    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+    "功能号04：整理资源，使用字典2 翻译 字典1。\r\n\r\n\r\n";
+constexpr const char* kTranslateDone =
+    "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
+
+constexpr InputSet kBothDicts = kAlwaysLocked | kDict02Edit | kDict02Browse;
+
+// These two functions write each entry with its line break after it rather
+// than before it. Between two entries the bytes are the same, so the file is
+// the usual entries without the first entry's opening CR LF, and with one
+// CR LF more before the tail.
+bool WriteEntriesBreakAfter(OutputFile& out, const std::string& header, std::span<const StringDictRes> entries) {
+  out.Write(header);
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const size_t size = EntrySize(entries[i], i);
+    char* room = out.Room(size);
+    if (room == nullptr) return false;
+    size_t length = static_cast<size_t>(ComposeEntry(room, i, entries[i]) - room);
+    if (i == 0) {
+      length -= 2;
+      std::memmove(room, room + 2, length);
+    }
+    out.Advance(length);
+  }
+  out.Write("\r\n");
+  return out.Write(marker::kTail);
+}
+
+// The output entry: ENG and Remark00 of dictionary 01, CHI from elsewhere.
+StringDictRes WithChi(const StringDictRes& res, const StringDictRes* chiFrom) {
+  StringDictRes out = res;
+  out.chi = chiFrom != nullptr ? chiFrom->chi : nullptr;
+  out.chiLength = chiFrom != nullptr ? chiFrom->chiLength : 0;
+  return out;
+}
+
+}  // namespace
+
+uint32_t RunMergeEngChi(JobContext* context) {
+  if (context == nullptr || context->dialog == nullptr) return 0;
+  RunFrame frame(*context, kBothDicts);
+
+  PXCStringDict* dict01 = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
+  if (dict01 == nullptr) return 1;
+  PXCStringDict* dict02 = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
+  if (dict02 == nullptr) return 1;
+  const uint32_t count = dict01->Count();
+  if (dict02->Count() != count) {
+    frame.Fail(Format(kCountsDiffer, static_cast<int>(count), static_cast<int>(dict02->Count())));
+    return 1;
+  }
+  frame.ShowCount(count);
+  if (!frame.Confirm(kMergeQuestion)) return 1;
+  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
+  if (!output) return 1;
+
+  ProgressChunk progress(frame.Port(), count);
+  frame.LogAppend(kMergeStartLine);
+  // The entries are paired by place alone; their numbers and dictionary
+  // 02's ENG texts play no part.
+  std::vector<StringDictRes> merged(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    merged[i] = WithChi((*dict01)[i], &(*dict02)[i]);
+    progress.Step(i, NextWindow::FromCurrent);
+  }
+  progress.Finish();
+
+  frame.LogAppend(text::kSavingLine);
+  const std::string header = RunHeader(kMergeHeader, frame.Port().Now());
+  if (!frame.WriteOutput(*output, [&](OutputFile& out) { return WriteEntriesBreakAfter(out, header, merged); }))
+    return 1;
+  progress.Finish();
+  frame.Report(Format(kMergeDone, output->c_str(), static_cast<int>(count)));
+  return 1;
+}
+
+uint32_t RunTranslateByDict02(JobContext* context) {
+  if (context == nullptr || context->dialog == nullptr) return 0;
+  RunFrame frame(*context, kBothDicts);
+
+  PXCStringDict* dict01 = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
+  if (dict01 == nullptr) return 1;
+  PXCStringDict* dict02 = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
+  if (dict02 == nullptr) return 1;
+  const uint32_t count = dict01->Count();
+  frame.ShowCount(count);
+  if (!frame.Confirm(kTranslateQuestion)) return 1;
+  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
+  if (!output) return 1;
+
+  ProgressChunk progress(frame.Port(), count);
+  frame.LogAppend(kTranslateStartLine);
+  // Dictionary 02 is searched by halving as it stands, sorted or not; an
+  // ENG it does not hold gets an empty CHI. The output entries point into
+  // the two dictionaries, so a CHI found many times is never copied and
+  // the output has room whatever it holds.
+  std::vector<StringDictRes> translated(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const StringDictRes& res = (*dict01)[i];
+    translated[i] = WithChi(res, dict02->FindResByENG(res.eng));
+    progress.Step(i, NextWindow::FromCurrent);
+  }
+  progress.Finish();
+
+  frame.LogAppend(text::kSavingLine);
+  const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
+  if (!frame.WriteOutput(*output,
+                         [&](OutputFile& out) { return WriteEntriesBreakAfter(out, header, translated); }))
+    return 1;
+  progress.Finish();
+  frame.Report(Format(kTranslateDone, output->c_str(), static_cast<int>(count)));
+  return 1;
+}
+
+}  // namespace px
