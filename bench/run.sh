@@ -172,7 +172,7 @@ LOAD_ALONE=
 if [[ -n $PXDICT ]]; then
   echo
   echo "== load alone through pxdict (best of $RUNS)"
-  if best_of LOAD_ALONE "$PXDICT" run 00 --dict01 "$DICT"; then
+  if best_of LOAD_ALONE "${UNTIL_QUESTION[@]}" "$PXDICT" run 00 --dict01 "$DICT"; then
     echo "  load alone: ${LOAD_ALONE}s"
   fi
 fi
