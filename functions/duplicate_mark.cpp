@@ -1,9 +1,6 @@
 #include "functions/duplicate_mark.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +8,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "functions/eng_index.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -29,41 +27,6 @@ constexpr const char* kDone = "保存新的字典资源 完成！\r\n保存到�
 constexpr std::string_view kMark = "Alike_";
 
 std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
-
-// The first entry that holds each ENG text: open addressing over entry
-// indices, each slot keeping its text's hash so that most probes compare no
-// bytes.
-class FirstHolders {
- public:
-  FirstHolders(const PXCStringDict& dict, uint32_t texts)
-      : dict_(dict), slots_(std::bit_ceil(std::max<uint64_t>(16, uint64_t{texts} * 2))),
-        mask_(slots_.size() - 1) {}
-
-  // The first entry that holds entry i's ENG; i itself when it is the first.
-  uint32_t FirstOf(uint32_t i) {
-    const std::string_view eng = EngOf(dict_[i]);
-    const uint64_t hash = std::hash<std::string_view>{}(eng);
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32);
-    for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.holder == kEmpty) {
-        slot = {tag, i};
-        return i;
-      }
-      if (slot.tag == tag && EngOf(dict_[slot.holder]) == eng) return slot.holder;
-    }
-  }
-
- private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    uint32_t tag = 0;
-    uint32_t holder = kEmpty;
-  };
-  const PXCStringDict& dict_;
-  std::vector<Slot> slots_;
-  uint64_t mask_;
-};
 
 // "%08u", as the entry numbers are written.
 char* PutNumber(char* out, uint32_t number) {
@@ -124,10 +87,10 @@ uint32_t RunMarkDuplicates(JobContext* context) {
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kFirstStartLine);
   std::vector<char> marked(count, 0);
-  FirstHolders firstHolders(*dict, count);
+  EngIndex firstHolders(dict->View(), count);
   for (uint32_t i = 0; i < count; ++i) {
     if ((*dict)[i].engLength == 0) continue;
-    const uint32_t first = firstHolders.FirstOf(i);
+    const uint32_t first = firstHolders.AddOrFind(i);
     if (first == i) {
       progress.Step(i, NextWindow::AfterCurrent);
     } else {

@@ -8,6 +8,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "functions/eng_index.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -54,6 +55,79 @@ bool WriteEntriesBreakAfter(OutputFile& out, const std::string& header, std::spa
   out.Write("\r\n");
   return out.Write(marker::kTail);
 }
+
+// Dictionary 02's ENG texts searched by halving with the result that
+// FindResByENG gives: the same entry among equal texts, the same misses
+// when the dictionary is not sorted. When dictionary 02 is in strictly
+// ascending order, as function 00 writes it, the halving finds a key exactly
+// when some entry holds it, and that entry alone: a hash index then gives
+// the same answers in one probe instead of some twenty reads spread over the
+// dictionary.
+class Dict02Lookup {
+ public:
+  explicit Dict02Lookup(const PXCStringDict& dict) : dict_(dict) {
+    const uint32_t count = dict.Count();
+    bool ascending = true;
+    for (uint32_t i = 1; i < count && ascending; ++i) ascending = EngOf(dict[i - 1]) < EngOf(dict[i]);
+    if (ascending) {
+      index_.emplace(dict.View(), count);
+      for (uint32_t i = 0; i < count; ++i) index_->AddOrFind(i);
+    } else {
+      heads_.resize(count);
+      for (uint32_t i = 0; i < count; ++i) heads_[i] = Head(EngOf(dict[i]));
+    }
+  }
+
+  // The entry whose ENG equals the text with its half-width spaces trimmed.
+  const StringDictRes* Find(const StringDictRes& res) const {
+    std::string_view key = EngOf(res);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+    if (index_) {
+      const uint32_t found = index_->Find(key);
+      return found == EngIndex::kNone ? nullptr : &dict_[found];
+    }
+    return Halve(key);
+  }
+
+ private:
+  static std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
+
+  // The first eight bytes, the first one highest, zeros after a shorter
+  // text: texts hold no zero byte, so two heads in this order are two texts
+  // in unsigned byte order, and only equal heads need the texts themselves.
+  static uint64_t Head(std::string_view text) {
+    uint64_t head = 0;
+    for (size_t k = 0; k < 8; ++k)
+      head = head << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+    return head;
+  }
+
+  // The halving step for step as FindResByENG takes it.
+  const StringDictRes* Halve(std::string_view key) const {
+    const uint64_t keyHead = Head(key);
+    const uint32_t count = static_cast<uint32_t>(heads_.size());
+    uint32_t low = 0;
+    uint32_t high = count - 1;
+    while (count != 0 && low <= high) {
+      const uint32_t middle = static_cast<uint32_t>((static_cast<uint64_t>(low) + high) / 2);
+      int order = keyHead < heads_[middle] ? -1 : keyHead > heads_[middle] ? 1 : 0;
+      if (order == 0) order = key.compare(EngOf(dict_[middle]));
+      if (order == 0) return &dict_[middle];
+      if (order < 0) {
+        if (middle == 0) break;
+        high = middle - 1;
+      } else {
+        low = middle + 1;
+      }
+    }
+    return nullptr;
+  }
+
+  const PXCStringDict& dict_;
+  std::optional<EngIndex> index_;
+  std::vector<uint64_t> heads_;
+};
 
 // The output entry: ENG and Remark00 of dictionary 01, CHI from elsewhere.
 StringDictRes WithChi(const StringDictRes& res, const StringDictRes* chiFrom) {
@@ -123,10 +197,11 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   // ENG it does not hold gets an empty CHI. The output entries point into
   // the two dictionaries, so a CHI found many times is never copied and
   // the output has room whatever it holds.
+  const Dict02Lookup lookup(*dict02);
   std::vector<StringDictRes> translated(count);
   for (uint32_t i = 0; i < count; ++i) {
     const StringDictRes& res = (*dict01)[i];
-    translated[i] = WithChi(res, dict02->FindResByENG(res.eng));
+    translated[i] = WithChi(res, lookup.Find(res));
     progress.Step(i, NextWindow::FromCurrent);
   }
   progress.Finish();
