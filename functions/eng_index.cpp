@@ -17,10 +17,10 @@ uint32_t EngIndex::AddOrFind(uint32_t i) {
   for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
     Slot& slot = slots_[at];
     if (slot.index == kNone) {
-      slot = {tag, i};
+      slot = {tag, i, entries_[i].eng};
       return i;
     }
-    if (slot.tag == tag && EngOf(slot.index) == eng) return slot.index;
+    if (Holds(slot, tag, eng)) return slot.index;
   }
 }
 
@@ -30,7 +30,7 @@ uint32_t EngIndex::Find(std::string_view text) const {
   for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];
     if (slot.index == kNone) return kNone;
-    if (slot.tag == tag && EngOf(slot.index) == text) return slot.index;
+    if (Holds(slot, tag, text)) return slot.index;
   }
 }
 

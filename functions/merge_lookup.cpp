@@ -80,9 +80,7 @@ class Dict02Lookup {
 
   // The entry whose ENG equals the text with its half-width spaces trimmed.
   const StringDictRes* Find(const StringDictRes& res) const {
-    std::string_view key = EngOf(res);
-    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-    while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+    const std::string_view key = Key(res);
     if (index_) {
       const uint32_t found = index_->Find(key);
       return found == EngIndex::kNone ? nullptr : &dict_[found];
@@ -92,6 +90,12 @@ class Dict02Lookup {
 
  private:
   static std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
+  static std::string_view Key(const StringDictRes& res) {
+    std::string_view key = EngOf(res);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+    return key;
+  }
 
   // The first eight bytes, the first one highest, zeros after a shorter
   // text: texts hold no zero byte, so two heads in this order are two texts
