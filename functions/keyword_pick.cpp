@@ -7,6 +7,7 @@
 
 #include "dict/format.h"
 #include "dict/keyword_matcher.h"
+#include "functions/two_halves.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -86,10 +87,15 @@ uint32_t RunPickByEngKeywords(JobContext* context) {
   bool pickAll = false;
   for (std::string_view keyword : keywords) pickAll = pickAll || keyword.empty();
   const KeywordMatcher matcher(keywords);
+  std::vector<char> holds(count, 1);
+  if (!pickAll)
+    InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
+      for (uint32_t i = begin; i < end; ++i) holds[i] = matcher.ContainsAny(EngOf((*dict01)[i]));
+    });
   std::vector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Step(i, NextWindow::FromCurrent);
-    if (pickAll || matcher.ContainsAny(EngOf((*dict01)[i]))) picked.push_back(i);
+    if (holds[i]) picked.push_back(i);
   }
   progress.Finish();
 
@@ -122,13 +128,18 @@ uint32_t RunPickBySectionKeywords(JobContext* context) {
   const KeywordMatcher engMatcher(Keywords(*dict02, EngOf));
   const KeywordMatcher chiMatcher(Keywords(*dict02, ChiOf));
   const KeywordMatcher remarkMatcher(Keywords(*dict02, RemarkOf));
+  std::vector<char> holds(count);
+  InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end; ++i) {
+      const StringDictRes& res = (*dict01)[i];
+      holds[i] = engMatcher.ContainsAny(EngOf(res)) || chiMatcher.ContainsAny(ChiOf(res)) ||
+                 remarkMatcher.ContainsAny(RemarkOf(res));
+    }
+  });
   std::vector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Step(i, NextWindow::AfterCurrent);
-    const StringDictRes& res = (*dict01)[i];
-    if (engMatcher.ContainsAny(EngOf(res)) || chiMatcher.ContainsAny(ChiOf(res)) ||
-        remarkMatcher.ContainsAny(RemarkOf(res)))
-      picked.push_back(i);
+    if (holds[i]) picked.push_back(i);
   }
   progress.Finish();
   frame.LogAppend(Format(kSectionPickedLine, static_cast<int>(picked.size())));

@@ -9,6 +9,7 @@
 #include "dict/dict_format.h"
 #include "dict/format.h"
 #include "functions/eng_index.h"
+#include "functions/two_halves.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -197,15 +198,18 @@ uint32_t RunTranslateByDict02(JobContext* context) {
 
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kTranslateStartLine);
-  // Dictionary 02 is searched by halving as it stands, sorted or not; an
+  // Dictionary 02 is searched as the halving searches it, sorted or not; an
   // ENG it does not hold gets an empty CHI. The output entries point into
   // the two dictionaries, so a CHI found many times is never copied and
   // the output has room whatever it holds.
   const Dict02Lookup lookup(*dict02);
+  std::vector<const StringDictRes*> found(count);
+  InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
+    for (uint32_t i = begin; i < end; ++i) found[i] = lookup.Find((*dict01)[i]);
+  });
   std::vector<StringDictRes> translated(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const StringDictRes& res = (*dict01)[i];
-    translated[i] = WithChi(res, lookup.Find(res));
+    translated[i] = WithChi((*dict01)[i], found[i]);
     progress.Step(i, NextWindow::FromCurrent);
   }
   progress.Finish();
