@@ -26,6 +26,10 @@ class KeywordMatcher {
 
   // True when some keyword occurs in `text` as a run of bytes.
   bool ContainsAny(std::string_view text) const;
+  // ContainsAny for each text, found[i] for texts[i]. Several texts are
+  // walked side by side, so that the memory reads of one overlap those of
+  // the others: a large automaton waits on memory more than it computes.
+  void ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const;
 
  private:
   struct Node {

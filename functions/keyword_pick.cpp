@@ -1,5 +1,6 @@
 #include "functions/keyword_pick.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,7 +90,15 @@ uint32_t RunPickByEngKeywords(JobContext* context) {
   std::vector<char> holds(count, 1);
   if (!pickAll)
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-      for (uint32_t i = begin; i < end; ++i) holds[i] = matcher.ContainsAny(EngOf((*dict01)[i]));
+      constexpr uint32_t kBatch = 1024;
+      std::string_view texts[kBatch];
+      bool found[kBatch];
+      for (uint32_t i = begin; i < end; i += kBatch) {
+        const uint32_t n = std::min(kBatch, end - i);
+        for (uint32_t k = 0; k < n; ++k) texts[k] = EngOf((*dict01)[i + k]);
+        matcher.ContainsAnyOfEach({texts, n}, {found, n});
+        for (uint32_t k = 0; k < n; ++k) holds[i + k] = found[k];
+      }
     });
   std::vector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
