@@ -1,6 +1,5 @@
 #include "functions/keyword_pick.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,15 +89,9 @@ uint32_t RunPickByEngKeywords(JobContext* context) {
   std::vector<char> holds(count, 1);
   if (!pickAll)
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-      constexpr uint32_t kBatch = 1024;
-      std::string_view texts[kBatch];
-      bool found[kBatch];
-      for (uint32_t i = begin; i < end; i += kBatch) {
-        const uint32_t n = std::min(kBatch, end - i);
-        for (uint32_t k = 0; k < n; ++k) texts[k] = EngOf((*dict01)[i + k]);
-        matcher.ContainsAnyOfEach({texts, n}, {found, n});
-        for (uint32_t k = 0; k < n; ++k) holds[i + k] = found[k];
-      }
+      matcher.ForEachText(
+          begin, end, [&](uint32_t i) { return EngOf((*dict01)[i]); },
+          [&](uint32_t i, bool found) { holds[i] = found; });
     });
   std::vector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
