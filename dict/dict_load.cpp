@@ -1,6 +1,7 @@
 // Loading a dictionary file: one read into one buffer, parsed in place.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -8,6 +9,10 @@
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dict/dict_format.h"
 #include "dict/file_io.h"
@@ -17,29 +22,51 @@
 namespace px {
 namespace {
 
-// A plain forward search that stops at `end`, the buffer's first zero byte:
-// a marker never holds a zero, so no match can reach past it. Texts are
-// short, so a memchr for the first byte beats a general search whose setup
-// would cost more than the scan.
-char* Find(char* from, char* end, std::string_view needle) {
-  const size_t n = needle.size();
-  while (from < end && static_cast<size_t>(end - from) >= n) {
-    char* p = static_cast<char*>(std::memchr(from, needle[0], static_cast<size_t>(end - from) - n + 1));
-    if (p == nullptr) return nullptr;
-    if (std::memcmp(p + 1, needle.data() + 1, n - 1) == 0) return p;
-    from = p + 1;
+// Bytes after the end of the file that a scan may read: a 16-byte load at
+// the terminating zero, or a marker compared there.
+constexpr size_t kScanPadding = 64;
+
+// The one scan of the parse: the first place at or after `p` where the byte
+// pair c0 c1 begins, or the first zero byte, whichever comes first. The
+// buffer ends with a zero and kScanPadding readable bytes, so the scan always
+// stops inside it.
+const char* NextPairOrZero(const char* p, char c0, char c1) {
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(c0);
+  const __m128i second = _mm_set1_epi8(c1);
+  const __m128i zero = _mm_setzero_si128();
+  for (;; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i pair = _mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(pair, _mm_cmpeq_epi8(here, zero)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
   }
-  return nullptr;
+#else
+  while (*p != '\0' && !(p[0] == c0 && p[1] == c1)) ++p;
+  return p;
+#endif
+}
+
+// A plain forward search that stops at the first zero byte: returns the
+// match, or that zero byte when there is none. Every marker begins with the
+// pair "kq", which texts hardly ever hold, so nearly every stop of the scan
+// is a marker.
+char* Find(char* from, std::string_view needle) {
+  for (char* p = from;; ++p) {
+    p = const_cast<char*>(NextPairOrZero(p, needle[0], needle[1]));
+    if (*p == '\0' || std::memcmp(p + 2, needle.data() + 2, needle.size() - 2) == 0) return p;
+  }
 }
 
 // The entry number marker begins with CR LF, the most common pair of bytes
 // in the file; search for its rare tail and check the line break before it.
-char* FindNumberMarker(char* from, char* end) {
+char* FindNumberMarker(char* from) {
   constexpr std::string_view tail = marker::kNumber.substr(2);
-  for (char* p = from + 2;; ++p) {
-    p = Find(p, end, tail);
-    if (p == nullptr) return nullptr;
-    if (p[-2] == '\r' && p[-1] == '\n') return p - 2;
+  for (char* p = from;; ++p) {
+    p = Find(p, tail);
+    if (*p == '\0') return p;
+    if (p - from >= 2 && p[-2] == '\r' && p[-1] == '\n') return p - 2;
   }
 }
 
@@ -91,6 +118,7 @@ bool ReadWhole(int fd, char* out, uint64_t size) {
 
 uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   loadError_.clear();
+  loadWarnings_.clear();
   if (path == nullptr) {
     loadError_ = "没有给出文件路径\r\n";
     return 0;
@@ -118,7 +146,7 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   }
 
   ByteBlock bytes;
-  if (!bytes.Allocate(size + 4)) {
+  if (!bytes.Allocate(size + 4 + kScanPadding)) {
     ::close(fd);
     loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
     return 0;
@@ -132,16 +160,15 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   // CR LF lets a last marker without its line break still match; the zero
   // ends every search.
   char* data = bytes.Data();
+  std::memset(data + size, 0, 4 + kScanPadding);
   data[size] = '\r';
   data[size + 1] = '\n';
-  data[size + 2] = '\0';
-  data[size + 3] = '\0';
 
   ReleaseDict();
   path_ = resolved;
   fileBytes_ = std::move(bytes);
   textSize_ = static_cast<uint32_t>(size);
-  if (!Parse(fileBytes_.Data(), fileBytes_.Data() + size + 2)) {
+  if (!Parse(fileBytes_.Data(), size)) {
     std::string error = std::move(loadError_);
     ReleaseDict();
     loadError_ = std::move(error);
@@ -150,42 +177,90 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   return Count();
 }
 
-bool PXCStringDict::Parse(char* begin, char* limit) {
-  // Searches stop at the first zero byte. The zeros that end the texts are
-  // always written behind the cursor, so only the file's own first zero
-  // (or the one stored after its end) bounds the searches.
-  char* end = static_cast<char*>(std::memchr(begin, '\0', static_cast<size_t>(limit - begin) + 1));
+namespace {
+
+// Whether a marker lies in the file behind the zero byte at `zero`: then the
+// zero, not a missing marker, is why the search failed.
+bool HiddenBehind(const char* zero, const char* fileEnd, std::string_view needle) {
+  return zero < fileEnd &&
+         ::memmem(zero + 1, static_cast<size_t>(fileEnd - zero - 1), needle.data(), needle.size()) != nullptr;
+}
+
+// Whether anything but zero bytes and blank lines follows the zero at `zero`.
+bool ContentBehind(const char* zero, const char* fileEnd) {
+  for (const char* p = zero + 1; p < fileEnd; ++p)
+    if (*p != '\0' && *p != '\r' && *p != '\n' && *p != ' ') return true;
+  return false;
+}
+
+constexpr size_t kMaxMarkerWarnings = 20;
+
+}  // namespace
+
+bool PXCStringDict::Parse(char* begin, uint64_t size) {
+  char* const fileEnd = begin + size;
   // No entry takes fewer than 143 bytes, so this is room for every entry;
   // the table's pages are only touched as entries arrive.
-  entries_.reserve(static_cast<size_t>(end - begin) / 128 + 16);
+  entries_.reserve(size / 128 + 16);
+  auto zeroNote = [&](const char* zero) {
+    return Format("在第%llu字节处遇到零字节", static_cast<unsigned long long>(zero - begin));
+  };
 
+  // Texts that end in their own end marker's name come back shorter when the
+  // store writes them, since the line break written after them completes
+  // the marker.
+  std::string markerWarnings;
+  uint32_t markerTexts = 0;
+
+  // Searches stop at the first zero byte. The zeros that end the texts are
+  // always written behind the cursor, so only the file's own first zero (or
+  // the one stored after its end) stops a search.
   char* cursor = begin;
   for (uint32_t k = 0;; ++k) {
-    char* number = FindNumberMarker(cursor, end);
-    if (number == nullptr) {
+    char* number = FindNumberMarker(cursor);
+    if (*number == '\0') {
       if (k == 0) {
-        loadError_ = "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";
+        loadError_ = HiddenBehind(number, fileEnd, marker::kNumber)
+                         ? "查找 kqmrt_res_No. 关键字时，" + zeroNote(number) + "，文件中没有资源\r\n"
+                         : "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";
         return false;
       }
+      if (number < fileEnd && ContentBehind(number, fileEnd))
+        loadWarnings_ += Format("警告：第%llu字节处是零字节，其后的内容被忽略。\r\n",
+                                static_cast<unsigned long long>(number - begin));
+      if (::memmem(cursor, static_cast<size_t>(fileEnd - cursor), "kqmrt_res_All_End", 17) == nullptr)
+        loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
+      loadWarnings_ += markerWarnings;
+      if (markerTexts > kMaxMarkerWarnings)
+        loadWarnings_ += Format("警告：共有%u处资源文本含有关键字，以上只列出前%u处。\r\n", markerTexts,
+                                static_cast<unsigned>(kMaxMarkerWarnings));
       return true;
     }
     StringDictRes res;
     char* from = number;
     for (const Section& section : kSections) {
-      char* start = Find(from, end, section.start);
-      if (start == nullptr) {
-        loadError_ = Format("没有找到 %s 段起始关键字，第%u个资源\r\n", section.name, k);
+      char* start = Find(from, section.start);
+      if (*start == '\0') {
+        loadError_ = HiddenBehind(start, fileEnd, section.start)
+                         ? Format("读取第%u个资源的 %s 段起始关键字时，", k, section.name) + zeroNote(start) + "\r\n"
+                         : Format("没有找到 %s 段起始关键字，第%u个资源\r\n", section.name, k);
         return false;
       }
       char* text = start + section.start.size();
-      char* stop = Find(start, end, section.end);
-      if (stop == nullptr) {
-        loadError_ = Format("没有找到 %s 段结束关键字，第%u个资源\r\n", section.name, k);
+      char* stop = Find(start, section.end);
+      if (*stop == '\0') {
+        loadError_ = HiddenBehind(stop, fileEnd, section.end)
+                         ? Format("读取第%u个资源的 %s 段结束关键字时，", k, section.name) + zeroNote(stop) + "\r\n"
+                         : Format("没有找到 %s 段结束关键字，第%u个资源\r\n", section.name, k);
         return false;
       }
       // The two bytes before an end marker are dropped whatever they are; a
       // text shorter than them reads as empty.
       size_t length = stop - text >= 2 ? static_cast<size_t>(stop - text - 2) : 0;
+      const std::string_view name = section.end.substr(0, section.end.size() - 2);
+      if (std::string_view(text, length).ends_with(name) && ++markerTexts <= kMaxMarkerWarnings)
+        markerWarnings += Format("警告：第%08d条资源的%s部分含有关键字 %.*s，保存后无法原样读回。\r\n",
+                                 static_cast<int>(k), section.name, static_cast<int>(name.size()), name.data());
       text[length] = '\0';
       res.*section.text = text;
       res.*section.length = static_cast<uint32_t>(length);

@@ -35,8 +35,6 @@ OutputJob DictJob(std::string path, std::string header, std::chrono::system_cloc
           }};
 }
 
-std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
-
 }  // namespace
 
 uint32_t RunTrimSort(JobContext* context) {
@@ -67,17 +65,11 @@ uint32_t RunTrimSort(JobContext* context) {
   // survives, exactly as if the entries were looked up one by one. The two
   // outputs are lists of the survivors' places in dictionary 01, written
   // straight from its bytes: no text and no entry is copied.
-  SortIndicesByENG(source->View(), order);
+  SortIndicesByENG(source->View(), order, Repeats::DropLater);
   std::vector<char> survives(count, 0);
-  size_t kept = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && EngOf((*source)[order[k]]) == EngOf((*source)[order[k - 1]])) continue;
-    survives[order[k]] = 1;
-    order[kept++] = order[k];
-  }
-  order.resize(kept);
+  for (uint32_t i : order) survives[i] = 1;
   std::vector<uint32_t> fileOrder;
-  fileOrder.reserve(kept);
+  fileOrder.reserve(order.size());
   for (uint32_t i = 0; i < count; ++i)
     if (survives[i]) fileOrder.push_back(i);
 

@@ -227,10 +227,17 @@ TEST(DictLoadFailure, EntryIndexCountsFromZeroAndZeroByteHidesMarkers) {
   EXPECT_EQ(first.count, 0u);
   EXPECT_EQ(first.error, "没有找到 ENG 段起始关键字，第0个资源\r\n");
 
-  const LoadResult zeroInText = LoadBytes(DictBytes({kOpen, {"b", "x\0y"s, ""}}));
+  // A zero byte that hides the marker is named as the cause, with its offset.
+  const std::string zeroBytes = DictBytes({kOpen, {"b", "x\0y"s, ""}});
+  const LoadResult zeroInText = LoadBytes(zeroBytes);
   EXPECT_EQ(zeroInText.count, 0u);
   EXPECT_TRUE(zeroInText.texts.empty());
-  EXPECT_EQ(zeroInText.error, "没有找到 CHI 段结束关键字，第1个资源\r\n");
+  EXPECT_EQ(zeroInText.error, "读取第1个资源的 CHI 段结束关键字时，在第" + std::to_string(zeroBytes.find('\0')) +
+                                  "字节处遇到零字节\r\n");
+  // A marker that is missing is still called missing, zero byte or not.
+  const LoadResult missingBeforeZero =
+      LoadBytes(EraseFirst(DictBytes({kOpen}), "kqmrt_res_CHI_End\r\n") + "\0tail"s);
+  EXPECT_EQ(missingBeforeZero.error, "没有找到 CHI 段结束关键字，第0个资源\r\n");
 }
 
 bool Contains(const std::string& text, const std::string& part) {
