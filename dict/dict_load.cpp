@@ -55,7 +55,12 @@ const char* NextPairOrZero(const char* p, char c0, char c1) {
 char* Find(char* from, std::string_view needle) {
   for (char* p = from;; ++p) {
     p = const_cast<char*>(NextPairOrZero(p, needle[0], needle[1]));
-    if (*p == '\0' || std::memcmp(p + 2, needle.data() + 2, needle.size() - 2) == 0) return p;
+    if (*p == '\0') return p;
+    // Markers differ in their eleventh byte and in the last before their
+    // line break; two byte tests turn away the other markers at once.
+    const size_t last = needle.size() - 3;
+    if (p[10] == needle[10] && p[last] == needle[last] && std::memcmp(p + 2, needle.data() + 2, needle.size() - 2) == 0)
+      return p;
   }
 }
 
