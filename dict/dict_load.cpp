@@ -23,7 +23,8 @@ namespace px {
 namespace {
 
 // Bytes after the end of the file that a scan may read: a 16-byte load at
-// the terminating zero, or a marker compared there.
+// the terminating zero, or a marker compared there (markers are at most 32
+// bytes).
 constexpr size_t kScanPadding = 64;
 
 // The one scan of the parse: the first place at or after `p` where the byte
@@ -48,6 +49,32 @@ const char* NextPairOrZero(const char* p, char c0, char c1) {
 #endif
 }
 
+// Whether `needle` (8 to 32 bytes) stands at `p`: two overlapping loads of
+// the widest size that fits, compared in place.
+bool MarkerAt(const char* p, std::string_view needle) {
+  const size_t n = needle.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto same16 = [&](size_t at) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(needle.data() + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF;
+    };
+    return same16(0) && same16(n - 16);
+  }
+#endif
+  if (n >= 8) {
+    auto same8 = [&](size_t at) {
+      uint64_t a, b;
+      std::memcpy(&a, p + at, 8);
+      std::memcpy(&b, needle.data() + at, 8);
+      return a == b;
+    };
+    return same8(0) && same8(n - 8);
+  }
+  return std::memcmp(p, needle.data(), n) == 0;
+}
+
 // A plain forward search that stops at the first zero byte: returns the
 // match, or that zero byte when there is none. Every marker begins with the
 // pair "kq", which texts hardly ever hold, so nearly every stop of the scan
@@ -55,12 +82,7 @@ const char* NextPairOrZero(const char* p, char c0, char c1) {
 char* Find(char* from, std::string_view needle) {
   for (char* p = from;; ++p) {
     p = const_cast<char*>(NextPairOrZero(p, needle[0], needle[1]));
-    if (*p == '\0') return p;
-    // Markers differ in their eleventh byte and in the last before their
-    // line break; two byte tests turn away the other markers at once.
-    const size_t last = needle.size() - 3;
-    if (p[10] == needle[10] && p[last] == needle[last] && std::memcmp(p + 2, needle.data() + 2, needle.size() - 2) == 0)
-      return p;
+    if (*p == '\0' || MarkerAt(p, needle)) return p;
   }
 }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "dict/format.h"
-#include "dict/text_routines.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -35,6 +34,20 @@ OutputJob DictJob(std::string path, std::string header, std::chrono::system_cloc
           }};
 }
 
+// TrimBlanks with the length that the load already knows: a loaded text
+// holds no zero byte before its end.
+void TrimEng(StringDictRes& res) {
+  char* text = res.eng;
+  uint32_t n = res.engLength;
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  while (n > 0 && *text == ' ') {
+    ++text;
+    --n;
+  }
+  res.eng = text;
+  res.engLength = n;
+}
+
 }  // namespace
 
 uint32_t RunTrimSort(JobContext* context) {
@@ -54,7 +67,7 @@ uint32_t RunTrimSort(JobContext* context) {
   for (uint32_t i = 0; i < count; ++i) {
     progress.Before(i);
     StringDictRes& res = (*source)[i];
-    res.eng = TrimBlanks(res.eng, &res.engLength);
+    TrimEng(res);
     if (res.engLength != 0) order.push_back(i);
   }
   progress.Finish();
