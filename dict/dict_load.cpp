@@ -18,6 +18,8 @@
 #include "dict/file_io.h"
 #include "dict/string_dict.h"
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
+#include "dict/two_threads.h"
 
 namespace px {
 namespace {
@@ -222,80 +224,178 @@ bool ContentBehind(const char* zero, const char* fileEnd) {
 
 constexpr size_t kMaxMarkerWarnings = 20;
 
-}  // namespace
+using EntryTable = std::vector<StringDictRes, HugePageAllocator<StringDictRes>>;
 
-bool PXCStringDict::Parse(char* begin, uint64_t size) {
-  char* const fileEnd = begin + size;
-  // No entry takes fewer than 143 bytes, so this is room for every entry;
-  // the table's pages are only touched as entries arrive.
-  entries_.reserve(size / 128 + 16);
-  auto zeroNote = [&](const char* zero) {
-    return Format("在第%llu字节处遇到零字节", static_cast<unsigned long long>(zero - begin));
-  };
+// A text that ends in its own end marker's name: the line break that the
+// store writes after it completes the marker, so it comes back shorter.
+struct MarkerText {
+  uint32_t entry;
+  const Section* section;
+};
 
-  // Texts that end in their own end marker's name come back shorter when the
-  // store writes them, since the line break written after them completes
-  // the marker.
-  std::string markerWarnings;
-  uint32_t markerTexts = 0;
+// The entries of one stretch of the file, parsed from `cursor` on. The
+// searches only read: the texts' terminating zeros are stored once the
+// stretches are joined, so that two stretches can be parsed side by side.
+struct Stretch {
+  explicit Stretch(char* from, size_t room) : cursor(from) { entries.reserve(room); }
 
-  // Searches stop at the first zero byte. The zeros that end the texts are
-  // always written behind the cursor, so only the file's own first zero (or
-  // the one stored after its end) stops a search.
-  char* cursor = begin;
-  for (uint32_t k = 0;; ++k) {
+  // Parses until a search stops at a zero byte (`zero`), a section marker
+  // is missing (`missing`), or, with `until`, the next entry would begin at
+  // or after it (`next`).
+  void Run(const char* until);
+  // Takes over `upper`, whose first entry number marker is this stretch's
+  // `next`.
+  void Append(Stretch&& upper);
+
+  char* cursor;
+  EntryTable entries;
+  char* first = nullptr;  // the first entry number marker found
+  char* next = nullptr;
+  char* zero = nullptr;
+  const Section* missing = nullptr;
+  bool missingEnd = false;
+  std::vector<MarkerText> markerTexts;  // the first kMaxMarkerWarnings + 1
+  uint32_t markerTextCount = 0;
+};
+
+void Stretch::Run(const char* until) {
+  next = nullptr;
+  for (;;) {
     char* number = FindNumberMarker(cursor);
     if (*number == '\0') {
-      if (k == 0) {
-        loadError_ = HiddenBehind(number, fileEnd, marker::kNumber)
-                         ? "查找 kqmrt_res_No. 关键字时，" + zeroNote(number) + "，文件中没有资源\r\n"
-                         : "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";
-        return false;
-      }
-      if (number < fileEnd && ContentBehind(number, fileEnd))
-        loadWarnings_ += Format("警告：第%llu字节处是零字节，其后的内容被忽略。\r\n",
-                                static_cast<unsigned long long>(number - begin));
-      if (::memmem(cursor, static_cast<size_t>(fileEnd - cursor), "kqmrt_res_All_End", 17) == nullptr)
-        loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
-      loadWarnings_ += markerWarnings;
-      if (markerTexts > kMaxMarkerWarnings)
-        loadWarnings_ += Format("警告：共有%u处资源文本含有关键字，以上只列出前%u处。\r\n", markerTexts,
-                                static_cast<unsigned>(kMaxMarkerWarnings));
-      return true;
+      zero = number;
+      return;
+    }
+    if (first == nullptr) first = number;
+    if (until != nullptr && number >= until) {
+      next = number;
+      return;
     }
     StringDictRes res;
     char* from = number;
     for (const Section& section : kSections) {
       char* start = Find(from, section.start);
       if (*start == '\0') {
-        loadError_ = HiddenBehind(start, fileEnd, section.start)
-                         ? Format("读取第%u个资源的 %s 段起始关键字时，", k, section.name) + zeroNote(start) + "\r\n"
-                         : Format("没有找到 %s 段起始关键字，第%u个资源\r\n", section.name, k);
-        return false;
+        zero = start;
+        missing = &section;
+        return;
       }
       char* text = start + section.start.size();
       char* stop = Find(start, section.end);
       if (*stop == '\0') {
-        loadError_ = HiddenBehind(stop, fileEnd, section.end)
-                         ? Format("读取第%u个资源的 %s 段结束关键字时，", k, section.name) + zeroNote(stop) + "\r\n"
-                         : Format("没有找到 %s 段结束关键字，第%u个资源\r\n", section.name, k);
-        return false;
+        zero = stop;
+        missing = &section;
+        missingEnd = true;
+        return;
       }
       // The two bytes before an end marker are dropped whatever they are; a
       // text shorter than them reads as empty.
-      size_t length = stop - text >= 2 ? static_cast<size_t>(stop - text - 2) : 0;
+      const size_t length = stop - text >= 2 ? static_cast<size_t>(stop - text - 2) : 0;
       const std::string_view name = section.end.substr(0, section.end.size() - 2);
-      if (std::string_view(text, length).ends_with(name) && ++markerTexts <= kMaxMarkerWarnings)
-        markerWarnings += Format("警告：第%08d条资源的%s部分含有关键字 %.*s，保存后无法原样读回。\r\n",
-                                 static_cast<int>(k), section.name, static_cast<int>(name.size()), name.data());
-      text[length] = '\0';
+      if (std::string_view(text, length).ends_with(name) && markerTextCount++ <= kMaxMarkerWarnings)
+        markerTexts.push_back({static_cast<uint32_t>(entries.size()), &section});
       res.*section.text = text;
       res.*section.length = static_cast<uint32_t>(length);
       from = stop + 1;
     }
-    entries_.push_back(res);
+    entries.push_back(res);
     cursor = from;
   }
+}
+
+void Stretch::Append(Stretch&& upper) {
+  const uint32_t offset = static_cast<uint32_t>(entries.size());
+  entries.insert(entries.end(), upper.entries.begin(), upper.entries.end());
+  for (MarkerText marker : upper.markerTexts) {
+    if (markerTexts.size() > kMaxMarkerWarnings) break;
+    markerTexts.push_back({marker.entry + offset, marker.section});
+  }
+  markerTextCount += upper.markerTextCount;
+  cursor = upper.cursor;
+  next = upper.next;
+  zero = upper.zero;
+  missing = upper.missing;
+  missingEnd = upper.missingEnd;
+}
+
+// Below this a second thread costs more than it saves.
+constexpr uint64_t kTwoStretchesFrom = 1u << 20;
+
+}  // namespace
+
+bool PXCStringDict::Parse(char* begin, uint64_t size) {
+  char* const fileEnd = begin + size;
+  // No entry takes fewer than 143 bytes, so this is room for every entry;
+  // the table's pages are only touched as entries arrive.
+  Stretch whole(begin, size / 128 + 16);
+  if (size < kTwoStretchesFrom) {
+    whole.Run(nullptr);
+  } else {
+    // The upper half is parsed from its first entry number marker on, side
+    // by side with the lower half. When the lower half's entries lead to
+    // that same marker, the parse from there is the upper half's; when an
+    // entry of the lower half reaches past it (a missing marker merges
+    // entries), the lower half goes on alone.
+    char* middle = begin + size / 2;
+    Stretch upper(middle, size / 256 + 16);
+    OnTwoThreads([&] { upper.Run(nullptr); }, [&] { whole.Run(middle); });
+    if (whole.next != nullptr) {
+      if (whole.next == upper.first) whole.Append(std::move(upper));
+      else whole.Run(nullptr);
+    }
+  }
+
+  const uint32_t k = static_cast<uint32_t>(whole.entries.size());
+  if (whole.missing != nullptr) {
+    const Section& section = *whole.missing;
+    const std::string_view needle = whole.missingEnd ? section.end : section.start;
+    const char* which = whole.missingEnd ? "结束" : "起始";
+    loadError_ = HiddenBehind(whole.zero, fileEnd, needle)
+                     ? Format("读取第%u个资源的 %s 段%s关键字时，在第%llu字节处遇到零字节\r\n", k, section.name, which,
+                              static_cast<unsigned long long>(whole.zero - begin))
+                     : Format("没有找到 %s 段%s关键字，第%u个资源\r\n", section.name, which, k);
+    return false;
+  }
+  if (k == 0) {
+    loadError_ = HiddenBehind(whole.zero, fileEnd, marker::kNumber)
+                     ? Format("查找 kqmrt_res_No. 关键字时，在第%llu字节处遇到零字节，文件中没有资源\r\n",
+                              static_cast<unsigned long long>(whole.zero - begin))
+                     : "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";
+    return false;
+  }
+
+  if (whole.zero < fileEnd && ContentBehind(whole.zero, fileEnd))
+    loadWarnings_ += Format("警告：第%llu字节处是零字节，其后的内容被忽略。\r\n",
+                            static_cast<unsigned long long>(whole.zero - begin));
+  if (::memmem(whole.cursor, static_cast<size_t>(fileEnd - whole.cursor), "kqmrt_res_All_End", 17) == nullptr)
+    loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
+  for (size_t i = 0; i < whole.markerTexts.size() && i < kMaxMarkerWarnings; ++i) {
+    const MarkerText& marker = whole.markerTexts[i];
+    const std::string_view name = marker.section->end.substr(0, marker.section->end.size() - 2);
+    loadWarnings_ += Format("警告：第%08d条资源的%s部分含有关键字 %.*s，保存后无法原样读回。\r\n",
+                            static_cast<int>(marker.entry), marker.section->name, static_cast<int>(name.size()),
+                            name.data());
+  }
+  if (whole.markerTextCount > kMaxMarkerWarnings)
+    loadWarnings_ += Format("警告：共有%u处资源文本含有关键字，以上只列出前%u处。\r\n", whole.markerTextCount,
+                            static_cast<unsigned>(kMaxMarkerWarnings));
+
+  // Every text ends with a zero inside the buffer; this overwrites the byte
+  // before its end marker, or the marker's first byte for an empty text.
+  entries_ = std::move(whole.entries);
+  auto terminate = [](StringDictRes* from, StringDictRes* to) {
+    for (StringDictRes* res = from; res != to; ++res) {
+      res->eng[res->engLength] = '\0';
+      res->chi[res->chiLength] = '\0';
+      res->remark00[res->remark00Length] = '\0';
+    }
+  };
+  StringDictRes* first = entries_.data();
+  StringDictRes* last = first + entries_.size();
+  StringDictRes* half = first + entries_.size() / 2;
+  if (size < kTwoStretchesFrom) terminate(first, last);
+  else OnTwoThreads([&] { terminate(half, last); }, [&] { terminate(first, half); });
+  return true;
 }
 
 }  // namespace px

@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "dict/huge_page_allocator.h"
 #include "dict/string_dict.h"
+#include "dict/two_threads.h"
 
 namespace px {
 namespace {
@@ -95,18 +95,6 @@ void SortGroups(Key* begin, Key* end, uint32_t offset, bool dropRepeats) {
       run = stop;
     }
   }
-}
-
-template <typename First, typename Second>
-void OnTwoThreads(First&& first, Second&& second) {
-  std::thread helper;
-  try {
-    helper = std::thread(first);
-  } catch (const std::system_error&) {
-    first();
-  }
-  second();
-  if (helper.joinable()) helper.join();
 }
 
 }  // namespace
