@@ -271,8 +271,11 @@ void Stretch::Run(const char* until) {
       next = number;
       return;
     }
+    // No marker can begin inside another one (each holds "kq" only where
+    // its "kqmrt_res_" begins), so every search may start behind the marker
+    // found last: the same results, without stopping at that marker again.
     StringDictRes res;
-    char* from = number;
+    char* from = number + marker::kNumber.size();
     for (const Section& section : kSections) {
       char* start = Find(from, section.start);
       if (*start == '\0') {
@@ -281,7 +284,7 @@ void Stretch::Run(const char* until) {
         return;
       }
       char* text = start + section.start.size();
-      char* stop = Find(start, section.end);
+      char* stop = Find(text, section.end);
       if (*stop == '\0') {
         zero = stop;
         missing = &section;
