@@ -175,9 +175,9 @@ LOAD_ALONE=
 if [[ -n $PXDICT ]]; then
   echo
   echo "== load alone through pxdict (best of $RUNS)"
-  # Without --yes the run stops at the question, which pxdict reports with
-  # its exit status 3 (declined).
-  if best_of LOAD_ALONE sh -c '"$@"; [ $? -eq 3 ]' sh "$PXDICT" run 00 --dict01 "$DICT"; then
+  # Without --yes the run stops at the question and exits 3 (declined):
+  # that exit is the expected one here.
+  if best_of LOAD_ALONE sh -c '"$0" "$@"; test $? -eq 3' "$PXDICT" run 00 --dict01 "$DICT"; then
     echo "  load alone: ${LOAD_ALONE}s"
   fi
 fi

@@ -9,6 +9,8 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   time
+  desktop-file-utils lintian
+  libreoffice-calc-nogui unzip
 )
 
 missing=()
