@@ -1,14 +1,11 @@
 #include "dict/byte_block.h"
 
-#include <sys/mman.h>
-
 #include <new>
 #include <utility>
 
+#include "dict/huge_page_allocator.h"
+
 namespace px {
-namespace {
-constexpr size_t kMapThreshold = 4u << 20;
-}
 
 ByteBlock::ByteBlock(ByteBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
@@ -27,10 +24,8 @@ ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
 bool ByteBlock::Allocate(size_t size) {
   Reset();
   if (size >= kMapThreshold) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    ::madvise(p, size, MADV_HUGEPAGE);
-    data_ = static_cast<char*>(p);
+    data_ = static_cast<char*>(MapHugePages(size));
+    if (data_ == nullptr) return false;
     mapped_ = true;
   } else {
     data_ = new (std::nothrow) char[size == 0 ? 1 : size];
@@ -42,7 +37,7 @@ bool ByteBlock::Allocate(size_t size) {
 
 void ByteBlock::Reset() {
   if (data_ == nullptr) return;
-  if (mapped_) ::munmap(data_, size_);
+  if (mapped_) UnmapHugePages(data_, size_);
   else delete[] data_;
   data_ = nullptr;
   size_ = 0;

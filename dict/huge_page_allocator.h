@@ -1,19 +1,44 @@
 #pragma once
-// An allocator for the big entry tables: blocks of 4 MB and more are mapped
-// directly and asked for huge pages, which spares most of the page faults
-// of a table of a million entries.
+// Big blocks (file buffers, entry tables, sort keys) are mapped directly, at
+// a 2 MB boundary and in whole 2 MB pages, and asked for huge pages: faulting
+// in a table of a million entries 4 KB at a time costs more than filling it,
+// and an unaligned head or tail of a mapping falls back to 4 KB pages.
 
 #include <sys/mman.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace px {
 
+inline constexpr size_t kHugePage = 2u << 20;
+// Below this a block comes from the heap: a mapping of its own would waste
+// most of a huge page.
+inline constexpr size_t kMapThreshold = 4u << 20;
+
+inline size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+// Zero-filled memory for `bytes`, or null when it cannot be had.
+inline void* MapHugePages(size_t bytes) {
+  const size_t size = RoundToHugePages(bytes);
+  const size_t span = size + kHugePage;  // room to move the start to a boundary
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  const uintptr_t tail = aligned + size;
+  if (start + span > tail) ::munmap(reinterpret_cast<void*>(tail), start + span - tail);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+inline void UnmapHugePages(void* p, size_t bytes) { ::munmap(p, RoundToHugePages(bytes)); }
+
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;
-  static constexpr size_t kMapThreshold = 4u << 20;
 
   HugePageAllocator() = default;
   template <typename U>
@@ -22,16 +47,15 @@ struct HugePageAllocator {
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kMapThreshold) return static_cast<T*>(::operator new(bytes));
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
+    void* p = MapHugePages(bytes);
+    if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
 
   void deallocate(T* p, size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kMapThreshold) ::operator delete(p);
-    else ::munmap(p, bytes);
+    else UnmapHugePages(p, bytes);
   }
 
   template <typename U>

@@ -47,6 +47,11 @@ PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat) 
 void RunFrame::ShowCount(uint32_t count, const char* countLineFormat) {
   port_.ProgressShow(true);
   port_.LogReplace(Format(countLineFormat, count));
+  // What the loads read past goes right under the count, where the user
+  // looks first.
+  std::string warnings;
+  for (const auto& store : stores_) warnings += store->LoadWarnings();
+  if (!warnings.empty()) port_.LogAppend(warnings);
 }
 
 bool RunFrame::Confirm(std::string_view question) {
