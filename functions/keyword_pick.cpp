@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/two_threads.h"
 #include "dict/keyword_matcher.h"
-#include "functions/two_halves.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
