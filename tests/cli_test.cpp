@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,7 +128,8 @@ TEST(CliTest, WithoutYesAndNoTerminalTheAnswerIsNo) {
 TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   TempDir dir;
   WriteFileBytes(dir.File("lf-only.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");
-  for (const std::string name : {"missing.txt", "lf-only.txt"}) {
+  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0644), 0);  // no writer: must not wait for one
+  for (const std::string name : {"missing.txt", "lf-only.txt", "fifo.txt"}) {
     SCOPED_TRACE(name);
     CliResult r = RunCli(dir, {"run", "00", "--dict01", name, "--yes"});
     EXPECT_EQ(r.status, 1);
