@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   time
+  clang libclang-rt-dev
 )
 
 missing=()
