@@ -131,16 +131,22 @@ TEST(InterruptedWrite, UnnamedTemporaryFilesLeaveNothingEvenWhenKilled) {
   }
 }
 
+void OwnHandler(int) {}
+
 TEST(InterruptedWrite, OtherHandlersAndIgnoredSignalsAreLeftAlone) {
-  struct sigaction ignore {};
+  struct sigaction ignore {}, own {}, previousHup {}, previousTerm {};
   ignore.sa_handler = SIG_IGN;
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGHUP, &ignore, &previous), 0);
+  own.sa_handler = OwnHandler;
+  ASSERT_EQ(::sigaction(SIGHUP, &ignore, &previousHup), 0);
+  ASSERT_EQ(::sigaction(SIGTERM, &own, &previousTerm), 0);
   InstallTemporaryFileCleanup();
-  struct sigaction now {};
-  ::sigaction(SIGHUP, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_IGN);
-  ::sigaction(SIGHUP, &previous, nullptr);
+  struct sigaction hup {}, term {};
+  ::sigaction(SIGHUP, nullptr, &hup);
+  ::sigaction(SIGTERM, nullptr, &term);
+  EXPECT_EQ(hup.sa_handler, SIG_IGN);
+  EXPECT_EQ(term.sa_handler, &OwnHandler);
+  ::sigaction(SIGHUP, &previousHup, nullptr);
+  ::sigaction(SIGTERM, &previousTerm, nullptr);
 }
 
 TEST(NamedTemporaryFile, IsRemovedWhenAbandonedAndRenamedWhenCommitted) {
