@@ -167,10 +167,23 @@ TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
   for (ssize_t n; out.find("正在保存内存数据到文件中") == std::string::npos &&
                   (n = ::read(log[0], buffer, sizeof buffer)) > 0;)
     out.append(buffer, static_cast<size_t>(n));
+  // Then wait until it holds an output open: a file in the folder other
+  // than the source (an unnamed one shows as "#inode (deleted)").
+  int status = 0;
+  bool ended = false;
+  for (bool writing = false; !writing && !ended;) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      writing = writing || (target.starts_with(dir.Path() + "/") && target != dir.File("D"));
+    }
+  }
   ::kill(pid, SIGINT);
   ::close(log[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  if (!ended) {
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
   std::vector<std::string> names;
   for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
     names.push_back(item.path().filename().string());
