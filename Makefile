@@ -1,5 +1,5 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-.PHONY: setup build run test bench fuzz screenshot clean
+.PHONY: setup build run test package bench fuzz screenshot clean
 
 # Seconds that `make fuzz` gives each fuzzing target.
 FUZZ_SECONDS ?= 60
@@ -15,6 +15,9 @@ run: build
 
 test: setup
 	scripts/test.sh
+
+package: build
+	cmake --build build --target package
 
 bench: setup
 	scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPXDICT_BUILD_TESTS=OFF -DPXDICT_BUILD_GUI=OFF

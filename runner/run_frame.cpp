@@ -56,9 +56,9 @@ PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat) 
   return &store;
 }
 
-void RunFrame::ShowCount(uint32_t count) {
+void RunFrame::ShowCount(uint32_t count, const char* countLineFormat) {
   port_.ProgressShow(true);
-  port_.LogReplace(Format(text::kCountLine, count));
+  port_.LogReplace(Format(countLineFormat, count));
 }
 
 bool RunFrame::Confirm(std::string_view question) {

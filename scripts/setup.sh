@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick
   time
   clang libclang-rt-dev
+  desktop-file-utils lintian
 )
 
 missing=()

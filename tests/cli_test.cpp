@@ -73,6 +73,27 @@ TEST(CliTest, HelpPrintsTheHelpTextWithLineBreaks) {
             "第二个输入框中只能输入十进制数字。\n");
 }
 
+TEST(CliTest, VersionAndUsageText) {
+  TempDir dir;
+  const std::string usage =
+      "usage:\n"
+      "  pxdict list\n"
+      "  pxdict help NN\n"
+      "  pxdict run NN --dict01 PATH [--dict02 TEXT] [--output PATH] [--yes]\n"
+      "  pxdict --version\n";
+  CliResult version = RunCli(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pxdict 39\n");  // the number in the dialog's title "... Ver.39"
+  EXPECT_EQ(version.err, "");
+  CliResult help = RunCli(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage);
+  CliResult bare = RunCli(dir, {});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, usage);
+}
+
 TEST(CliTest, UsageErrorsExitTwo) {
   TempDir dir;
   WriteFileBytes(dir.File("d.txt"), DictBytes({{"x", "", ""}}));
@@ -84,7 +105,7 @@ TEST(CliTest, UsageErrorsExitTwo) {
       {"run", "00"},
       {"run", "00", "--dict01"},
       {"run", "00", "--dict01", "d.txt", "--colour"},
-      {"run", "01", "--dict01", "d.txt", "--yes"},  // not built yet
+      {"run", "02", "--dict01", "d.txt", "--yes"},  // not built yet
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -197,6 +218,20 @@ TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"D", "D.repeat.txt", "D.sort.txt"}));
     EXPECT_TRUE(ReadFileBytes(dir.File("D.sort.txt")).ends_with("kqmrt_res_All_End\r\n"));
   }
+}
+
+TEST(CliTest, FilterRunExitsWithItsOutcome) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"123", "", ""}, {"ok", "", "r"}}));
+  CliResult done = RunCli(dir, {"run", "25", "--dict01", "D", "--dict02", "eng", "--output", "out.txt", "--yes"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_NE(done.out.find("数据处理完成，处理后剩余的资源数量：1\n"), std::string::npos);
+  EXPECT_TRUE(FileExists(dir.File("out.txt")));
+
+  CliResult refused = RunCli(dir, {"run", "25", "--dict01", "D", "--dict02", "Remark", "--output", "x.txt", "--yes"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("[错误] 用户指定的标记不合法，不是“ENG、CHI、Remark00”之一。"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("x.txt")));
 }
 
 }  // namespace

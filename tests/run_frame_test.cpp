@@ -308,12 +308,12 @@ TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
   context.dialog = &port;
   EXPECT_FALSE(Execute(context, -1));
   EXPECT_FALSE(Execute(context, 28));
-  // Index 1 is not built yet: its worker says so and changes nothing else.
-  ASSERT_TRUE(Execute(context, 1));
+  // Index 2 is not built yet: its worker says so and changes nothing else.
+  ASSERT_TRUE(Execute(context, 2));
   WaitForWorker(context);
   EXPECT_EQ(context.outcome.load(), RunOutcome::NotAvailable);
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_NE(port.messages[0].text.find("功能号01"), std::string::npos);
+  EXPECT_NE(port.messages[0].text.find("功能号02"), std::string::npos);
   EXPECT_EQ(port.disabled, 0u);
 }
 
