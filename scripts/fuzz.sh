@@ -15,10 +15,10 @@ dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPXDICT_FUZZ=ON -DPXDICT_WERROR=ON -DPXDICT_BUILD_GUI=OFF -DPXDICT_BUILD_TESTS=OFF
 
-# Seeds: every dictionary among the test fixtures; the run target reads a
-# three-byte prefix first (function, parameter length), so its seeds get
-# one: function 0 with no parameter, and the first available function with
-# the fixture as a second dictionary too.
+# Seeds: every dictionary among the test fixtures. The run target reads a
+# three-byte prefix first (function, parameter length), so its seeds get one
+# that spreads them over the available functions, with no parameter, and
+# with the fixture itself as the parameter (or second dictionary).
 seeds="$dir/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds/load_fuzzer" "$seeds/run_fuzzer" "$dir/artifacts"
@@ -26,11 +26,13 @@ n=0
 while IFS= read -r -d '' fixture; do
   n=$((n + 1))
   cp "$fixture" "$seeds/load_fuzzer/$n"
-  { printf '\x00\x00\x00'; cat "$fixture"; } >"$seeds/run_fuzzer/$n"
+  pick=$(printf %02x $((n % 128)))
+  { printf "\\x$pick\\x00\\x00"; cat "$fixture"; } >"$seeds/run_fuzzer/$n"
   size=$(stat -c %s "$fixture")
   if [ "$size" -lt 65536 ]; then
-    { printf "\\x80\\x$(printf %02x $((size % 256)))\\x$(printf %02x $((size / 256)))"
-      cat "$fixture" "$fixture"; } >"$seeds/run_fuzzer/$n.two"
+    low=$(printf %02x $((size % 256))) high=$(printf %02x $((size / 256)))
+    pick=$(printf %02x $((128 + n % 128)))
+    { printf "\\x$pick\\x$low\\x$high"; cat "$fixture" "$fixture"; } >"$seeds/run_fuzzer/$n.two"
   fi
 done < <(find tests/data -name '*.txt' -not -path 'tests/data/fuzz/*' -print0 | sort -z)
 
