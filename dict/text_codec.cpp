@@ -6,14 +6,14 @@
 namespace px {
 namespace {
 
-class Converter {
+class Iconv {
  public:
-  Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~Converter() {
+  Iconv(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+  ~Iconv() {
     if (cd_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd_);
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
 
   // Converts `in`; an input sequence that cannot be converted becomes '?'
   // and the converter skips `skip(in)` bytes of it.
@@ -42,6 +42,17 @@ class Converter {
     return out;
   }
 
+  // Converts a whole input; false when any of it cannot be converted.
+  bool Exactly(std::string_view in, char* out, size_t outSize) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out;
+    size_t dstLeft = outSize;
+    return ::iconv(cd_, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+  }
+
  private:
   iconv_t cd_;
 };
@@ -57,9 +68,27 @@ size_t Utf8CharLength(std::string_view s) {
 
 }  // namespace
 
+class GbkCodeUnitTest::Converter {
+ public:
+  Iconv iconv{"GBK", "UTF-16LE"};
+};
+
 std::string Utf8ToGbk(std::string_view utf8) {
-  Converter converter("GBK", "UTF-8");
+  Iconv converter("GBK", "UTF-8");
   return converter.Run(utf8, Utf8CharLength);
+}
+
+GbkCodeUnitTest::GbkCodeUnitTest() : converter_(std::make_unique<Converter>()) {}
+GbkCodeUnitTest::~GbkCodeUnitTest() = default;
+
+bool GbkCodeUnitTest::Ask(char16_t unit) {
+  const char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+  char out[8];
+  // glibc's GBK has no replacement character of its own: what it cannot
+  // convert it refuses, which is the platform's "default character" case.
+  const bool yes = converter_->iconv.Exactly(std::string_view(in, 2), out, sizeof out);
+  known_[unit] = yes ? kYes : kNo;
+  return yes;
 }
 
 }  // namespace px

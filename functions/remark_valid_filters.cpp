@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "dict/keyword_matcher.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
@@ -40,18 +41,6 @@ constexpr const char* kHeader =
     "功能号25：整理资源，根据输入框中标记（ENG、CHI、Remark00），将对应资源中没有“有效字符”的删除，"
     "输出剩余的到新资源，源文件不做改动。\r\n\r\n\r\n";
 }  // namespace valid_filter
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Marks the entries whose Remark00 holds a key. Each remark lies in its own
 // stretch of the file's bytes, so the scan waits on memory more than it

@@ -1,8 +1,16 @@
 #include "runner/catalogue.h"
 
+#include "export/dat_export.h"
+#include "export/excel_workbook.h"
+#include "export/partner_export.h"
+#include "functions/case_convert.h"
+#include "functions/chinese_separator.h"
+#include "functions/code_mode.h"
+#include "functions/escape_form.h"
 #include "functions/identity_rules.h"
 #include "functions/measure_filters.h"
 #include "functions/non_english.h"
+#include "functions/punctuation_widen.h"
 #include "functions/remark_valid_filters.h"
 #include "functions/trim_sort.h"
 #include "runner/not_available.h"
@@ -41,22 +49,22 @@ const DictFunction kCatalogue[] = {
      "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符。",
      "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符。\r\n实际操作中，只要是中文字符，就会在后面增加自定义字符。当然，会先判断一下中文字符后面是否已经存在自定义字符了，如果已经存在是不会添加的。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     RunNotAvailable, false},
+     RunAddCustomChar, true},
     {6, "06",
      "功能号06：整理资源，把CHI部分资源中 中文字符之间的半角空格删除。",
      "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。\r\n实际操作中，只有两个中文字符之间才会删除自定义字符，其他情况下不删除。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     RunNotAvailable, false},
+     RunRemoveSpaceBetween, true},
     {7, "07",
      "功能号07：整理资源，把ENG部分的资源 转换成小写字母。",
      "功能号07：整理资源，把ENG部分的资源 转换成小写字母。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunLowerCaseEng, true},
     {8, "08",
      "功能号08：整理资源，把ENG部分的资源 转换成大写字母。",
      "功能号08：整理资源，把ENG部分的资源 转换成大写字母。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunUpperCaseEng, true},
     {9, "09",
      "功能号09：整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。",
      "功能号09：整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。\r\n",
@@ -66,17 +74,17 @@ const DictFunction kCatalogue[] = {
      "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。",
      "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。\r\n注意：CHI部分的资源是不做任何修改的。\r\n以下编码的字符都认为是英文字符，不会做转换：0x09、0x0A、0x0D、0x20－0x7F。",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunEscapeEng, true},
     {11, "11",
      "功能号11：整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的状态。",
      "功能号11：整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的状态。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunUnescapeEngChi, true},
     {12, "12",
      "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。",
      "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。\r\n\r\n注意：本功能只会以 字典02 中的字符串作为关键字进行修改的。比如字典02中的内容是“.,\"'”，则本功能只会修改这4种标点，其他的不作修改！",
      kDict01Edit | kDict01Browse | kDict02Edit,
-     RunNotAvailable, false},
+     RunWidenPunctuation, true},
     {13, "13",
      "功能号13：整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动。",
      "功能号13：整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动。\r\n\r\n就是将 字典02 中ENG部分的字符串作为关键字，在字典01的ENG部分中查找关键字，如果找到，则将此组资源输出到指定的文件中。源文件不做任何改动。\r\n",
@@ -91,17 +99,17 @@ const DictFunction kCatalogue[] = {
      "功能号15：整理资源，把CHI资源中的 中文字符（GBK编码） 转为 编码模式的字符串。",
      "功能号15：整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串。\r\n\r\n就是将诸如“国”转为“|B9FA”样式的字符串，注意前面的“|”是可以自定义的，直接将前缀标记字符串放在 字典02 的输入框内即可。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit,
-     RunNotAvailable, false},
+     RunGbkToCodeMode, true},
     {16, "16",
      "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。",
      "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。\r\n\r\n就是功能号15、17的回转。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit,
-     RunNotAvailable, false},
+     RunCodeModeToChars, true},
     {17, "17",
      "功能号17：整理资源，把CHI资源中的 中文字符（Big5编码） 转为 编码模式的字符串。",
      "功能号17：整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串。\r\n\r\n就是将诸如“国”转为“|B9FA”样式的字符串，注意前面的“|”是可以自定义的，直接将前缀标记字符串放在 字典02 的输入框内即可。\r\n此功能和15号一样，只是处理的对象是Big5编码的字符。其回转也是用功能号16即可。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit,
-     RunNotAvailable, false},
+     RunBig5ToCodeMode, true},
     {18, "18",
      "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。",
      "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。\r\n\r\n重复的资源在CHI部分会被标记为“Alike_”＋ENG部分的资源。",
@@ -111,7 +119,7 @@ const DictFunction kCatalogue[] = {
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～",
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～\r\n\r\n输出的同时，会将ENG、CHS两部分字符串中非GBK编码的字符改为\\x??的形式。\\x09 \\x0A \\x0D 也会被转码。",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunPartnerExport, true},
     {20, "20",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
@@ -146,12 +154,12 @@ const DictFunction kCatalogue[] = {
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。",
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunExcelWorkbook, true},
     {27, "50",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunDatExport, true},
 };
 
 }  // namespace

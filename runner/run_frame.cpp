@@ -7,27 +7,15 @@
 
 #include "dict/file_io.h"
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "dict/text_codec.h"
 
 namespace px {
-namespace {
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+RunFrame::RunFrame(JobContext& context, InputSet locked) : RunFrame(context, locked, locked) {}
 
-}  // namespace
-
-RunFrame::RunFrame(JobContext& context, InputSet locked)
-    : context_(context), port_(*context.dialog), locked_(locked) {
+RunFrame::RunFrame(JobContext& context, InputSet locked, InputSet unlocked)
+    : context_(context), port_(*context.dialog), locked_(locked), unlocked_(unlocked) {
   port_.SetInputsEnabled(locked_, false);
 }
 
@@ -36,7 +24,7 @@ RunFrame::~RunFrame() {
   port_.ProgressShow(false);
   // The unlock is the run's last call to its front end: once the Execute
   // button is enabled again, the next Execute may join this thread.
-  port_.SetInputsEnabled(locked_, true);
+  port_.SetInputsEnabled(unlocked_, true);
 }
 
 PXCStringDict& RunFrame::NewStore() {
@@ -155,8 +143,8 @@ void RunFrame::Report(std::string_view text) {
   context_.outcome = RunOutcome::Completed;
 }
 
-void RunFrame::Fail(std::string_view text) {
-  port_.ShowMessage(text::kCaptionError, MessageIcon::Stop, text);
+void RunFrame::Fail(std::string_view text, MessageIcon icon) {
+  port_.ShowMessage(text::kCaptionError, icon, text);
   context_.outcome = RunOutcome::Failed;
 }
 

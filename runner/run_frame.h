@@ -56,6 +56,9 @@ struct OutputJob {
 class RunFrame {
  public:
   RunFrame(JobContext& context, InputSet locked);
+  // A run that enables other inputs at its end than it disabled at its
+  // start (one function re-enables an edit it never disabled).
+  RunFrame(JobContext& context, InputSet locked, InputSet unlocked);
   ~RunFrame();
   RunFrame(const RunFrame&) = delete;
   RunFrame& operator=(const RunFrame&) = delete;
@@ -81,6 +84,8 @@ class RunFrame {
 
   // Step 6: writes one output file through `produce`, committing it only
   // when every write succeeded. On failure shows the write-failure message.
+  // With one file, `produce` runs on the calling thread, so a function that
+  // writes while it handles its entries may drive the port from it.
   bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
   // Several output files, produced side by side and committed as one: none
   // replaces its target unless every one is complete. On failure shows a
@@ -89,8 +94,9 @@ class RunFrame {
 
   // Step 7: log append and the information box.
   void Report(std::string_view text);
-  // An error message (caption "错误", stop icon); the run has failed.
-  void Fail(std::string_view text);
+  // An error message (caption "错误", stop icon unless another is named);
+  // the run has failed.
+  void Fail(std::string_view text, MessageIcon icon = MessageIcon::Stop);
 
   void LogAppend(std::string_view text);
   void LogReplace(std::string_view text);
@@ -104,6 +110,7 @@ class RunFrame {
   JobContext& context_;
   RunPort& port_;
   InputSet locked_;
+  InputSet unlocked_;
   std::vector<std::unique_ptr<PXCStringDict>> stores_;
   std::vector<std::string> sources_;  // resolved paths of the loaded dictionaries
 };

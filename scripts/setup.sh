@@ -11,6 +11,7 @@ packages=(
   time
   clang libclang-rt-dev
   desktop-file-utils lintian
+  libreoffice-calc-nogui unzip
 )
 
 missing=()

@@ -149,6 +149,26 @@ TEST(CliTest, WithoutYesAndNoTerminalTheAnswerIsNo) {
   EXPECT_FALSE(FileExists(dir.File("D.sort.txt")));
 }
 
+TEST(CliTest, TransformsExitZeroWhenDoneAndOneWhenRefused) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"Ab", "\xD6\xD0,", ""}}));
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {"05", "7C"}, {"06", ""}, {"07", ""}, {"08", ""}, {"10", ""},
+      {"11", ""},   {"12", ","}, {"15", "|"}, {"16", "|"}, {"17", "|"},
+  };
+  for (const auto& [number, dict02] : runs) {
+    SCOPED_TRACE(number);
+    const std::string output = "out" + number + ".txt";
+    CliResult r = RunCli(dir, {"run", number, "--dict01", "D", "--dict02", dict02, "--output", output, "--yes"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(FileExists(dir.File(output)));
+  }
+  CliResult refused = RunCli(dir, {"run", "05", "--dict01", "D", "--dict02", "7F", "--output", "x.txt", "--yes"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("[错误] 自定义字节编码非法！"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("x.txt")));
+}
+
 TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   TempDir dir;
   WriteFileBytes(dir.File("lf-only.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");

@@ -50,6 +50,16 @@ TEST_F(RunFrameTest, EndOfRunHidesProgressAndUnlocksOnEveryPath) {
   EXPECT_EQ(port.log, "资源数量：1\r\n");
 }
 
+TEST_F(RunFrameTest, EnablesItsUnlockSetWhichMayDifferFromWhatItLocked) {
+  port.disabled = kDict02Edit;  // as if something else had disabled edit 1003
+  {
+    RunFrame frame(context, kAlwaysLocked, kAlwaysLocked | kDict02Edit);
+    EXPECT_EQ(port.disabled, kAlwaysLocked | kDict02Edit);
+  }
+  EXPECT_EQ(port.everDisabled, kAlwaysLocked);
+  EXPECT_EQ(port.disabled, 0u);
+}
+
 TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsText) {
   port.dict01 = dir.File("missing.txt");
   {
