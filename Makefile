@@ -1,5 +1,8 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-.PHONY: setup build run test package bench screenshot clean
+.PHONY: setup build run test package bench fuzz screenshot clean
+
+# Seconds that `make fuzz` gives each fuzzing target.
+FUZZ_SECONDS ?= 60
 
 setup:
 	scripts/setup.sh
@@ -20,8 +23,11 @@ bench: setup
 	scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPXDICT_BUILD_TESTS=OFF -DPXDICT_BUILD_GUI=OFF
 	bench/run.sh build-release
 
+fuzz: setup
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
 screenshot: build
 	scripts/screenshot.sh build
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

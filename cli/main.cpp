@@ -4,10 +4,13 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "dict/output_file.h"
 #include "px_version.h"
 
 int main(int argc, char** argv) {
   using namespace px::cli;
+  // An interrupted run leaves no temporary file behind.
+  px::InstallTemporaryFileCleanup();
   std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) {
     PrintUsage(std::cerr);

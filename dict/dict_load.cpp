@@ -154,7 +154,7 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   }
   std::string resolved = ResolveDictPath(path);
 
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenForReading(resolved.c_str());
   if (fd < 0) {
     loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), std::strerror(errno));
     return 0;

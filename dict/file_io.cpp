@@ -64,9 +64,14 @@ bool WriteAll(int fd, const void* data, size_t length) {
   return true;
 }
 
+int OpenForReading(const char* path) {
+  // A plain open of a FIFO waits for a writer, perhaps forever.
+  return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 int64_t ReadFileData(const FileReadRequest& request) {
   if (request.path == nullptr) return -1;
-  Fd fd(::open(request.path, O_RDONLY | O_CLOEXEC));
+  Fd fd(OpenForReading(request.path));
   if (fd.get() < 0) return -1;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -106,8 +111,10 @@ int64_t WriteFileData(const FileWriteRequest& request) {
   struct stat st {};
   if (::stat(request.path, &st) == 0 && (st.st_mode & S_IWUSR) == 0)
     ::chmod(request.path, st.st_mode | S_IWUSR);
-  Fd fd(::open(request.path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  // Never waits for a reader of a FIFO, and writes only to regular files.
+  Fd fd(::open(request.path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (fd.get() < 0) return -1;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   off_t position = request.offset == kEndOfFile ? ::lseek(fd.get(), 0, SEEK_END)
                                                 : ::lseek(fd.get(), static_cast<off_t>(request.offset), SEEK_SET);
   if (position < 0) return -1;

@@ -1,28 +1,142 @@
 #include "dict/output_file.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "dict/file_io.h"
 
 namespace px {
+namespace {
+
+std::atomic<bool> gUnnamedAllowed{true};
+std::atomic<int64_t> gPlaceFaultAfter{-1};
+
+// The names of temporary files that exist now, for a signal handler to
+// remove. A slot is free (0), being filled (1), holding a name (2), or taken
+// by the handler (3); only lock-free atomics and unlink(2) are used in the
+// handler.
+constexpr int kTempSlots = 64;
+struct TempSlot {
+  std::atomic<int> state{0};
+  char path[PATH_MAX];
+};
+TempSlot gTempSlots[kTempSlots];
+
+int RememberTempName(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    int expected = 0;
+    if (!gTempSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(gTempSlots[i].path, path.c_str(), path.size() + 1);
+    gTempSlots[i].state.store(2);
+    return i;
+  }
+  return -1;  // more outputs at once than slots: these are not removed on a signal
+}
+
+void ForgetTempName(int slot) {
+  if (slot < 0) return;
+  int expected = 2;
+  // A slot that the handler has taken stays taken: the process is ending.
+  gTempSlots[slot].state.compare_exchange_strong(expected, 0);
+}
+
+void RemoveTempFilesAndEnd(int signal) {
+  const int savedErrno = errno;
+  for (TempSlot& slot : gTempSlots) {
+    int expected = 2;
+    if (slot.state.compare_exchange_strong(expected, 3)) ::unlink(slot.path);
+  }
+  // The handler was installed to run once: the signal, blocked while the
+  // handler runs, then ends the process as it would have.
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+// A fresh name for a temporary file in `folder` (empty: the current one).
+// Short, so that a target whose own name is near the length limit stays
+// writable.
+std::string TempName(const std::string& folder) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<uint64_t> counter{0};
+    uint64_t v = counter.fetch_add(1) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(::getpid());
+    std::memcpy(random, &v, sizeof random);
+  }
+  std::string name = folder + ".pxtmp-";
+  for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Unnamed files are put in place by linking /proc/self/fd/N, which needs
+// /proc; without it, named files are used from the start.
+bool UnnamedFilesUsable() {
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+  return usable && gUnnamedAllowed.load();
+}
+
+}  // namespace
+
+void SetUnnamedTemporaryFilesForTesting(bool allowed) { gUnnamedAllowed.store(allowed); }
+void SetPlaceFaultAfterForTesting(int64_t places) { gPlaceFaultAfter.store(places); }
+
+void InstallTemporaryFileCleanup() {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction action {};
+  action.sa_handler = RemoveTempFilesAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : signals) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal : signals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) continue;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 OutputFile::OutputFile(std::string target, size_t bufferSize)
-    : target_(std::move(target)), buffer_(bufferSize == 0 ? 1 : bufferSize) {
-  // The temporary file sits beside the target so that the final rename stays
-  // on one file system.
-  // A short name keeps a target whose own name is near the length limit
-  // writable.
+    : target_(std::move(target)),
+      buffer_(new char[bufferSize == 0 ? 1 : bufferSize]),
+      capacity_(bufferSize == 0 ? 1 : bufferSize) {
+  // The temporary file sits in the target's folder so that putting it in
+  // place is a rename on one file system.
   size_t slash = target_.rfind('/');
-  temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + ".pxtmp-XXXXXX";
-  fd_ = ::mkstemp(temp_.data());
+  folder_ = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  if (UnnamedFilesUsable()) {
+    fd_ = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      ::fchmod(fd_, 0644);
+      return;
+    }
+  }
+  // Named file: the name is listed for the signal handler before the file
+  // exists, so there is no moment when an interrupt would miss it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = TempName(folder_);
+    tempSlot_ = RememberTempName(temp_);
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    ForgetName();
+    if (error != EEXIST) {
+      Fail(error);
+      return;
+    }
+  }
   if (fd_ < 0) {
-    temp_.clear();
-    Fail(errno);
+    Fail(EEXIST);
     return;
   }
   ::fchmod(fd_, 0644);
@@ -31,6 +145,13 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  ForgetName();
+}
+
+void OutputFile::ForgetName() {
+  ForgetTempName(tempSlot_);
+  tempSlot_ = -1;
+  temp_.clear();
 }
 
 void OutputFile::Fail(int error) {
@@ -39,7 +160,7 @@ void OutputFile::Fail(int error) {
 
 bool OutputFile::Flush() {
   if (used_ == 0 || !Ok()) return Ok();
-  if (!WriteAll(fd_, buffer_.data(), used_)) {
+  if (!WriteAll(fd_, buffer_.get(), used_)) {
     Fail(errno);
     return false;
   }
@@ -51,7 +172,7 @@ bool OutputFile::Write(const void* data, size_t length) {
   if (!Ok()) return false;
   const char* p = static_cast<const char*>(data);
   written_ += length;
-  if (length >= buffer_.size()) {
+  if (length >= capacity_) {
     if (!Flush()) return false;
     if (!WriteAll(fd_, p, length)) {
       Fail(errno);
@@ -59,36 +180,103 @@ bool OutputFile::Write(const void* data, size_t length) {
     }
     return true;
   }
-  if (used_ + length > buffer_.size() && !Flush()) return false;
-  std::memcpy(buffer_.data() + used_, p, length);
+  if (used_ + length > capacity_ && !Flush()) return false;
+  std::memcpy(buffer_.get() + used_, p, length);
   used_ += length;
   return true;
 }
 
 char* OutputFile::Room(size_t n) {
   if (!Ok()) return nullptr;
-  if (used_ + n > buffer_.size()) {
+  if (used_ + n > capacity_) {
     if (!Flush()) return nullptr;
-    if (n > buffer_.size()) buffer_.resize(n);
+    if (n > capacity_) {
+      buffer_.reset(new char[n]);
+      capacity_ = n;
+    }
   }
-  return buffer_.data() + used_;
+  return buffer_.get() + used_;
 }
 
-bool OutputFile::Commit() {
-  if (committed_) return Ok();
+bool OutputFile::Prepare() {
   if (!Flush()) return false;
-  int fd = fd_;
+  if (unnamed_) {
+    // The unnamed file gets a name beside the target only now, for the
+    // moment until the rename.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+      temp_ = TempName(folder_);
+      tempSlot_ = RememberTempName(temp_);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      const int error = errno;
+      ForgetName();
+      if (error != EEXIST) {
+        Fail(error);
+        return false;
+      }
+    }
+    if (temp_.empty()) {
+      Fail(EEXIST);
+      return false;
+    }
+  }
+  const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) {
     Fail(errno);
     return false;
   }
+  // A folder of the target's name would refuse the rename; find out before
+  // any file of the run replaces its target.
+  struct stat st {};
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail(EISDIR);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Place() {
+  int64_t budget = gPlaceFaultAfter.load();
+  if (budget == 0) {
+    Fail(EIO);
+    return false;
+  }
+  if (budget > 0) gPlaceFaultAfter.store(budget - 1);
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     Fail(errno);
     return false;
   }
   committed_ = true;
+  ForgetName();
   return true;
+}
+
+bool OutputFile::Commit() {
+  if (committed_) return Ok();
+  OutputFile* self = this;
+  return CommitOutputs({&self, 1}).ok;
+}
+
+CommitResult CommitOutputs(std::span<OutputFile* const> files) {
+  CommitResult result;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->committed_) continue;
+    if (!files[i]->Ok() || !files[i]->Prepare()) {
+      result.ok = false;
+      result.failed = i;
+      return result;
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->committed_ && !files[i]->Place()) {
+      result.ok = false;
+      result.failed = i;
+      return result;
+    }
+    result.placed = i + 1;
+  }
+  return result;
 }
 
 }  // namespace px

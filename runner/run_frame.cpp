@@ -110,16 +110,36 @@ bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
   if (!jobs.empty()) produce(0);
   for (std::thread& helper : helpers) helper.join();
 
-  bool allOk = true;
-  for (size_t j = 0; j < jobs.size(); ++j) {
-    bool ok = produced[j] && files[j]->Commit();
-    if (!ok && allOk) {
-      int error = files[j]->ErrorNumber();
-      Fail(Format(text::kWriteFailed, jobs[j].path.c_str(), error != 0 ? std::strerror(error) : "out of memory"));
+  CommitResult result;
+  for (size_t j = 0; j < jobs.size() && result.ok; ++j) {
+    if (!produced[j]) {
+      result.ok = false;
+      result.failed = j;
     }
-    allOk = allOk && ok;
   }
-  return allOk;
+  if (result.ok) {
+    std::vector<OutputFile*> all;
+    for (auto& file : files) all.push_back(file.get());
+    result = CommitOutputs(all);
+  }
+  if (result.ok) return true;
+
+  const int error = files[result.failed]->ErrorNumber();
+  const char* path = jobs[result.failed].path.c_str();
+  const char* reason = error != 0 ? std::strerror(error) : "out of memory";
+  auto list = [&](size_t from, size_t to) {
+    std::string lines;
+    for (size_t j = from; j < to; ++j) lines += (j > from ? "\n" : "") + jobs[j].path;
+    return lines;
+  };
+  if (jobs.size() == 1)
+    Fail(Format(text::kWriteFailed, path, reason));
+  else if (result.placed == 0)
+    Fail(Format(text::kWriteFailedNoneReplaced, path, reason, list(0, jobs.size()).c_str()));
+  else
+    Fail(Format(text::kWriteFailedSomeReplaced, path, reason, list(0, result.placed).c_str(),
+                list(result.placed, jobs.size()).c_str()));
+  return false;
 }
 
 void RunFrame::Report(std::string_view text) {
