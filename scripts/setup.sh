@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick
   time
   libreoffice-calc-nogui
+  libexpat1-dev libzip-dev
 )
 
 missing=()

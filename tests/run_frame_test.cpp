@@ -5,6 +5,7 @@
 
 #include "dict/file_io.h"
 #include "dict/text_codec.h"
+#include "runner/catalogue.h"
 #include "runner/execute.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
@@ -241,13 +242,13 @@ TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
   JobContext context;
   context.dialog = &port;
   EXPECT_FALSE(Execute(context, -1));
-  EXPECT_FALSE(Execute(context, 28));
+  EXPECT_FALSE(Execute(context, static_cast<int>(FunctionCatalogue().size())));
   // Index 1 is not built yet: its worker says so and changes nothing else.
   ASSERT_TRUE(Execute(context, 1));
   WaitForWorker(context);
   EXPECT_EQ(context.outcome.load(), RunOutcome::NotAvailable);
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_NE(port.messages[0].text.find("功能号01"), std::string::npos);
+  EXPECT_NE(port.messages[0].text.find("功能号01"), std::string::npos) << port.messages[0].text;
   EXPECT_EQ(port.disabled, 0u);
 }
 
