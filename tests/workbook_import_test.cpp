@@ -456,7 +456,7 @@ std::vector<Entry> RoundTripEntries(size_t count, bool calcXml) {
       if (n > 0 && text.empty()) return std::string();
       return text;
     };
-    e.chi = i % 100 == 0 ? Format("待译%05zu", i) : lines(chiPieces, next(engLines + 2));
+    e.chi = i % 100 == 0 ? Format("TODO-%05zu", i) : lines(chiPieces, next(engLines + 2));
     e.remark00 = next(4) == 0 ? lines(std::vector<std::string>{"UI_0001", "备注", "r"}, next(3)) : "";
     entries.push_back(e);
   }
@@ -500,6 +500,94 @@ TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsEntries) {
   EXPECT_NE(seen.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
   ASSERT_EQ(RunWorker(RunUtf8ToGbkDict, dir.File("back.txt"), dir.File("gbk.back.txt")), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("gbk.back.txt")), TextsOf(entries));
+}
+
+// --- a real client ------------------------------------------------------------------
+
+std::string ReadMember(const std::string& path, const std::string& name) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (zip == nullptr) return {};
+  std::string out;
+  if (zip_file_t* file = zip_fopen(zip, name.c_str(), 0)) {
+    char buffer[65536];
+    zip_int64_t n;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    zip_fclose(file);
+  }
+  zip_discard(zip);
+  return out;
+}
+
+// Saves the workbook again with LibreOffice Calc, headless, in its own
+// profile folder; returns the new file's path.
+std::string SaveWithCalc(const TempDir& dir, const std::string& book, const std::string& format,
+                         const std::string& extension) {
+  const std::string out = dir.File("calc");
+  const std::string command = "cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
+                              dir.File("profile") + " --convert-to '" + format + "' --outdir '" + out + "' '" +
+                              book + "' >'" + dir.File("soffice.log") + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir.File("soffice.log"));
+  return out + "/book." + extension;
+}
+
+// A translator's edit in the package: the text of one cell replaced.
+void ReplaceSharedString(std::string& shared, const std::string& text, const std::string& replacement) {
+  const size_t at = shared.find(text);
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t open = shared.rfind("<si>", at) + 4;
+  const size_t close = shared.find("</si>", at);
+  shared.replace(open, close - open, replacement);
+}
+
+TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "soffice (LibreOffice Calc) is not installed; scripts/setup.sh installs it";
+  TempDir dir;
+  // More than 50000 rows, so two sheets. LibreOffice's XML Spreadsheet 2003
+  // export drops tabs and lengthens runs of spaces: the texts have none.
+  const std::vector<Entry> entries = RoundTripEntries(46000, true);
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
+
+  const std::string xml = SaveWithCalc(dir, dir.File("book.xls"), "xml:MS Excel 2003 XML", "xml");
+  const std::string xlsx = SaveWithCalc(dir, dir.File("book.xls"), "xlsx", "xlsx");
+  ASSERT_TRUE(FileExists(xml) && FileExists(xlsx)) << ReadFileBytes(dir.File("soffice.log"));
+
+  ASSERT_EQ(RunWorker(RunWorkbookImport, xml, dir.File("from_xml.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("from_xml.txt")), TextsOf(entries));
+
+  // The translator's work, as Calc would store it: rich text, a line break
+  // typed in a cell, a text typed in place (an inline string) and markup
+  // characters.
+  std::string shared = ReadMember(xlsx, "xl/sharedStrings.xml");
+  std::string sheet = ReadMember(xlsx, "xl/worksheets/sheet1.xml");
+  ASSERT_FALSE(shared.empty() || sheet.empty());
+  ReplaceSharedString(shared, "TODO-00100",
+                      "<r><rPr><b val=\"true\"/></rPr><t xml:space=\"preserve\">新</t></r>"
+                      "<r><t xml:space=\"preserve\">译文 _x005F_x0041_</t></r>");
+  ReplaceSharedString(shared, "TODO-00200", "<t xml:space=\"preserve\">甲_x000D_&#10;乙</t>");
+  ReplaceSharedString(shared, "TODO-00400", "<t>&lt;b&gt;粗体&lt;/b&gt;</t>");
+  {
+    const size_t at = shared.find("TODO-00300");
+    ASSERT_NE(at, std::string::npos);
+    size_t index = 0;
+    for (size_t p = shared.find("<si>"); p < at; p = shared.find("<si>", p + 1)) ++index;
+    const std::string reference = "t=\"s\"><v>" + std::to_string(index - 1) + "</v>";
+    const size_t cell = sheet.find(reference);
+    ASSERT_NE(cell, std::string::npos);
+    sheet.replace(cell, reference.size(), "t=\"inlineStr\"><is><t>行内译文</t></is>");
+  }
+  PutMembers(xlsx, {{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheet}}, false);
+
+  std::vector<Texts> expected = TextsOf(entries);
+  expected[100][1] = "新译文 _x0041_";
+  expected[200][1] = "甲\r\n乙";
+  expected[300][1] = "行内译文";
+  expected[400][1] = "<b>粗体</b>";
+  ASSERT_EQ(RunWorker(RunWorkbookImport, xlsx, dir.File("from_xlsx.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("from_xlsx.txt")), expected);
 }
 
 TEST(WorkbookImportCliTest, ExitStatusTellsTheOutcome) {
