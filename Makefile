@@ -1,5 +1,5 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-.PHONY: setup build run test bench screenshot clean
+.PHONY: setup build run test package bench screenshot clean
 
 setup:
 	scripts/setup.sh
@@ -12,6 +12,9 @@ run: build
 
 test: setup
 	scripts/test.sh
+
+package: build
+	cmake --build build --target package
 
 bench: setup
 	scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPXDICT_BUILD_TESTS=OFF -DPXDICT_BUILD_GUI=OFF

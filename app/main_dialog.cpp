@@ -18,6 +18,7 @@
 #include "app/enter_esc_filter.h"
 #include "app/file_filter.h"
 #include "app/ui_text.h"
+#include "px_version.h"
 #include "runner/catalogue.h"
 #include "runner/execute.h"
 #include "runner/run_frame.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr const char* kTitleFormat = "Pemberlux 字符串字典工具 %s";
-constexpr const char* kTitleVersion = "Ver.39";
+constexpr const char* kTitleVersion = "Ver." PXDICT_VERSION;
 constexpr const char* kRunningOnCloseText = "功能函数正在执行中，请等待执行结束后再关闭窗口！";
 constexpr const char* kRunningOnCloseCaption = "提示";
 constexpr const char* kIconResource = ":/icons/pxdict.png";

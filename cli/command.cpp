@@ -22,6 +22,7 @@ Command* FindCommand(std::string_view name) {
 void PrintUsage(std::ostream& stream) {
   stream << "usage:\n";
   for (const auto& command : Commands()) stream << "  pxdict " << command->Usage() << "\n";
+  stream << "  pxdict --version\n";
 }
 
 }  // namespace px::cli

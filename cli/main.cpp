@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "px_version.h"
 
 int main(int argc, char** argv) {
   using namespace px::cli;
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
   }
   if (words[0] == "--help" || words[0] == "-h") {
     PrintUsage(std::cout);
+    return kExitCompleted;
+  }
+  if (words[0] == "--version") {
+    std::cout << "pxdict " PXDICT_VERSION "\n";
     return kExitCompleted;
   }
   Command* command = FindCommand(words[0]);

@@ -69,8 +69,11 @@ size_t CellTextWriter::Write(const char* p, const char* lineEnd, char* out) {
     const Utf8Char c = DecodeUtf8(s, end);
     if (c.codePoint <= 0xFFFF && gbk_.Representable(static_cast<char16_t>(c.codePoint))) {
       // Representable, so not U+FFFD: the input bytes are the character's
-      // own UTF-8 form.
-      out = Put(out, reinterpret_cast<const char*>(s), c.length);
+      // own UTF-8 form, two or three of them.
+      out[0] = static_cast<char>(s[0]);
+      out[1] = static_cast<char>(s[1]);
+      if (c.length == 3) out[2] = static_cast<char>(s[2]);
+      out += c.length;
     } else {
       // A character beyond U+FFFF is two code units, neither of which GBK
       // holds nor has a UTF-8 form alone: its four bytes are escaped once,

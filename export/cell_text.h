@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dict/text_codec.h"
 
@@ -20,6 +21,15 @@ inline constexpr size_t kCellBytesPerInputByte = 12;
 
 // Where the line that starts at p ends: at the first CR or LF, or at end.
 inline const char* LineEnd(const char* p, const char* end) {
+  // Eight bytes at a time while none of them is CR or LF.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (hasZeroByte(word ^ (kOnes * '\r')) || hasZeroByte(word ^ (kOnes * '\n'))) break;
+    p += 8;
+  }
   while (p < end && *p != '\r' && *p != '\n') ++p;
   return p;
 }

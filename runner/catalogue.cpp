@@ -1,6 +1,8 @@
 #include "runner/catalogue.h"
 
+#include "export/dat_export.h"
 #include "export/excel_workbook.h"
+#include "export/partner_export.h"
 #include "export/workbook_import.h"
 #include "functions/dict_encoding.h"
 #include "functions/trim_sort.h"
@@ -110,7 +112,7 @@ const DictFunction kCatalogue[] = {
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～",
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～\r\n\r\n输出的同时，会将ENG、CHS两部分字符串中非GBK编码的字符改为\\x??的形式。\\x09 \\x0A \\x0D 也会被转码。",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunPartnerExport, true},
     {20, "20",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
@@ -150,7 +152,7 @@ const DictFunction kCatalogue[] = {
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunDatExport, true},
     {28, "41",
      "功能号41：转换资源编码，GBK字典转换为UTF-8字典。",
      "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n将ENG、CHI、Remark00三部分的字符串从GBK编码转换为UTF-8编码，输出到新字典文件中，源文件不做改动。\r\n转换后的字典可以用功能号40输出Excel文件。如果有不是GBK编码的字节，不会输出文件，并提示是第几个资源。\r\n",

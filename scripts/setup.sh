@@ -9,7 +9,8 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   time
-  libreoffice-calc-nogui
+  desktop-file-utils lintian
+  libreoffice-calc-nogui unzip
   libexpat1-dev libzip-dev
 )
 

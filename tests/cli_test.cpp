@@ -69,6 +69,27 @@ TEST(CliTest, HelpPrintsTheHelpTextWithLineBreaks) {
             "第二个输入框中只能输入十进制数字。\n");
 }
 
+TEST(CliTest, VersionAndUsageText) {
+  TempDir dir;
+  const std::string usage =
+      "usage:\n"
+      "  pxdict list\n"
+      "  pxdict help NN\n"
+      "  pxdict run NN --dict01 PATH [--dict02 TEXT] [--output PATH] [--yes]\n"
+      "  pxdict --version\n";
+  CliResult version = RunCli(dir, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "pxdict 39\n");  // the number in the dialog's title "... Ver.39"
+  EXPECT_EQ(version.err, "");
+  CliResult help = RunCli(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, usage);
+  CliResult bare = RunCli(dir, {});
+  EXPECT_EQ(bare.status, 2);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err, usage);
+}
+
 TEST(CliTest, UsageErrorsExitTwo) {
   TempDir dir;
   WriteFileBytes(dir.File("d.txt"), DictBytes({{"x", "", ""}}));

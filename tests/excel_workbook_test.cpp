@@ -160,6 +160,22 @@ TEST(CellTextTest, CountsUtf16CodeUnits) {
     EXPECT_EQ(CountCodeUnits(c.in.data(), c.in.data() + c.in.size(), 100), c.units) << c.in;
 }
 
+TEST(CellTextTest, LineEndsAtTheFirstBreak) {
+  // Bytes next to CR and LF in value, at every place within and across
+  // eight-byte words.
+  std::string text;
+  for (int i = 0; i < 24; ++i) text += "\x0C\x0B\x0E\x8D\x8A\xFF"[i % 6];
+  const char* begin = text.data();
+  EXPECT_EQ(LineEnd(begin, begin + text.size()), begin + text.size());
+  for (size_t at = 0; at < text.size(); ++at)
+    for (char brk : {'\r', '\n'}) {
+      std::string broken = text;
+      broken[at] = brk;
+      broken[text.size() - 1] = '\n';
+      EXPECT_EQ(LineEnd(broken.data(), broken.data() + broken.size()) - broken.data(), static_cast<ptrdiff_t>(at));
+    }
+}
+
 TEST(CellTextTest, GbkTestPerCodeUnit) {
   GbkCodeUnitTest gbk;
   for (char16_t yes : {u'A', u'\t', u'\x7F', u'\u4E2D', u'\u20AC', u'\u00E9', u'\u3000'})
@@ -429,6 +445,7 @@ std::map<std::string, std::string> XlsxCells(const std::string& xlsx) {
 TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "soffice (LibreOffice Calc) is not installed; scripts/setup.sh installs it";
+  ASSERT_EQ(std::system("command -v unzip >/dev/null 2>&1"), 0) << "unzip is missing; scripts/setup.sh installs it";
   auto entries = NumberedEntries(kWorkbookRowsPerSheet - 2);
   entries[0] = {"Say \"hi\" & <b> 'ok'? C:\\x41", "你好，世界", "r"};
   entries[1] = {"a\rb\nc", "甲\r\n乙", "\xC3\x84\xF0\x9F\x98\x80"};

@@ -1,0 +1,142 @@
+#include "dict/keyword_matcher.h"
+
+#include <algorithm>
+
+namespace px {
+namespace {
+
+struct Link {
+  uint32_t parent;
+  uint32_t child;
+  unsigned char byte;
+};
+
+bool ByteLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+}  // namespace
+
+// The full rows are capped so that a huge keyword list costs memory in
+// proportion to its bytes, not to bytes × alphabet.
+KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_t denseBudgetBytes) {
+  std::vector<std::string_view> sorted;
+  sorted.reserve(keywords.size());
+  for (std::string_view k : keywords)
+    if (!k.empty()) sorted.push_back(k);
+  // Sorted keywords share their prefixes with their neighbours, so the trie
+  // grows along one path at a time without any lookup of existing children.
+  std::sort(sorted.begin(), sorted.end(), ByteLess);
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+
+  nodes_.emplace_back();
+  std::vector<Link> links;
+  std::vector<uint32_t> path{0};  // path[d]: the node of the previous keyword's first d bytes
+  std::string_view previous;
+  for (std::string_view k : sorted) {
+    size_t common = 0;
+    while (common < previous.size() && common < k.size() && previous[common] == k[common]) ++common;
+    path.resize(common + 1);
+    for (size_t d = common; d < k.size(); ++d) {
+      const auto child = static_cast<uint32_t>(nodes_.size());
+      nodes_.emplace_back();
+      links.push_back({path.back(), child, static_cast<unsigned char>(k[d])});
+      path.push_back(child);
+    }
+    nodes_[path.back()].match = true;
+    previous = k;
+  }
+
+  // Edges grouped by parent; the sorted keywords made each group ascend.
+  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.parent < b.parent; });
+  for (size_t l = 0; l < links.size();) {
+    size_t end = l;
+    while (end < links.size() && links[end].parent == links[l].parent) ++end;
+    Node& parent = nodes_[links[l].parent];
+    parent.edgeCount = static_cast<uint16_t>(end - l);
+    if (end - l == 1) {
+      parent.next = links[l].child;
+      parent.onlyByte = links[l].byte;
+    } else {
+      parent.next = static_cast<uint32_t>(edges_.size());
+      for (size_t e = l; e < end; ++e) edges_.push_back({links[e].byte, links[e].child});
+    }
+    l = end;
+  }
+
+  std::vector<unsigned char> classBytes;  // one byte per class but 0
+  for (const Link& link : links)
+    if (byteClass_[link.byte] == 0) {
+      byteClass_[link.byte] = static_cast<uint8_t>(classCount_++);
+      classBytes.push_back(link.byte);
+    }
+  const size_t rowCount =
+      std::min(nodes_.size(), std::max<size_t>(1, denseBudgetBytes / (classCount_ * sizeof(uint32_t))));
+  rows_.assign(rowCount * classCount_, 0);
+
+  // Breadth first: a node's fail target is shallower, so its moves are
+  // known before the node needs them, and the first nodes reached are the
+  // ones that get rows. A queue, not recursion: long keywords cost no stack.
+  std::vector<uint32_t> queue{0};
+  queue.reserve(nodes_.size());
+  uint32_t rowsGiven = 0;
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const uint32_t id = queue[head];
+    const Node node = nodes_[id];
+    for (uint32_t e = 0; e < node.edgeCount; ++e) {
+      const uint32_t child = node.edgeCount == 1 ? node.next : edges_[node.next + e].child;
+      const unsigned char byte = node.edgeCount == 1 ? node.onlyByte : edges_[node.next + e].byte;
+      Node& c = nodes_[child];
+      c.fail = id == 0 ? 0 : Move(node.fail, byte) & ~kMatch;
+      c.match = c.match || nodes_[c.fail].match;
+      queue.push_back(child);
+    }
+    if (rowsGiven < rowCount) {
+      uint32_t* row = &rows_[static_cast<size_t>(rowsGiven) * classCount_];
+      for (unsigned char b : classBytes) {
+        const uint32_t child = Child(id, b);
+        const uint32_t next = child != 0 ? child : id == 0 ? 0 : Move(node.fail, b) & ~kMatch;
+        row[byteClass_[b]] = next | (nodes_[next].match ? kMatch : 0);
+      }
+      nodes_[id].row = rowsGiven++;
+    }
+  }
+}
+
+uint32_t KeywordMatcher::Child(uint32_t node, unsigned char byte) const {
+  const Node& n = nodes_[node];
+  if (n.edgeCount <= 1) return n.edgeCount == 1 && n.onlyByte == byte ? n.next : 0;
+  const Edge* first = edges_.data() + n.next;
+  const Edge* last = first + n.edgeCount;
+  if (n.edgeCount <= 8) {
+    for (const Edge* e = first; e != last; ++e)
+      if (e->byte == byte) return e->child;
+    return 0;
+  }
+  const Edge* e = std::lower_bound(first, last, byte, [](const Edge& a, unsigned char b) { return a.byte < b; });
+  return e != last && e->byte == byte ? e->child : 0;
+}
+
+uint32_t KeywordMatcher::Move(uint32_t node, unsigned char byte) const {
+  for (;;) {
+    const Node& n = nodes_[node];
+    if (n.row != kNoRow) return rows_[static_cast<size_t>(n.row) * classCount_ + byteClass_[byte]];
+    const uint32_t child = Child(node, byte);
+    if (child != 0) return child | (nodes_[child].match ? kMatch : 0);
+    node = n.fail;
+  }
+}
+
+bool KeywordMatcher::ContainsAny(std::string_view text) const {
+  if (Empty()) return false;
+  uint32_t state = 0;
+  for (char c : text) {
+    state = Move(state, static_cast<unsigned char>(c));
+    if (state & kMatch) return true;
+  }
+  return false;
+}
+
+}  // namespace px

@@ -1,0 +1,63 @@
+#pragma once
+// Asks whether any of many keywords occurs in a text, in one pass over the
+// text: an Aho–Corasick automaton over bytes. Functions that test every entry
+// against every keyword of a second dictionary use it, so that their cost
+// follows the texts' length rather than texts × keywords.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace px {
+
+class KeywordMatcher {
+ public:
+  // Empty keywords are left out: what an empty keyword means differs between
+  // functions, so each caller decides it without scanning. The keywords'
+  // bytes are copied into the automaton; the views need not outlive it.
+  // `denseBudgetBytes` caps the full rows (tests make it small to exercise
+  // the deep path).
+  explicit KeywordMatcher(std::span<const std::string_view> keywords, size_t denseBudgetBytes = 1u << 20);
+
+  // True when no non-empty keyword was given.
+  bool Empty() const { return nodes_.size() <= 1; }
+
+  // True when some keyword occurs in `text` as a run of bytes.
+  bool ContainsAny(std::string_view text) const;
+
+ private:
+  struct Node {
+    uint32_t next = 0;       // one child: that child; more: the first of its edges
+    uint32_t fail = 0;       // the longest proper suffix that is also a trie node
+    uint32_t row = kNoRow;   // its full row of moves, if it has one
+    uint16_t edgeCount = 0;  // at most 256
+    unsigned char onlyByte = 0;  // the byte to the single child
+    bool match = false;      // a keyword ends here, or at a node on its fail chain
+  };
+  struct Edge {
+    unsigned char byte;
+    uint32_t child;
+  };
+
+  static constexpr uint32_t kNoRow = UINT32_MAX;
+  static constexpr uint32_t kMatch = 1u << 31;
+
+  uint32_t Child(uint32_t node, unsigned char byte) const;  // 0 when absent
+  // The move from `node` on `byte`, with kMatch set when it reaches a match.
+  uint32_t Move(uint32_t node, unsigned char byte) const;
+
+  // Nodes are numbered in the order of the sorted keywords, so a keyword's
+  // path runs through consecutive nodes: a scan that follows a long keyword
+  // reads memory in order. Node 0 is the root.
+  std::vector<Node> nodes_;
+  std::vector<Edge> edges_;  // of nodes with several children, ascending byte
+  // The shallowest nodes, where a scan spends most of its time, get a full
+  // row of moves per byte class; deeper ones follow fail links to one.
+  uint8_t byteClass_[256] = {};  // 0 for bytes that no keyword holds
+  uint32_t classCount_ = 1;
+  std::vector<uint32_t> rows_;  // [row * classCount_ + class] -> move
+};
+
+}  // namespace px

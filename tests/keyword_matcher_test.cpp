@@ -1,0 +1,94 @@
+// The many-keyword search: whether any keyword occurs in a text, as a plain
+// substring search over every keyword would say.
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dict/keyword_matcher.h"
+
+namespace px {
+namespace {
+
+using namespace std::string_literals;
+
+bool AnyByFind(const std::vector<std::string>& keys, std::string_view text) {
+  for (const std::string& k : keys)
+    if (!k.empty() && text.find(k) != std::string_view::npos) return true;
+  return false;
+}
+
+KeywordMatcher MatcherOf(const std::vector<std::string>& keys, size_t denseBudget = 1u << 20) {
+  std::vector<std::string_view> views(keys.begin(), keys.end());
+  return KeywordMatcher(views, denseBudget);
+}
+
+TEST(KeywordMatcher, FindsAnyKeywordAsSubstring) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string text;
+    bool found;
+  };
+  const Case cases[] = {
+      {{"he", "she", "his", "hers"}, "ushers", true},
+      {{"he", "she", "his", "hers"}, "uhsr", false},
+      {{"abcd", "bc"}, "xabcx", true},        // found only through a fail link
+      {{"abcd", "bcx"}, "abcx", true},        // the longer path fails over to the shorter
+      {{"aab"}, "aaab", true},                // restart after a partial match
+      {{"Word"}, "word", false},              // letter case counts
+      {{"\xB9\xFA"}, "\xD6\xD0\xB9\xFA", true},  // GBK bytes, high bytes unsigned
+      {{"\xFF"}, "a\xFF", true},
+      {{"x"}, "", false},
+      {{"", "zz"}, "abc", false},             // an empty keyword matches nothing here
+      {{"abc", "abc"}, "abc", true},          // repeated keywords
+      {{"a\0b"s}, "a\0b"s, true},             // bytes, zero included
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MatcherOf(c.keys).ContainsAny(c.text), c.found);
+  }
+}
+
+TEST(KeywordMatcher, EmptyOnlyWithoutNonEmptyKeywords) {
+  EXPECT_TRUE(MatcherOf({}).Empty());
+  EXPECT_TRUE(MatcherOf({"", ""}).Empty());
+  EXPECT_FALSE(MatcherOf({"", "a"}).Empty());
+  EXPECT_FALSE(MatcherOf({}).ContainsAny("anything"));
+}
+
+TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
+  // A small alphabet makes overlaps, shared prefixes and fail chains common.
+  std::mt19937 random(7);
+  auto text = [&](size_t maxLength) {
+    std::string s(random() % (maxLength + 1), 'a');
+    for (char& c : s) c = "ab\x80\xFE"[random() % 4];
+    return s;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> keys;
+    const size_t n = 1 + random() % 12;
+    for (size_t k = 0; k < n; ++k) keys.push_back(text(5));
+    // Full rows for every node, or for the root alone (deep nodes then
+    // follow their fail links).
+    const KeywordMatcher dense = MatcherOf(keys);
+    const KeywordMatcher sparse = MatcherOf(keys, 1);
+    for (int t = 0; t < 20; ++t) {
+      const std::string s = text(16);
+      ASSERT_EQ(dense.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
+      ASSERT_EQ(sparse.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
+    }
+  }
+}
+
+TEST(KeywordMatcher, LongKeywordsNeedNoDeepStack) {
+  const std::string longKey(1 << 20, 'k');
+  const KeywordMatcher matcher = MatcherOf({longKey, longKey.substr(1) + "x"});
+  EXPECT_TRUE(matcher.ContainsAny("a" + longKey));
+  EXPECT_FALSE(matcher.ContainsAny(longKey.substr(2)));
+}
+
+}  // namespace
+}  // namespace px
