@@ -12,8 +12,6 @@
 namespace px {
 namespace {
 
-constexpr std::string_view kSpreadsheetNs = "urn:schemas-microsoft-com:office:spreadsheet";
-
 // A row or column number of an ss:Index attribute; 0 when it is not one.
 uint32_t IndexValue(const char* text) {
   uint64_t v = 0;
@@ -36,10 +34,6 @@ class Xml2003Reader : public XmlHandler {
 
   void Start(const char* name, const char** attributes) override {
     ++depth_;
-    if (NamespaceOf(name) != kSpreadsheetNs) {
-      if (depth_ == 1) Refuse(kNotWorkbook);
-      return;
-    }
     const std::string_view local = LocalName(name);
     if (depth_ == 1) {
       if (local != "Workbook") Refuse(kNotWorkbook);

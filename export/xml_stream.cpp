@@ -42,7 +42,7 @@ void XmlHandler::Refuse(std::string why) {
 }
 
 XmlResult ParseXml(XmlHandler& handler, const std::function<long(char*, size_t)>& read, std::string* why) {
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS(nullptr, '|'));
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
   if (!parser) {
     *why = "内存不足。";
     return XmlResult::kBad;

@@ -1,7 +1,7 @@
 #pragma once
 // A streaming XML reader over expat for the workbook readers: bytes go in as
-// they are read, so a workbook of any size needs little memory. Element and
-// attribute names come as "namespace|local" (or "local" without one).
+// they are read, so a workbook of any size needs little memory. Names come
+// as written, with their prefixes.
 
 #include <cstddef>
 #include <functional>
@@ -38,18 +38,13 @@ enum class XmlResult { kDone, kStopped, kBad };
 // failure) and parses them with handler. kBad sets *why.
 XmlResult ParseXml(XmlHandler& handler, const std::function<long(char*, size_t)>& read, std::string* why);
 
-// The part of a name after the namespace.
+// The part of a name after its prefix. Names are matched without their
+// namespaces: expat's namespace processing costs more than the reading
+// itself, and no two names that the readers look for differ only there.
 inline std::string_view LocalName(const char* name) {
   std::string_view n(name);
-  const size_t bar = n.rfind('|');
-  return bar == std::string_view::npos ? n : n.substr(bar + 1);
-}
-
-// The namespace of a name, empty without one.
-inline std::string_view NamespaceOf(const char* name) {
-  std::string_view n(name);
-  const size_t bar = n.rfind('|');
-  return bar == std::string_view::npos ? std::string_view() : n.substr(0, bar);
+  const size_t colon = n.rfind(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
 
 // The value of the attribute whose local name is `local`, or nullptr.
