@@ -9,8 +9,15 @@ max_of() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b > a) ? b : a }';
 
 # Runs a command once with stdin from /dev/null; sets RUN_WALL (seconds) and
 # RUN_RSS (KB, empty without /usr/bin/time). Output goes to $WORK/last.log.
+# The file after an --output argument is removed first, outside the timing:
+# replacing an earlier round's output would add the file system's freeing of
+# it (tens of milliseconds for 200 MB) to every round but the first.
 run_measured() {
-  local t0 t1 status=0
+  local t0 t1 status=0 arg previous=''
+  for arg in "$@"; do
+    [[ $previous == --output ]] && rm -f -- "$arg"
+    previous=$arg
+  done
   t0=$(now)
   if [[ -n $TIME_BIN ]]; then
     "$TIME_BIN" -f %M -o "$WORK/rss" "$@" </dev/null >"$WORK/last.log" 2>&1 || status=$?

@@ -8,6 +8,8 @@
 #include "dict/dict_format.h"
 #include "dict/file_io.h"
 #include "dict/format.h"
+#include "dict/ordered_compose.h"
+#include "dict/output_file.h"
 #include "dict/string_dict.h"
 
 namespace px {
@@ -20,18 +22,28 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
 
 namespace {
 
-// Entries are composed straight into the output file's buffer, which is
-// written out a megabyte at a time: the bytes are those of one composed
-// block, without holding the block.
+// Entries are composed in batches on two threads and written in order: the
+// bytes are those of one composed block, without holding the block.
 template <typename Each>
-bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt) {
-  for (size_t i = 0; i < count; ++i) {
-    const StringDictRes& res = entryAt(i);
-    const uint32_t number = static_cast<uint32_t>(i);
-    char* room = out.Room(EntrySize(res, number));
-    if (room == nullptr) return false;
-    out.Advance(static_cast<size_t>(ComposeEntry(room, number, res) - room));
-  }
+bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
+  ComposeBatches batches;
+  batches.count = count;
+  batches.compose = [&](unsigned, size_t begin, size_t end, ComposeBuffer& buffer) {
+    for (size_t i = begin; i < end; ++i) {
+      const StringDictRes& res = entryAt(i);
+      const uint32_t number = static_cast<uint32_t>(i);
+      char* room = buffer.Room(EntrySize(res, number));
+      size_t length = static_cast<size_t>(ComposeEntry(room, number, res) - room);
+      if (breakAfter && i == 0) {
+        length -= 2;
+        std::memmove(room, room + 2, length);
+      }
+      buffer.Advance(length);
+    }
+    return true;
+  };
+  if (!ComposeInOrder(out, batches)) return false;
+  if (breakAfter && count > 0) out.Write("\r\n");
   return out.Write(marker::kTail);
 }
 
@@ -45,6 +57,11 @@ bool SaveComposed(OutputFile& out, size_t count, std::chrono::system_clock::time
 
 bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order) {
   return ComposeBlocks(out, order.size(), [&](size_t i) -> const StringDictRes& { return entries[order[i]]; });
+}
+
+bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries) {
+  return ComposeBlocks(
+      out, entries.size(), [&](size_t i) -> const StringDictRes& { return entries[i]; }, true);
 }
 
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,

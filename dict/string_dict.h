@@ -106,6 +106,11 @@ bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::s
 // the header line: for files whose RunHeader is followed by the entries
 // directly.
 bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order);
+// The entries numbered from 0, each with its line break after it rather
+// than before it, and the tail, without the header line. Between two entries
+// the bytes are those of the written form, so the run of entries is the
+// written form's run less its first CR LF, plus one CR LF at its end.
+bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries);
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

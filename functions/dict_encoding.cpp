@@ -1,11 +1,16 @@
 #include "functions/dict_encoding.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/ordered_compose.h"
+#include "dict/output_file.h"
+#include "dict/two_threads.h"
 #include "dict/text_codec.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
@@ -71,13 +76,16 @@ std::string_view TextOf(const StringDictRes& res, int section) {
   }
 }
 
+// One converter per thread: each keeps answers of its own.
 template <typename Codec>
-bool WriteConverted(OutputFile& out, Codec& codec, std::string_view text) {
+using CodecPair = std::array<Codec, 2>;
+
+template <typename Codec>
+bool ComposeConverted(ComposeBuffer& out, Codec& codec, std::string_view text) {
   while (!text.empty()) {
     const size_t piece = std::min(text.size(), kPiece);
     // A character that begins inside the piece may end just after it.
     char* room = out.Room(Codec::kGrowth * (piece + 4));
-    if (room == nullptr) return false;
     const CodecStep step = codec.Convert(text, piece, room);
     if (step.taken == 0) return false;  // cannot happen on checked text
     out.Advance(step.written);
@@ -86,7 +94,7 @@ bool WriteConverted(OutputFile& out, Codec& codec, std::string_view text) {
   return true;
 }
 
-void PutNumberLine(OutputFile& out, uint32_t number) {
+void PutNumberLine(ComposeBuffer& out, uint32_t number) {
   char line[] = "\r\nkqmrt_res_No.00000000\r\n";
   char* digit = line + marker::kNumber.size() + 7;
   for (int i = 0; i < 8; ++i, number /= 10) *digit-- = static_cast<char>('0' + number % 10);
@@ -95,7 +103,7 @@ void PutNumberLine(OutputFile& out, uint32_t number) {
 
 // The written form of the dictionary writer, with every text converted.
 template <typename Codec>
-bool WriteDict(OutputFile& out, Codec& codec, const PXCStringDict& dict, const std::string& header,
+bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& dict, const std::string& header,
                std::chrono::system_clock::time_point now) {
   static constexpr std::string_view kAfter[] = {
       "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n",
@@ -104,16 +112,64 @@ bool WriteDict(OutputFile& out, Codec& codec, const PXCStringDict& dict, const s
   };
   out.Write(header);
   out.Write(SaveHeaderLine(now));
-  for (uint32_t i = 0; i < dict.Count(); ++i) {
-    PutNumberLine(out, i);
-    out.Write(marker::kEngStart);
-    for (int s = 0; s < 3; ++s) {
-      if (!WriteConverted(out, codec, TextOf(dict[i], s))) return false;
-      out.Write(kAfter[s]);
+  ComposeBatches batches;
+  batches.count = dict.Count();
+  batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
+    for (size_t i = begin; i < end; ++i) {
+      const auto number = static_cast<uint32_t>(i);
+      PutNumberLine(buffer, number);
+      buffer.Write(marker::kEngStart);
+      for (int s = 0; s < 3; ++s) {
+        if (!ComposeConverted(buffer, codecs[worker], TextOf(dict[number], s))) return false;
+        buffer.Write(kAfter[s]);
+      }
     }
-  }
+    return true;
+  };
+  if (!ComposeInOrder(out, batches)) return false;
   out.Write(marker::kTail);
   return out.Ok();
+}
+
+// The first text of entries [begin, end) that does not convert whole, and
+// how many entries hold one.
+struct FaultTally {
+  uint32_t affected = 0;
+  uint32_t firstIndex = 0;
+  int firstSection = 0;
+  CodecFault first{};
+  std::string firstBytes;
+
+  void Add(FaultTally&& later) {
+    if (affected == 0 && later.affected != 0) {
+      firstIndex = later.firstIndex;
+      firstSection = later.firstSection;
+      first = later.first;
+      firstBytes = std::move(later.firstBytes);
+    }
+    affected += later.affected;
+  }
+};
+
+template <typename Codec>
+FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, uint32_t end) {
+  FaultTally tally;
+  for (uint32_t i = begin; i < end; ++i) {
+    for (int s = 0; s < 3; ++s) {
+      const std::string_view text = TextOf(dict[i], s);
+      CodecFault fault;
+      if (!codec.FindFault(text, &fault)) continue;
+      if (tally.affected == 0) {
+        tally.firstIndex = i;
+        tally.firstSection = s;
+        tally.first = fault;
+        tally.firstBytes = HexBytes(text, fault);
+      }
+      ++tally.affected;
+      break;
+    }
+  }
+  return tally;
 }
 
 template <typename Codec>
@@ -131,34 +187,29 @@ uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
 
   // Every text is checked before anything is written: a text that does not
   // convert whole stops the run, and the count tells how much is at stake.
+  // A chunk of entries at a time, in two halves side by side; the progress
+  // follows each chunk.
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kStartLine);
-  Codec codec;
-  uint32_t affected = 0;
-  uint32_t firstIndex = 0;
-  int firstSection = 0;
-  CodecFault first{};
-  std::string firstBytes;
-  for (uint32_t i = 0; i < count; ++i) {
-    progress.Before(i);
-    for (int s = 0; s < 3; ++s) {
-      const std::string_view text = TextOf((*source)[i], s);
-      CodecFault fault;
-      if (!codec.FindFault(text, &fault)) continue;
-      if (affected == 0) {
-        firstIndex = i;
-        firstSection = s;
-        first = fault;
-        firstBytes = HexBytes(text, fault);
-      }
-      ++affected;
-      break;
-    }
+  auto codecs = std::make_unique<CodecPair<Codec>>();
+  constexpr uint32_t kCheckChunk = 1 << 16;
+  FaultTally faults;
+  for (uint32_t begin = 0; begin < count;) {
+    const uint32_t end = count - begin > kCheckChunk ? begin + kCheckChunk : count;
+    const uint32_t middle = begin + (end - begin) / 2;
+    FaultTally lower, upper;
+    OnTwoThreads([&] { upper = FindFaults((*codecs)[1], *source, middle, end); },
+                 [&] { lower = FindFaults((*codecs)[0], *source, begin, middle); });
+    faults.Add(std::move(lower));
+    faults.Add(std::move(upper));
+    for (uint32_t i = begin; i < end; ++i) progress.Before(i);
+    begin = end;
   }
-  if (affected > 0) {
+  if (faults.affected > 0) {
     const std::string message =
-        Format(first.kind == CodecFaultKind::kNotSource ? texts.notSource : texts.notInTarget,
-               static_cast<int>(firstIndex), kSections[firstSection], firstBytes.c_str(), static_cast<int>(affected));
+        Format(faults.first.kind == CodecFaultKind::kNotSource ? texts.notSource : texts.notInTarget,
+               static_cast<int>(faults.firstIndex), kSections[faults.firstSection], faults.firstBytes.c_str(),
+               static_cast<int>(faults.affected));
     frame.LogAppend(message);
     frame.Fail(message);
     return 1;
@@ -167,7 +218,7 @@ uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
   frame.LogAppend(text::kSavingLine);
   const auto now = frame.Port().Now();
   const std::string header = texts.headerUtf8 ? RunHeaderUtf8(texts.header, now) : RunHeader(texts.header, now);
-  if (!frame.WriteOutput(*output, [&](OutputFile& out) { return WriteDict(out, codec, *source, header, now); }))
+  if (!frame.WriteOutput(*output, [&](OutputFile& out) { return WriteDict(out, *codecs, *source, header, now); }))
     return 1;
   progress.Finish();
   frame.Report(Format(texts.done, output->c_str(), static_cast<int>(count)));

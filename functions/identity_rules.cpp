@@ -42,28 +42,6 @@ constexpr const char* kHeader =
 constexpr const char* kDoneText = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
 }  // namespace drop_untranslated
 
-// Function 03 writes each entry with its line break after it rather than
-// before it: "kqmrt_res_No.%08d\r\n" ... "kqmrt_res_Remark00_End\r\n\r\n".
-// Between two entries the bytes are those of the written form, so the whole
-// run of entries is the written form's run less its first CR LF, plus one
-// CR LF at its end.
-bool WriteEntriesBreakAfter(OutputFile& out, const PXCStringDict& dict) {
-  const uint32_t count = dict.Count();
-  for (uint32_t i = 0; i < count; ++i) {
-    const StringDictRes& res = dict[i];
-    char* room = out.Room(EntrySize(res, i));
-    if (room == nullptr) return false;
-    size_t size = static_cast<size_t>(ComposeEntry(room, i, res) - room);
-    if (i == 0) {
-      size -= 2;
-      std::memmove(room, room + 2, size);
-    }
-    out.Advance(size);
-  }
-  if (count > 0) out.Write("\r\n");
-  return out.Write(marker::kTail);
-}
-
 }  // namespace
 
 bool EngEqualsChi(const StringDictRes& res) {
@@ -97,7 +75,7 @@ uint32_t RunClearSameChi(JobContext* context) {
   const std::string header = RunHeader(kHeader, frame.Port().Now());
   const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
     out.Write(header);
-    return WriteEntriesBreakAfter(out, *source);
+    return SaveEntriesBreakAfter(out, source->View());
   });
   if (!written) return 1;
   progress.Finish();

@@ -36,26 +36,6 @@ constexpr const char* kTranslateDone =
 
 constexpr InputSet kBothDicts = kAlwaysLocked | kDict02Edit | kDict02Browse;
 
-// These two functions write each entry with its line break after it rather
-// than before it. Between two entries the bytes are the same, so the file is
-// the usual entries without the first entry's opening CR LF, and with one
-// CR LF more before the tail.
-bool WriteEntriesBreakAfter(OutputFile& out, const std::string& header, std::span<const StringDictRes> entries) {
-  out.Write(header);
-  for (uint32_t i = 0; i < entries.size(); ++i) {
-    const size_t size = EntrySize(entries[i], i);
-    char* room = out.Room(size);
-    if (room == nullptr) return false;
-    size_t length = static_cast<size_t>(ComposeEntry(room, i, entries[i]) - room);
-    if (i == 0) {
-      length -= 2;
-      std::memmove(room, room + 2, length);
-    }
-    out.Advance(length);
-  }
-  out.Write("\r\n");
-  return out.Write(marker::kTail);
-}
 
 // Dictionary 02's ENG texts searched by halving with the result that
 // FindResByENG gives: the same entry among equal texts, the same misses
@@ -175,7 +155,8 @@ uint32_t RunMergeEngChi(JobContext* context) {
 
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kMergeHeader, frame.Port().Now());
-  if (!frame.WriteOutput(*output, [&](OutputFile& out) { return WriteEntriesBreakAfter(out, header, merged); }))
+  if (!frame.WriteOutput(*output, [&](OutputFile& out) { out.Write(header);
+                           return SaveEntriesBreakAfter(out, merged); }))
     return 1;
   progress.Finish();
   frame.Report(Format(kMergeDone, output->c_str(), static_cast<int>(count)));
@@ -217,7 +198,10 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
   if (!frame.WriteOutput(*output,
-                         [&](OutputFile& out) { return WriteEntriesBreakAfter(out, header, translated); }))
+                         [&](OutputFile& out) {
+                           out.Write(header);
+                           return SaveEntriesBreakAfter(out, translated);
+                         }))
     return 1;
   progress.Finish();
   frame.Report(Format(kTranslateDone, output->c_str(), static_cast<int>(count)));

@@ -16,6 +16,7 @@
 
 #include "dict/beijing_time.h"
 #include "dict/file_io.h"
+#include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
 #include "tests/support/dict_fixture.h"
@@ -374,6 +375,68 @@ TEST(DictOutputFile, FailedWriteLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(ReadFileBytes(target), "earlier");
     EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
   }
+}
+
+// ComposeInOrder: batches composed on two helpers, written in order.
+
+// "i," for each piece i, composed by batch.
+ComposeBatches NumberedPieces(size_t count, size_t perBatch, std::string* progress) {
+  ComposeBatches batches;
+  batches.count = count;
+  batches.perBatch = perBatch;
+  batches.compose = [](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
+    if (worker > 1) return false;
+    for (size_t i = begin; i < end; ++i) buffer.Write(std::to_string(i) + ",");
+    return true;
+  };
+  batches.written = [progress](size_t begin, size_t end) {
+    *progress += std::to_string(begin) + "-" + std::to_string(end) + " ";
+  };
+  return batches;
+}
+
+TEST(ComposeInOrder, WritesEveryBatchInOrderAndReportsEachOnce) {
+  // One batch (composed here), a few, and many more than the slots.
+  for (const auto& [count, perBatch] : {std::pair<size_t, size_t>{5, 8}, {20, 6}, {5000, 3}}) {
+    SCOPED_TRACE(count);
+    test::TempDir dir;
+    std::string expected, expectedProgress, progress;
+    for (size_t i = 0; i < count; ++i) expected += std::to_string(i) + ",";
+    for (size_t begin = 0; begin < count; begin += perBatch)
+      expectedProgress += std::to_string(begin) + "-" + std::to_string(std::min(count, begin + perBatch)) + " ";
+    OutputFile out(dir.File("out.txt"), 7);
+    ASSERT_TRUE(ComposeInOrder(out, NumberedPieces(count, perBatch, &progress)));
+    ASSERT_TRUE(out.Commit());
+    EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), expected);
+    EXPECT_EQ(progress, expectedProgress);
+  }
+}
+
+TEST(ComposeInOrder, AFailedBatchOrWriteStopsTheOutput) {
+  for (size_t failing : {size_t{0}, size_t{1}, size_t{9}}) {
+    SCOPED_TRACE(failing);
+    test::TempDir dir;
+    std::string progress;
+    ComposeBatches batches = NumberedPieces(100, 4, &progress);
+    batches.compose = [failing](unsigned, size_t begin, size_t end, ComposeBuffer& buffer) {
+      if (begin / 4 == failing) return false;
+      for (size_t i = begin; i < end; ++i) buffer.Write("x");
+      return true;
+    };
+    {
+      OutputFile out(dir.File("out.txt"));
+      EXPECT_FALSE(ComposeInOrder(out, batches));
+    }
+    // Only the batches before the failing one were written.
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), ' '), static_cast<long>(failing));
+    EXPECT_EQ(NamesIn(dir.Path()), Names{});
+  }
+  test::TempDir dir;
+  std::string progress;
+  WriteFault fault(10);
+  OutputFile out(dir.File("out.txt"), 4);
+  EXPECT_FALSE(ComposeInOrder(out, NumberedPieces(1000, 10, &progress)));
+  EXPECT_FALSE(out.Ok());
 }
 
 TEST(DictOutputFile, AbandonedOrImpossibleWriteCreatesNothing) {

@@ -1,0 +1,159 @@
+#include "dict/ordered_compose.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "dict/output_file.h"
+
+namespace px {
+
+char* ComposeBuffer::Room(size_t n) {
+  if (size_ + n > capacity_) {
+    size_t capacity = capacity_ == 0 ? (1u << 20) : capacity_ * 2;
+    if (capacity < size_ + n) capacity = size_ + n;
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
+}
+
+void ComposeBuffer::Write(const void* data, size_t length) {
+  if (length == 0) return;
+  std::memcpy(Room(length), data, length);
+  size_ += length;
+}
+
+namespace {
+
+// A batch's slot: the batches take turns, batch k in slot k % kSlots, so a
+// helper runs at most a slot's worth ahead of the writing.
+constexpr size_t kSlots = 4;
+constexpr size_t kNoBatch = static_cast<size_t>(-1);
+
+struct Slot {
+  ComposeBuffer buffer;
+  size_t batch = kNoBatch;  // the batch composed in it, until written
+  bool ok = true;
+};
+
+class Pipeline {
+ public:
+  Pipeline(OutputFile& out, const ComposeBatches& batches)
+      : out_(out), batches_(batches), total_((batches.count + batches.perBatch - 1) / batches.perBatch) {}
+
+  // Two helpers compose, this thread writes.
+  bool Run() {
+    std::array<std::thread, 2> helpers;
+    try {
+      for (unsigned w = 0; w < helpers.size(); ++w) helpers[w] = std::thread([this, w] { Compose(w); });
+    } catch (const std::system_error&) {
+      Stop();
+      for (std::thread& helper : helpers)
+        if (helper.joinable()) helper.join();
+      return Alone();
+    }
+    const bool ok = WriteInOrder();
+    if (!ok) Stop();
+    for (std::thread& helper : helpers) helper.join();
+    return ok;
+  }
+
+ private:
+  friend bool px::ComposeInOrder(OutputFile&, const ComposeBatches&);
+  size_t Begin(size_t batch) const { return batch * batches_.perBatch; }
+  size_t End(size_t batch) const {
+    const size_t end = Begin(batch) + batches_.perBatch;
+    return end < batches_.count ? end : batches_.count;
+  }
+
+  bool ComposeBatch(unsigned worker, size_t batch, ComposeBuffer& buffer) {
+    buffer.Clear();
+    try {
+      return batches_.compose(worker, Begin(batch), End(batch), buffer);
+    } catch (const std::exception&) {
+      return false;  // out of memory, mostly: the output fails as a whole
+    }
+  }
+
+  void Compose(unsigned worker) {
+    for (size_t batch = worker; batch < total_; batch += 2) {
+      Slot& slot = slots_[batch % kSlots];
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stopped_ || slot.batch == kNoBatch; });
+        if (stopped_) return;
+      }
+      // The slot is this helper's until it hands it over below.
+      const bool ok = ComposeBatch(worker, batch, slot.buffer);
+      {
+        std::lock_guard lock(mutex_);
+        slot.ok = ok;
+        slot.batch = batch;
+      }
+      changed_.notify_all();
+      if (!ok) return;
+    }
+  }
+
+  bool WriteInOrder() {
+    for (size_t batch = 0; batch < total_; ++batch) {
+      Slot& slot = slots_[batch % kSlots];
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return slot.batch == batch; });
+      }
+      if (!slot.ok || !out_.Write(slot.buffer.Data(), slot.buffer.Size())) return false;
+      {
+        std::lock_guard lock(mutex_);
+        slot.batch = kNoBatch;
+      }
+      changed_.notify_all();
+      if (batches_.written) batches_.written(Begin(batch), End(batch));
+    }
+    return out_.Ok();
+  }
+
+  // No helpers: the same batches, one after the other, here.
+  bool Alone() {
+    ComposeBuffer buffer;
+    for (size_t batch = 0; batch < total_; ++batch) {
+      if (!ComposeBatch(0, batch, buffer) || !out_.Write(buffer.Data(), buffer.Size())) return false;
+      if (batches_.written) batches_.written(Begin(batch), End(batch));
+    }
+    return out_.Ok();
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  OutputFile& out_;
+  const ComposeBatches& batches_;
+  const size_t total_;
+  std::array<Slot, kSlots> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+bool ComposeInOrder(OutputFile& out, const ComposeBatches& batches) {
+  if (batches.count == 0 || batches.perBatch == 0) return out.Ok();
+  Pipeline pipeline(out, batches);
+  // One batch gains nothing from helpers.
+  return batches.count <= batches.perBatch ? pipeline.Alone() : pipeline.Run();
+}
+
+}  // namespace px

@@ -1,0 +1,55 @@
+#pragma once
+// An output of many independent pieces (entries, mostly), composed in
+// batches on two helper threads and written in order on the calling thread.
+// Composing a 200 MB output takes longer than writing it, and one core
+// would do both one after the other; here both cores compose while the
+// finished batches go to the file.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace px {
+
+class OutputFile;
+
+// The bytes of one batch, kept between batches so that their memory is
+// touched once.
+class ComposeBuffer {
+ public:
+  // Room for at least n bytes at the end; Advance(n) then takes the bytes
+  // composed there.
+  char* Room(size_t n);
+  void Advance(size_t n) { size_ += n; }
+  void Write(const void* data, size_t length);
+  void Write(std::string_view text) { Write(text.data(), text.size()); }
+
+  const char* Data() const { return data_.get(); }
+  size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+struct ComposeBatches {
+  size_t count = 0;        // pieces 0 .. count-1
+  size_t perBatch = 4096;  // pieces in one batch
+  // Composes pieces [begin, end) at the end of `buffer`. Runs on a helper
+  // thread: `worker` (0 or 1) tells which, for state of its own. It must
+  // not call the port. False stops the output.
+  std::function<bool(unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer)> compose;
+  // Called on the calling thread once pieces [begin, end) are written, in
+  // order (for the progress); may be empty.
+  std::function<void(size_t begin, size_t end)> written;
+};
+
+// Writes the pieces' bytes to `out` in order. False when a compose step
+// failed or the file refused a write. Without a helper thread to be had, the
+// calling thread composes too.
+bool ComposeInOrder(OutputFile& out, const ComposeBatches& batches);
+
+}  // namespace px
