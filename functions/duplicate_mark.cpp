@@ -88,16 +88,16 @@ uint32_t RunMarkDuplicates(JobContext* context) {
   frame.LogAppend(kFirstStartLine);
   std::vector<char> marked(count, 0);
   EngIndex firstHolders(dict->View(), count);
-  for (uint32_t i = 0; i < count; ++i) {
-    if ((*dict)[i].engLength == 0) continue;
-    const uint32_t first = firstHolders.AddOrFind(i);
-    if (first == i) {
-      progress.Step(i, NextWindow::AfterCurrent);
-    } else {
-      marked[first] = 1;
-      marked[i] = 1;
-    }
-  }
+  firstHolders.AddOrFindEach(
+      0, count, [&](uint32_t i) { return (*dict)[i].engLength != 0; },
+      [&](uint32_t i, uint32_t first) {
+        if (first == i) {
+          progress.Step(i, NextWindow::AfterCurrent);
+        } else {
+          marked[first] = 1;
+          marked[i] = 1;
+        }
+      });
   progress.Finish();
   frame.LogAppend(Format(kFirstDoneLine, static_cast<int>(count)));
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 
 namespace px {
 
@@ -10,9 +9,10 @@ EngIndex::EngIndex(std::span<const StringDictRes> entries, uint32_t expected)
     : entries_(entries), slots_(std::bit_ceil(std::max<uint64_t>(16, uint64_t{expected} * 2))),
       mask_(slots_.size() - 1) {}
 
-uint32_t EngIndex::AddOrFind(uint32_t i) {
+uint32_t EngIndex::AddOrFind(uint32_t i) { return AddOrFind(i, HashOf(EngOf(i))); }
+
+uint32_t EngIndex::AddOrFind(uint32_t i, uint64_t hash) {
   const std::string_view eng = EngOf(i);
-  const uint64_t hash = std::hash<std::string_view>{}(eng);
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
     Slot& slot = slots_[at];
@@ -24,8 +24,9 @@ uint32_t EngIndex::AddOrFind(uint32_t i) {
   }
 }
 
-uint32_t EngIndex::Find(std::string_view text) const {
-  const uint64_t hash = std::hash<std::string_view>{}(text);
+uint32_t EngIndex::Find(std::string_view text) const { return Find(text, HashOf(text)); }
+
+uint32_t EngIndex::Find(std::string_view text, uint64_t hash) const {
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,56 @@ class EngIndex {
   // The entry added whose ENG is `text`, or kNone.
   uint32_t Find(std::string_view text) const;
 
+  // The same lookups for a run of entries or texts, in order, answered to
+  // each(i, answer). Each probe's slot, then the text it holds, is fetched
+  // some lookups ahead, so that their cache misses overlap instead of
+  // following one another. AddOrFindEach skips the entries that want(i)
+  // refuses.
+  template <typename Want, typename Each>
+  void AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each);
+  template <typename TextOf, typename Each>
+  void FindEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const;
+
  private:
+  static constexpr uint32_t kAhead = 16;
+
+  // Hashes the texts of lookups [i, i + kAhead) ahead of their probes.
+  template <typename TextOf>
+  class Lookahead {
+   public:
+    Lookahead(const EngIndex& index, uint32_t begin, uint32_t end, TextOf textOf)
+        : index_(index), end_(end), textOf_(textOf) {
+      for (uint32_t j = begin; j < end && j - begin < kAhead; ++j) Hash(j);
+    }
+    // Lookup i's hash; fetches what lookups i + kAhead / 2 and i + kAhead
+    // will read.
+    uint64_t Next(uint32_t i) {
+      const uint64_t hash = hashes_[i % kAhead];
+      if (end_ - i > kAhead) Hash(i + kAhead);
+      if (end_ - i > kAhead / 2) {
+        const Slot& slot = index_.slots_[hashes_[(i + kAhead / 2) % kAhead] & index_.mask_];
+        if (slot.eng != nullptr) __builtin_prefetch(slot.eng);
+      }
+      return hash;
+    }
+
+   private:
+    void Hash(uint32_t j) {
+      const uint64_t hash = HashOf(textOf_(j));
+      hashes_[j % kAhead] = hash;
+      __builtin_prefetch(&index_.slots_[hash & index_.mask_]);
+    }
+
+    const EngIndex& index_;
+    uint32_t end_;
+    TextOf textOf_;
+    uint64_t hashes_[kAhead] = {};
+  };
+
+  static uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  uint32_t AddOrFind(uint32_t i, uint64_t hash);
+  uint32_t Find(std::string_view text, uint64_t hash) const;
+
   struct Slot {
     uint32_t tag = 0;
     uint32_t index = kNone;
@@ -46,5 +96,24 @@ class EngIndex {
   std::vector<Slot, HugePageAllocator<Slot>> slots_;  // probed at random: huge pages spare TLB misses
   uint64_t mask_;
 };
+
+template <typename Want, typename Each>
+void EngIndex::AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each) {
+  auto engOf = [this](uint32_t j) { return EngOf(j); };
+  Lookahead<decltype(engOf)> ahead(*this, begin, end, engOf);
+  for (uint32_t i = begin; i < end; ++i) {
+    const uint64_t hash = ahead.Next(i);
+    if (want(i)) each(i, AddOrFind(i, hash));
+  }
+}
+
+template <typename TextOf, typename Each>
+void EngIndex::FindEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const {
+  Lookahead<TextOf> ahead(*this, begin, end, textOf);
+  for (uint32_t i = begin; i < end; ++i) {
+    const uint64_t hash = ahead.Next(i);
+    each(i, Find(textOf(i), hash));
+  }
+}
 
 }  // namespace px

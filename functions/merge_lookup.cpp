@@ -52,21 +52,23 @@ class Dict02Lookup {
     for (uint32_t i = 1; i < count && ascending; ++i) ascending = EngOf(dict[i - 1]) < EngOf(dict[i]);
     if (ascending) {
       index_.emplace(dict.View(), count);
-      for (uint32_t i = 0; i < count; ++i) index_->AddOrFind(i);
+      index_->AddOrFindEach(0, count, [](uint32_t) { return true; }, [](uint32_t, uint32_t) {});
     } else {
       heads_.resize(count);
       for (uint32_t i = 0; i < count; ++i) heads_[i] = Head(EngOf(dict[i]));
     }
   }
 
-  // The entry whose ENG equals the text with its half-width spaces trimmed.
-  const StringDictRes* Find(const StringDictRes& res) const {
-    const std::string_view key = Key(res);
+  // For each entry i of [begin, end) of `dict`, the entry whose ENG equals
+  // entry i's with its half-width spaces trimmed, or null.
+  void FindEach(const PXCStringDict& dict, uint32_t begin, uint32_t end, const StringDictRes** found) const {
     if (index_) {
-      const uint32_t found = index_->Find(key);
-      return found == EngIndex::kNone ? nullptr : &dict_[found];
+      index_->FindEach(
+          begin, end, [&dict](uint32_t i) { return Key(dict[i]); },
+          [&](uint32_t i, uint32_t at) { found[i] = at == EngIndex::kNone ? nullptr : &dict_[at]; });
+      return;
     }
-    return Halve(key);
+    for (uint32_t i = begin; i < end; ++i) found[i] = Halve(Key(dict[i]));
   }
 
  private:
@@ -186,7 +188,7 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   const Dict02Lookup lookup(*dict02);
   std::vector<const StringDictRes*> found(count);
   InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; ++i) found[i] = lookup.Find((*dict01)[i]);
+    lookup.FindEach(*dict01, begin, end, found.data());
   });
   std::vector<StringDictRes> translated(count);
   for (uint32_t i = 0; i < count; ++i) {
