@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
 
@@ -60,11 +59,6 @@ void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {
   out.resize(at + EntrySize(res, number));
   char* end = ComposeEntry(out.data() + at, number, res);
   out.resize(static_cast<size_t>(end - out.data()));
-}
-
-void AppendEntry(ComposeBuffer& out, uint32_t number, const StringDictRes& res) {
-  char* room = out.Room(EntrySize(res, number));
-  out.Advance(static_cast<size_t>(ComposeEntry(room, number, res) - room));
 }
 
 bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res) {

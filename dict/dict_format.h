@@ -7,8 +7,6 @@
 
 namespace px {
 
-class ComposeBuffer;
-
 struct StringDictRes;
 class OutputFile;
 
@@ -29,7 +27,6 @@ inline constexpr size_t kEntryOverhead = 161;
 // Appends one entry in the written form that starts with a line break:
 // "\r\nkqmrt_res_No.%08d\r\n" ... "kqmrt_res_Remark00_End\r\n".
 void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res);
-void AppendEntry(ComposeBuffer& out, uint32_t number, const StringDictRes& res);
 // The same bytes composed at `out`, which has room for EntrySize(res) bytes;
 // returns the end of what was written.
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res);

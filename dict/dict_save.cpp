@@ -8,7 +8,6 @@
 #include "dict/dict_format.h"
 #include "dict/file_io.h"
 #include "dict/format.h"
-#include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
 
@@ -22,27 +21,24 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
 
 namespace {
 
-// Entries are composed in batches on two threads and written in order: the
-// bytes are those of one composed block, without holding the block.
+// Entries are composed straight into the output file's buffer, which is
+// written out a megabyte at a time: the bytes are those of one composed
+// block, without holding the block. (Composing on more threads gains
+// nothing here: copying the texts is bound by the memory, not the core.)
 template <typename Each>
 bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
-  ComposeBatches batches;
-  batches.count = count;
-  batches.compose = [&](unsigned, size_t begin, size_t end, ComposeBuffer& buffer) {
-    for (size_t i = begin; i < end; ++i) {
-      const StringDictRes& res = entryAt(i);
-      const uint32_t number = static_cast<uint32_t>(i);
-      char* room = buffer.Room(EntrySize(res, number));
-      size_t length = static_cast<size_t>(ComposeEntry(room, number, res) - room);
-      if (breakAfter && i == 0) {
-        length -= 2;
-        std::memmove(room, room + 2, length);
-      }
-      buffer.Advance(length);
+  for (size_t i = 0; i < count; ++i) {
+    const StringDictRes res = entryAt(i);
+    const uint32_t number = static_cast<uint32_t>(i);
+    char* room = out.Room(EntrySize(res, number));
+    if (room == nullptr) return false;
+    size_t length = static_cast<size_t>(ComposeEntry(room, number, res) - room);
+    if (breakAfter && i == 0) {
+      length -= 2;
+      std::memmove(room, room + 2, length);
     }
-    return true;
-  };
-  if (!ComposeInOrder(out, batches)) return false;
+    out.Advance(length);
+  }
   if (breakAfter && count > 0) out.Write("\r\n");
   return out.Write(marker::kTail);
 }
@@ -62,6 +58,11 @@ bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, st
 bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries) {
   return ComposeBlocks(
       out, entries.size(), [&](size_t i) -> const StringDictRes& { return entries[i]; }, true);
+}
+
+bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt) {
+  return ComposeBlocks(
+      out, count, [&](size_t i) { return entryAt(static_cast<uint32_t>(i)); }, true);
 }
 
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,

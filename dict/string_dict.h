@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -111,6 +112,8 @@ bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, st
 // the bytes are those of the written form, so the run of entries is the
 // written form's run less its first CR LF, plus one CR LF at its end.
 bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries);
+// The same for `count` entries that entryAt(i) gives one by one.
+bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt);
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

@@ -146,19 +146,20 @@ uint32_t RunMergeEngChi(JobContext* context) {
 
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kMergeStartLine);
-  // The entries are paired by place alone; their numbers and dictionary
-  // 02's ENG texts play no part.
-  std::vector<StringDictRes> merged(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    merged[i] = WithChi((*dict01)[i], &(*dict02)[i]);
-    progress.Step(i, NextWindow::FromCurrent);
-  }
+  // The pairs are composed as they are written; the progress runs over
+  // them first, as it did when they were gathered.
+  for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
   progress.Finish();
 
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kMergeHeader, frame.Port().Now());
-  if (!frame.WriteOutput(*output, [&](OutputFile& out) { out.Write(header);
-                           return SaveEntriesBreakAfter(out, merged); }))
+  // The entries are paired by place alone; their numbers and dictionary
+  // 02's ENG texts play no part.
+  auto merged = [&](uint32_t i) { return WithChi((*dict01)[i], &(*dict02)[i]); };
+  if (!frame.WriteOutput(*output, [&](OutputFile& out) {
+        out.Write(header);
+        return SaveEntriesBreakAfter(out, count, merged);
+      }))
     return 1;
   progress.Finish();
   frame.Report(Format(kMergeDone, output->c_str(), static_cast<int>(count)));
@@ -190,19 +191,16 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
     lookup.FindEach(*dict01, begin, end, found.data());
   });
-  std::vector<StringDictRes> translated(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    translated[i] = WithChi((*dict01)[i], found[i]);
-    progress.Step(i, NextWindow::FromCurrent);
-  }
+  for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
   progress.Finish();
 
+  auto translated = [&](uint32_t i) { return WithChi((*dict01)[i], found[i]); };
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
   if (!frame.WriteOutput(*output,
                          [&](OutputFile& out) {
                            out.Write(header);
-                           return SaveEntriesBreakAfter(out, translated);
+                           return SaveEntriesBreakAfter(out, count, translated);
                          }))
     return 1;
   progress.Finish();

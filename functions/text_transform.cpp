@@ -1,13 +1,10 @@
 #include "functions/text_transform.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
-#include "dict/ordered_compose.h"
-#include "dict/output_file.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -27,24 +24,13 @@ void ConfirmAndRewrite(RunFrame& frame, PXCStringDict& source, const TransformTe
   // The entries go to the file as they are handled: the bytes are those of
   // the header, the entries and the end marker one after another, without
   // holding them all.
-  // The entries are rewritten and composed on two threads, each with its
-  // own scratch; the progress follows the entries as they are written.
   const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
     out.Write(header);
-    std::array<TextScratch, 2> scratch;
-    ComposeBatches batches;
-    batches.count = count;
-    batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
-      for (size_t i = begin; i < end; ++i) {
-        const auto number = static_cast<uint32_t>(i);
-        AppendEntry(buffer, number, rewrite(source[number], scratch[worker]));
-      }
-      return true;
-    };
-    batches.written = [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) progress.Before(static_cast<uint32_t>(i));
-    };
-    if (!ComposeInOrder(out, batches)) return false;
+    TextScratch scratch;
+    for (uint32_t i = 0; i < count; ++i) {
+      progress.Before(i);
+      if (!WriteEntry(out, i, rewrite(source[i], scratch))) return false;
+    }
     progress.Finish();
     if (texts.logSaving) frame.LogAppend(text::kSavingLine);
     return out.Write(marker::kTail);
