@@ -4,11 +4,15 @@
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "os/system.h"
 #include "px_version.h"
 
 int main(int argc, char** argv) {
   using namespace px::cli;
-  std::vector<std::string> words(argv + 1, argv + argc);
+  namespace os = px::os;
+  os::PrepareStandardStreams();
+  std::vector<std::string> words = os::CommandLineArguments(argc, argv);
+  if (!words.empty()) words.erase(words.begin());
   if (words.empty()) {
     PrintUsage(std::cerr);
     return kExitUsage;

@@ -1,6 +1,6 @@
 #include "dict/byte_block.h"
 
-#include <sys/mman.h>
+#include "os/memory.h"
 
 #include <new>
 #include <utility>
@@ -27,9 +27,8 @@ ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
 bool ByteBlock::Allocate(size_t size) {
   Reset();
   if (size >= kMapThreshold) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return false;
-    ::madvise(p, size, MADV_HUGEPAGE);
+    void* p = os::MapMemory(size);
+    if (p == nullptr) return false;
     data_ = static_cast<char*>(p);
     mapped_ = true;
   } else {
@@ -42,7 +41,7 @@ bool ByteBlock::Allocate(size_t size) {
 
 void ByteBlock::Reset() {
   if (data_ == nullptr) return;
-  if (mapped_) ::munmap(data_, size_);
+  if (mapped_) os::UnmapMemory(data_, size_);
   else delete[] data_;
   data_ = nullptr;
   size_ = 0;

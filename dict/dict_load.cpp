@@ -2,17 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <system_error>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "dict/dict_format.h"
 #include "dict/file_io.h"
 #include "dict/string_dict.h"
 #include "dict/format.h"
+#include "os/file.h"
 
 namespace px {
 namespace {
@@ -61,8 +59,7 @@ const Section kSections[] = {
 bool ReadRange(int fd, char* out, uint64_t offset, uint64_t length) {
   uint64_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = os::ReadAt(fd, out + done, static_cast<size_t>(length - done), offset + done);
     if (n <= 0) return false;
     done += static_cast<uint64_t>(n);
   }
@@ -97,20 +94,19 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   }
   std::string resolved = ResolveDictPath(path);
 
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = os::OpenForReading(resolved);
   if (fd < 0) {
-    loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), std::strerror(errno));
+    loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), os::ErrorText(errno).c_str());
     return 0;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  uint64_t size = 0;
+  if (!os::RegularFileSize(fd, &size)) {
+    os::CloseFile(fd);
     loadError_ = Format("不是普通文件：%s\r\n", resolved.c_str());
     return 0;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size == 0 || size > kMaxDictFileSize) {
-    ::close(fd);
+    os::CloseFile(fd);
     loadError_ = size == 0 ? Format("文件为空：%s\r\n", resolved.c_str())
                            : Format("文件大于 200000000 字节（%llu 字节）：%s\r\n",
                                     static_cast<unsigned long long>(size), resolved.c_str());
@@ -119,12 +115,12 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
 
   ByteBlock bytes;
   if (!bytes.Allocate(size + 4)) {
-    ::close(fd);
+    os::CloseFile(fd);
     loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
     return 0;
   }
   const bool complete = ReadWhole(fd, bytes.Data(), size);
-  ::close(fd);
+  os::CloseFile(fd);
   if (!complete) {
     loadError_ = Format("读取文件失败：%s\r\n", resolved.c_str());
     return 0;

@@ -3,10 +3,10 @@
 // directly and asked for huge pages, which spares most of the page faults
 // of a table of a million entries.
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <new>
+
+#include "os/memory.h"
 
 namespace px {
 
@@ -22,16 +22,15 @@ struct HugePageAllocator {
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kMapThreshold) return static_cast<T*>(::operator new(bytes));
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(p, bytes, MADV_HUGEPAGE);
+    void* p = os::MapMemory(bytes);
+    if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
 
   void deallocate(T* p, size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kMapThreshold) ::operator delete(p);
-    else ::munmap(p, bytes);
+    else os::UnmapMemory(p, bytes);
   }
 
   template <typename U>

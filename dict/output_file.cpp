@@ -1,13 +1,10 @@
 #include "dict/output_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "dict/file_io.h"
+#include "os/file.h"
 
 namespace px {
 
@@ -17,20 +14,16 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
   // on one file system.
   // A short name keeps a target whose own name is near the length limit
   // writable.
-  size_t slash = target_.rfind('/');
-  temp_ = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + ".pxtmp-XXXXXX";
-  fd_ = ::mkstemp(temp_.data());
+  fd_ = os::CreateTemporary(std::string(os::FolderOf(target_)), &temp_);
   if (fd_ < 0) {
     temp_.clear();
     Fail(errno);
-    return;
   }
-  ::fchmod(fd_, 0644);
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (fd_ >= 0) os::CloseFile(fd_);
+  if (!committed_ && !temp_.empty()) os::RemoveFile(temp_);
 }
 
 void OutputFile::Fail(int error) {
@@ -79,11 +72,11 @@ bool OutputFile::Commit() {
   if (!Flush()) return false;
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
+  if (!os::CloseFile(fd)) {
     Fail(errno);
     return false;
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (!os::PutInPlace(temp_, target_)) {
     Fail(errno);
     return false;
   }

@@ -1,50 +1,9 @@
 #include "dict/text_codec.h"
 
-#include <cerrno>
-#include <iconv.h>
+#include "os/code_page.h"
 
 namespace px {
 namespace {
-
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts `in`; an input sequence that cannot be converted becomes '?'
-  // and the converter skips `skip(in)` bytes of it.
-  template <typename Skip>
-  std::string Run(std::string_view in, Skip skip) {
-    std::string out;
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-    out.reserve(in.size() * 2 + 8);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char chunk[256];
-    while (srcLeft > 0) {
-      char* dst = chunk;
-      size_t dstLeft = sizeof chunk;
-      size_t r = ::iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-      out.append(chunk, static_cast<size_t>(dst - chunk));
-      if (r != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL: replace one character.
-      size_t n = skip(std::string_view(src, srcLeft));
-      out.push_back('?');
-      src += n;
-      srcLeft -= n;
-      ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 size_t Utf8CharLength(std::string_view s) {
   unsigned char c = static_cast<unsigned char>(s[0]);
@@ -58,8 +17,26 @@ size_t Utf8CharLength(std::string_view s) {
 }  // namespace
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  Converter converter("GBK", "UTF-8");
-  return converter.Run(utf8, Utf8CharLength);
+  // One character at a time, so that both systems replace exactly the same
+  // characters; ASCII is the same in both.
+  os::CharConverter converter(os::Encoding::Utf8, os::Encoding::Gbk);
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const size_t n = Utf8CharLength(utf8.substr(i));
+    unsigned char bytes[os::CharConverter::kMaxOut];
+    const size_t m = converter.Convert(reinterpret_cast<const unsigned char*>(utf8.data() + i), n, bytes);
+    if (m == 0) out.push_back('?');
+    else out.append(reinterpret_cast<const char*>(bytes), m);
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace px

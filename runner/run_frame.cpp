@@ -8,24 +8,9 @@
 #include "dict/file_io.h"
 #include "dict/format.h"
 #include "dict/text_codec.h"
+#include "os/file.h"
 
 namespace px {
-namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 RunFrame::RunFrame(JobContext& context, InputSet locked)
     : context_(context), port_(*context.dialog), locked_(locked) {
   port_.SetInputsEnabled(locked_, false);
@@ -73,14 +58,16 @@ std::optional<std::string> RunFrame::ChooseOutput(const SaveDialogSpec& dialog, 
     context_.outcome = RunOutcome::Declined;
     return std::nullopt;
   }
-  // Besides the texts, compare file identity: the same source may be
-  // spelled as a bare name, with "./" or "..", or reached by a link.
+  // Paths are compared as the system compares them (letter case, and on
+  // Windows both separators). Besides the texts, compare file identity: the
+  // same source may be spelled as a bare name, with "./" or "..", or
+  // reached by a link.
   std::vector<std::string> texts{port_.Dict01Text()};
   if (compareDict02) texts.push_back(port_.Dict02Text());
   bool same = false;
-  for (const std::string& text : texts) same = same || EqualIgnoringAsciiCase(*chosen, text);
+  for (const std::string& text : texts) same = same || os::SamePathText(*chosen, text);
   for (const std::string& source : sources_)
-    same = same || EqualIgnoringAsciiCase(*chosen, source) || SameExistingFile(*chosen, source);
+    same = same || os::SamePathText(*chosen, source) || SameExistingFile(*chosen, source);
   if (same) {
     port_.ShowMessage(text::kCaptionNotice, MessageIcon::Warning, text::kSameAsSource);
     context_.outcome = RunOutcome::Failed;
@@ -122,7 +109,7 @@ bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
     bool ok = produced[j] && files[j]->Commit();
     if (!ok && allOk) {
       int error = files[j]->ErrorNumber();
-      Fail(Format(text::kWriteFailed, jobs[j].path.c_str(), error != 0 ? std::strerror(error) : "out of memory"));
+      Fail(Format(text::kWriteFailed, jobs[j].path.c_str(), error != 0 ? os::ErrorText(error).c_str() : "out of memory"));
     }
     allOk = allOk && ok;
   }
