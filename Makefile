@@ -1,5 +1,5 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-.PHONY: setup build run test package bench screenshot clean
+.PHONY: setup build run test package bench screenshot windows test-windows clean
 
 setup:
 	scripts/setup.sh
@@ -20,8 +20,16 @@ bench: setup
 	scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPXDICT_BUILD_TESTS=OFF -DPXDICT_BUILD_GUI=OFF
 	bench/run.sh build-release
 
+# pxdict.exe for Windows, cross-built with MinGW-w64; its suite runs under Wine.
+windows:
+	scripts/setup-windows.sh
+	scripts/build-windows.sh -DPXDICT_BUILD_TESTS=OFF
+
+test-windows:
+	scripts/test-windows.sh
+
 screenshot: build
 	scripts/screenshot.sh build
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-windows build-host

@@ -26,4 +26,12 @@ if [ ! -d "$WINEPREFIX" ]; then
   # The first run creates the prefix; its messages are not the program's.
   "$wine" wineboot --init >/dev/null 2>&1 || true
 fi
+# A Wine server of the prefix, started apart from the caller's standard
+# streams: a server that the program started would hold them (and keep
+# ctest waiting) until it ends. It stays 3 seconds after its last program.
+wineserver="$(dirname "$wine")/wineserver"
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver || true)"
+if [ -n "$wineserver" ]; then
+  "$wineserver" -p3 </dev/null >/dev/null 2>&1 || true
+fi
 exec "$wine" "$@"

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Cross-builds pxdict.exe (static, with its version resource and manifest)
+# into build-windows with MinGW-w64: build-windows.sh [cmake options...]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+scripts/build.sh build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DPXDICT_WERROR=ON -DPXDICT_BUILD_GUI=OFF -DPXDICT_GTEST_SOURCE=/usr/src/googletest "$@"
