@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dict/output_file.h"
 #include "dict/string_dict.h"
 
 namespace px {
@@ -58,6 +59,13 @@ void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {
   out.resize(at + EntrySize(res, number));
   char* end = ComposeEntry(out.data() + at, number, res);
   out.resize(static_cast<size_t>(end - out.data()));
+}
+
+bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res) {
+  char* room = out.Room(EntrySize(res, number));
+  if (room == nullptr) return false;
+  out.Advance(static_cast<size_t>(ComposeEntry(room, number, res) - room));
+  return true;
 }
 
 }  // namespace px

@@ -8,6 +8,7 @@
 namespace px {
 
 struct StringDictRes;
+class OutputFile;
 
 namespace marker {
 inline constexpr std::string_view kNumber = "\r\nkqmrt_res_No.";
@@ -30,5 +31,8 @@ void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res);
 // returns the end of what was written.
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res);
 size_t EntrySize(const StringDictRes& res, uint32_t number);
+// Composes one entry straight into the file's buffer; false after a failed
+// write.
+bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res);
 
 }  // namespace px

@@ -22,8 +22,7 @@ namespace {
 // written out a megabyte at a time: the bytes are those of one composed
 // block, without holding the block.
 template <typename Each>
-bool SaveComposed(OutputFile& out, size_t count, std::chrono::system_clock::time_point now, Each entryAt) {
-  out.Write(SaveHeaderLine(now));
+bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt) {
   for (size_t i = 0; i < count; ++i) {
     const StringDictRes& res = entryAt(i);
     const uint32_t number = static_cast<uint32_t>(i);
@@ -34,7 +33,17 @@ bool SaveComposed(OutputFile& out, size_t count, std::chrono::system_clock::time
   return out.Write(marker::kTail);
 }
 
+template <typename Each>
+bool SaveComposed(OutputFile& out, size_t count, std::chrono::system_clock::time_point now, Each entryAt) {
+  out.Write(SaveHeaderLine(now));
+  return ComposeBlocks(out, count, entryAt);
+}
+
 }  // namespace
+
+bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order) {
+  return ComposeBlocks(out, order.size(), [&](size_t i) -> const StringDictRes& { return entries[order[i]]; });
+}
 
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
                  std::chrono::system_clock::time_point now) {

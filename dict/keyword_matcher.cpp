@@ -11,12 +11,6 @@ struct Link {
   unsigned char byte;
 };
 
-bool ByteLess(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
-
 }  // namespace
 
 // The full rows are capped so that a huge keyword list costs memory in
@@ -28,7 +22,9 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     if (!k.empty()) sorted.push_back(k);
   // Sorted keywords share their prefixes with their neighbours, so the trie
   // grows along one path at a time without any lookup of existing children.
-  std::sort(sorted.begin(), sorted.end(), ByteLess);
+  // (string_view compares through char_traits<char>, which orders bytes as
+  // unsigned values.)
+  std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 
   nodes_.emplace_back();

@@ -98,6 +98,10 @@ bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
 // The same, for the entries that `order` names, in that order.
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order,
                  std::chrono::system_clock::time_point now);
+// The entries that `order` names, numbered from 0, and the tail, without
+// the header line: for files whose RunHeader is followed by the entries
+// directly.
+bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order);
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

@@ -2,6 +2,7 @@
 // Small text routines shared by the functions.
 
 #include <cstdint>
+#include <string_view>
 
 namespace px {
 
@@ -13,5 +14,9 @@ char* TrimBlanks(char* text, uint32_t* length);
 // Up to eight hexadecimal digits from the start of text; stops at the first
 // other byte. No prefix is recognised.
 uint32_t HexToValue(const char* text);
+
+// Byte by byte, ASCII letters without regard to case; other bytes as they
+// are. Paths and section names are compared this way.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace px

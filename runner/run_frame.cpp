@@ -7,12 +7,16 @@
 
 #include "dict/file_io.h"
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "dict/text_codec.h"
 #include "os/file.h"
 
 namespace px {
-RunFrame::RunFrame(JobContext& context, InputSet locked)
-    : context_(context), port_(*context.dialog), locked_(locked) {
+
+RunFrame::RunFrame(JobContext& context, InputSet locked) : RunFrame(context, locked, locked) {}
+
+RunFrame::RunFrame(JobContext& context, InputSet locked, InputSet unlocked)
+    : context_(context), port_(*context.dialog), locked_(locked), unlocked_(unlocked) {
   port_.SetInputsEnabled(locked_, false);
 }
 
@@ -21,7 +25,7 @@ RunFrame::~RunFrame() {
   port_.ProgressShow(false);
   // The unlock is the run's last call to its front end: once the Execute
   // button is enabled again, the next Execute may join this thread.
-  port_.SetInputsEnabled(locked_, true);
+  port_.SetInputsEnabled(unlocked_, true);
 }
 
 PXCStringDict& RunFrame::NewStore() {
@@ -41,9 +45,9 @@ PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat) 
   return &store;
 }
 
-void RunFrame::ShowCount(uint32_t count) {
+void RunFrame::ShowCount(uint32_t count, const char* countLineFormat) {
   port_.ProgressShow(true);
-  port_.LogReplace(Format(text::kCountLine, count));
+  port_.LogReplace(Format(countLineFormat, count));
 }
 
 bool RunFrame::Confirm(std::string_view question) {

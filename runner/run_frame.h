@@ -23,6 +23,7 @@ inline constexpr const char* kLoadFailed = "文件：%s\n\n不存在，或者格
 inline constexpr const char* kLoadFailed01 = "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
 inline constexpr const char* kLoadFailed02 = "字典02 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
 inline constexpr const char* kCountLine = "资源数量：%d\r\n";
+inline constexpr const char* kCountLine01 = "当前字典01资源数量：%d\r\n";
 inline constexpr const char* kSameAsSource =
     "保存后的新资源文件不能是来源文件！！！\n\n即：必须保存为新文件！！！防止丢失原版资源！！！";
 inline constexpr const char* kSavingLine = "正在保存内存数据到文件中，请等待……\r\n";
@@ -48,6 +49,9 @@ struct OutputJob {
 class RunFrame {
  public:
   RunFrame(JobContext& context, InputSet locked);
+  // A run that enables other inputs at its end than it disabled at its
+  // start (one function re-enables an edit it never disabled).
+  RunFrame(JobContext& context, InputSet locked, InputSet unlocked);
   ~RunFrame();
   RunFrame(const RunFrame&) = delete;
   RunFrame& operator=(const RunFrame&) = delete;
@@ -60,7 +64,8 @@ class RunFrame {
   // An empty store that lives as long as the run.
   PXCStringDict& NewStore();
   // The end of step 2: progress bar shown, count line written (log replace).
-  void ShowCount(uint32_t count);
+  // Functions that read two dictionaries name dictionary 01 in that line.
+  void ShowCount(uint32_t count, const char* countLineFormat = text::kCountLine);
 
   // Step 3. False for No (the run is then declined).
   bool Confirm(std::string_view question);
@@ -72,6 +77,8 @@ class RunFrame {
 
   // Step 6: writes one output file through `produce`, committing it only
   // when every write succeeded. On failure shows the write-failure message.
+  // With one file, `produce` runs on the calling thread, so a function that
+  // writes while it handles its entries may drive the port from it.
   bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
   // Several output files, produced side by side; each is committed only when
   // it is complete, in the given order. Shows the first failure.
@@ -94,6 +101,7 @@ class RunFrame {
   JobContext& context_;
   RunPort& port_;
   InputSet locked_;
+  InputSet unlocked_;
   std::vector<std::unique_ptr<PXCStringDict>> stores_;
   std::vector<std::string> sources_;  // resolved paths of the loaded dictionaries
 };

@@ -74,7 +74,7 @@ TEST(CliTest, UsageErrorsExitTwo) {
       {"run", "00"},
       {"run", "00", "--dict01"},
       {"run", "00", "--dict01", "d.txt", "--colour"},
-      {"run", "01", "--dict01", "d.txt", "--yes"},  // not built yet
+      {"run", "02", "--dict01", "d.txt", "--yes"},  // not built yet
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -144,6 +144,26 @@ TEST(CliTest, WithoutYesAndNoTerminalTheAnswerIsNo) {
   EXPECT_FALSE(FileExists(dir.File("D.sort.txt")));
 }
 
+TEST(CliTest, TransformsExitZeroWhenDoneAndOneWhenRefused) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"Ab", "\xD6\xD0,", ""}}));
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {"05", "7C"}, {"06", ""}, {"07", ""}, {"08", ""}, {"10", ""},
+      {"11", ""},   {"12", ","}, {"15", "|"}, {"16", "|"}, {"17", "|"},
+  };
+  for (const auto& [number, dict02] : runs) {
+    SCOPED_TRACE(number);
+    const std::string output = "out" + number + ".txt";
+    CliResult r = RunCli(dir, {"run", number, "--dict01", "D", "--dict02", dict02, "--output", output, "--yes"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(FileExists(dir.File(output)));
+  }
+  CliResult refused = RunCli(dir, {"run", "05", "--dict01", "D", "--dict02", "7F", "--output", "x.txt", "--yes"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("[错误] 自定义字节编码非法！"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("x.txt")));
+}
+
 TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   TempDir dir;
   WriteFileBytes(dir.File("lf-only.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");
@@ -154,6 +174,20 @@ TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
     EXPECT_NE(r.err.find("[错误] 文件：" + name + "\n\n不存在，或者格式非法，请查询后再试！\n"), std::string::npos);
     EXPECT_FALSE(r.out.empty());  // the reason, in the log
   }
+}
+
+TEST(CliTest, FilterRunExitsWithItsOutcome) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"123", "", ""}, {"ok", "", "r"}}));
+  CliResult done = RunCli(dir, {"run", "25", "--dict01", "D", "--dict02", "eng", "--output", "out.txt", "--yes"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_NE(done.out.find("数据处理完成，处理后剩余的资源数量：1\n"), std::string::npos);
+  EXPECT_TRUE(FileExists(dir.File("out.txt")));
+
+  CliResult refused = RunCli(dir, {"run", "25", "--dict01", "D", "--dict02", "Remark", "--output", "x.txt", "--yes"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("[错误] 用户指定的标记不合法，不是“ENG、CHI、Remark00”之一。"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("x.txt")));
 }
 
 }  // namespace

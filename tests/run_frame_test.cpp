@@ -49,6 +49,16 @@ TEST_F(RunFrameTest, EndOfRunHidesProgressAndUnlocksOnEveryPath) {
   EXPECT_EQ(port.log, "资源数量：1\r\n");
 }
 
+TEST_F(RunFrameTest, EnablesItsUnlockSetWhichMayDifferFromWhatItLocked) {
+  port.disabled = kDict02Edit;  // as if something else had disabled edit 1003
+  {
+    RunFrame frame(context, kAlwaysLocked, kAlwaysLocked | kDict02Edit);
+    EXPECT_EQ(port.disabled, kAlwaysLocked | kDict02Edit);
+  }
+  EXPECT_EQ(port.everDisabled, kAlwaysLocked);
+  EXPECT_EQ(port.disabled, 0u);
+}
+
 TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsText) {
   port.dict01 = dir.File("missing.txt");
   {
@@ -261,12 +271,12 @@ TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
   context.dialog = &port;
   EXPECT_FALSE(Execute(context, -1));
   EXPECT_FALSE(Execute(context, 28));
-  // Index 1 is not built yet: its worker says so and changes nothing else.
-  ASSERT_TRUE(Execute(context, 1));
+  // Index 2 is not built yet: its worker says so and changes nothing else.
+  ASSERT_TRUE(Execute(context, 2));
   WaitForWorker(context);
   EXPECT_EQ(context.outcome.load(), RunOutcome::NotAvailable);
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_NE(port.messages[0].text.find("功能号01"), std::string::npos);
+  EXPECT_NE(port.messages[0].text.find("功能号02"), std::string::npos);
   EXPECT_EQ(port.disabled, 0u);
 }
 
