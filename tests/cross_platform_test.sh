@@ -35,10 +35,12 @@ cp "$work/in/b.txt" "$work/in/词典.txt"
 # turned into GBK on both systems alike).
 second_input() {
   case $1 in
-    02|04|13|14|18) echo "词典.txt" ;;
-    05|06|07|15|16|17) echo "、" ;;
-    21|22|23|24) echo "12" ;;
-    25) echo "Remark" ;;
+    02|04|13|14|18|24) echo "词典.txt" ;;
+    05|06) echo "、" ;;
+    12) echo ".,!?" ;;
+    15|16|17) echo "|编" ;;
+    22|23) echo "12" ;;
+    25) echo "CHI" ;;
     *) echo "" ;;
   esac
 }

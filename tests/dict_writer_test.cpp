@@ -41,13 +41,7 @@ class WriteFault {
 };
 
 // A failed or abandoned write must leave no temporary file beside the target.
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(test::FsPath(dir)))
-    names.push_back(test::Utf8Path(item.path().filename()));
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::NamesIn;
 
 using Names = std::vector<std::string>;
 

@@ -1,5 +1,6 @@
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,14 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(FsPath(path)); }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(FsPath(folder)))
+    names.push_back(Utf8Path(item.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void SetReadOnly(const std::string& path) {
   // On Windows the C++ library maps this to the read-only attribute.

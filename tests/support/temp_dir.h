@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace px::test {
 
@@ -41,6 +42,9 @@ class ScopedCurrentDir {
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in a folder as the system lists them (on Windows a file found
+// by another letter case keeps its own name here).
+std::vector<std::string> NamesIn(const std::string& folder);
 // Read-only for everyone (on Windows, the read-only attribute).
 void SetReadOnly(const std::string& path);
 bool IsWritable(const std::string& path);
