@@ -45,6 +45,12 @@ best_of() {
   printf -v "$var" '%s' "$best"
 }
 
+# A pxdict run without --yes and without a terminal loads its dictionaries,
+# asks, takes the answer as No and exits with status 3: to time it, prefix
+# it with "${UNTIL_QUESTION[@]}", which takes that status as success.
+# shellcheck disable=SC2016
+UNTIL_QUESTION=(bash -c '"$@"; [[ $? -eq 3 ]]' until-question)
+
 # The summary table: rows are collected here and printed at the end.
 SUMMARY_ROWS=()
 MISSED=0

@@ -172,9 +172,7 @@ LOAD_ALONE=
 if [[ -n $PXDICT ]]; then
   echo
   echo "== load alone through pxdict (best of $RUNS)"
-  # Without --yes the run stops at the question and exits 3 (declined):
-  # that exit is the expected one here.
-  if best_of LOAD_ALONE sh -c '"$0" "$@"; test $? -eq 3' "$PXDICT" run 00 --dict01 "$DICT"; then
+  if best_of LOAD_ALONE "${UNTIL_QUESTION[@]}" "$PXDICT" run 00 --dict01 "$DICT"; then
     echo "  load alone: ${LOAD_ALONE}s"
   fi
 fi

@@ -16,17 +16,25 @@ struct Halving {
   uint32_t place;  // the entry found, or where the key belongs
 };
 
+// The order of CompareResText. The key ends at its length and an entry's
+// ENG at its own, which is where its terminating zero stands, so comparing
+// by length gives the same order without copying the key.
+int CompareKey(std::string_view key, const StringDictRes& res) {
+  int order = key.compare(std::string_view(res.eng, res.engLength));
+  return order == 0 ? 1 : order < 0 ? 2 : 3;
+}
+
 // The halving keeps its unsigned bounds so that a loaded store holding the
 // same ENG twice returns the entry that this exact search meets first.
 template <typename Table>
-Halving Search(const Table& entries, const char* key) {
+Halving Search(const Table& entries, std::string_view key) {
   const uint32_t count = static_cast<uint32_t>(entries.size());
   uint32_t low = 0;
   uint32_t high = count - 1;
   while (low <= high) {
     uint32_t middle = static_cast<uint32_t>((static_cast<uint64_t>(low) + high) / 2);
     if (middle >= count || high == UINT32_MAX) break;
-    int order = CompareResText(key, entries[middle].eng);
+    int order = CompareKey(key, entries[middle]);
     if (order == 1) return {true, middle};
     if (order == 2) {
       if (middle == 0) break;
@@ -36,6 +44,15 @@ Halving Search(const Table& entries, const char* key) {
     }
   }
   return {false, low};
+}
+
+// The key trimmed of half-width spaces as TrimBlanks trims a copy, without
+// making one: a lookup allocates nothing.
+std::string_view TrimmedKey(const char* text) {
+  std::string_view key(text);
+  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
+  return key;
 }
 
 }  // namespace
@@ -49,9 +66,7 @@ int CompareResText(const char* a, const char* b) {
 
 StringDictRes* PXCStringDict::FindResByENG(const char* text) {
   if (text == nullptr || entries_.empty()) return nullptr;
-  std::string copy(text);
-  const char* key = TrimBlanks(copy.data(), nullptr);
-  Halving result = Search(entries_, key);
+  Halving result = Search(entries_, TrimmedKey(text));
   return result.found ? &entries_[result.place] : nullptr;
 }
 
@@ -68,7 +83,7 @@ StringDictRes* PXCStringDict::InsertResByENG(const char* eng, const char* chi, c
   uint32_t keyLength = 0;
   char* key = TrimBlanks(copy, &keyLength);
 
-  Halving result = Search(entries_, key);
+  Halving result = Search(entries_, std::string_view(key, keyLength));
   if (result.found) {
     // The store stays as it was: the key's copy is given back.
     if (pool_.size() != blocksBefore) pool_.pop_back();

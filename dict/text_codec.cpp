@@ -16,6 +16,11 @@ size_t Utf8CharLength(std::string_view s) {
 
 }  // namespace
 
+class GbkCodeUnitTest::Converter {
+ public:
+  os::CharConverter converter{os::Encoding::Utf16Le, os::Encoding::Gbk};
+};
+
 std::string Utf8ToGbk(std::string_view utf8) {
   // One character at a time, so that both systems replace exactly the same
   // characters; ASCII is the same in both.
@@ -37,6 +42,19 @@ std::string Utf8ToGbk(std::string_view utf8) {
     i += n;
   }
   return out;
+}
+
+GbkCodeUnitTest::GbkCodeUnitTest() : converter_(std::make_unique<Converter>()) {}
+GbkCodeUnitTest::~GbkCodeUnitTest() = default;
+
+bool GbkCodeUnitTest::Ask(char16_t unit) {
+  const unsigned char in[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
+  unsigned char out[os::CharConverter::kMaxOut];
+  // Strict: what GBK lacks, or has only a near-equivalent for, is refused
+  // (the platform's "default character" case).
+  const bool yes = converter_->converter.Convert(in, 2, out) != 0;
+  known_[unit] = yes ? kYes : kNo;
+  return yes;
 }
 
 }  // namespace px

@@ -1,14 +1,20 @@
 #include "runner/catalogue.h"
 
-#include "functions/identity_rules.h"
-#include "functions/measure_filters.h"
-#include "functions/non_english.h"
-#include "functions/remark_valid_filters.h"
+#include "export/dat_export.h"
+#include "export/excel_workbook.h"
+#include "export/partner_export.h"
 #include "functions/case_convert.h"
 #include "functions/chinese_separator.h"
 #include "functions/code_mode.h"
+#include "functions/duplicate_mark.h"
 #include "functions/escape_form.h"
+#include "functions/identity_rules.h"
+#include "functions/keyword_pick.h"
+#include "functions/measure_filters.h"
+#include "functions/merge_lookup.h"
+#include "functions/non_english.h"
 #include "functions/punctuation_widen.h"
+#include "functions/remark_valid_filters.h"
 #include "functions/trim_sort.h"
 #include "runner/not_available.h"
 
@@ -31,7 +37,7 @@ const DictFunction kCatalogue[] = {
      "功能号02：整理资源，字典1英文＋字典2中文＝新字典。",
      "功能号02：整理资源，字典1英文＋字典2中文＝新字典。\r\n实际操作等于是把字典2中的CHI资源替换到字典1中，字典1中的其他资源保持不变。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     RunNotAvailable, false},
+     RunMergeEngChi, true},
     {3, "03",
      "功能号03：整理资源，整理 ENG 和 CHI 完全相同的资源。",
      "功能号03：整理资源，整理 ENG 和 CHI 完全相同的资源。\r\n检查ENG和CHI部分是否完全相同（区分字母大小写），如果相同则将CHI部分设置为空。\r\n",
@@ -41,7 +47,7 @@ const DictFunction kCatalogue[] = {
      "功能号04：整理资源，使用字典2 翻译字典1。",
      "功能号04：整理资源，使用字典2 翻译字典1。\r\n实际操作就是使用字典2作为外挂字典，对字典1的ENG部分进行动态翻译，并且输出到新字典文件中。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     RunNotAvailable, false},
+     RunTranslateByDict02, true},
     {5, "05",
      "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符。",
      "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符。\r\n实际操作中，只要是中文字符，就会在后面增加自定义字符。当然，会先判断一下中文字符后面是否已经存在自定义字符了，如果已经存在是不会添加的。\r\n",
@@ -86,12 +92,12 @@ const DictFunction kCatalogue[] = {
      "功能号13：整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动。",
      "功能号13：整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动。\r\n\r\n就是将 字典02 中ENG部分的字符串作为关键字，在字典01的ENG部分中查找关键字，如果找到，则将此组资源输出到指定的文件中。源文件不做任何改动。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     RunNotAvailable, false},
+     RunPickByEngKeywords, true},
     {14, "14",
      "功能号14：整理资源，根据字典02中的内容，对字典01中的内容做专门挑拣输出。",
      "功能号14：整理资源，根据字典02中的内容，对字典01中的内容做专门挑拣输出。\r\n\r\n就是将 字典02 中的eng、chi、remark00字符串分别作为关键字，对字典01中对应的eng、chi、remark00中搜索，如果找到，则将此组资源输出到指定的文件中。源文件不做任何改动。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     RunNotAvailable, false},
+     RunPickBySectionKeywords, true},
     {15, "15",
      "功能号15：整理资源，把CHI资源中的 中文字符（GBK编码） 转为 编码模式的字符串。",
      "功能号15：整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串。\r\n\r\n就是将诸如“国”转为“|B9FA”样式的字符串，注意前面的“|”是可以自定义的，直接将前缀标记字符串放在 字典02 的输入框内即可。\r\n",
@@ -111,12 +117,12 @@ const DictFunction kCatalogue[] = {
      "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。",
      "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。\r\n\r\n重复的资源在CHI部分会被标记为“Alike_”＋ENG部分的资源。",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunMarkDuplicates, true},
     {19, "19",
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～",
      "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～\r\n\r\n输出的同时，会将ENG、CHS两部分字符串中非GBK编码的字符改为\\x??的形式。\\x09 \\x0A \\x0D 也会被转码。",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunPartnerExport, true},
     {20, "20",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。",
@@ -151,12 +157,12 @@ const DictFunction kCatalogue[] = {
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。",
      "功能号40：输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunExcelWorkbook, true},
     {27, "50",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n",
      kDict01Edit | kDict01Browse,
-     RunNotAvailable, false},
+     RunDatExport, true},
 };
 
 }  // namespace

@@ -126,8 +126,8 @@ void RunFrame::Report(std::string_view text) {
   context_.outcome = RunOutcome::Completed;
 }
 
-void RunFrame::Fail(std::string_view text) {
-  port_.ShowMessage(text::kCaptionError, MessageIcon::Stop, text);
+void RunFrame::Fail(std::string_view text, MessageIcon icon) {
+  port_.ShowMessage(text::kCaptionError, icon, text);
   context_.outcome = RunOutcome::Failed;
 }
 

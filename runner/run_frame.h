@@ -86,8 +86,9 @@ class RunFrame {
 
   // Step 7: log append and the information box.
   void Report(std::string_view text);
-  // An error message (caption "错误", stop icon); the run has failed.
-  void Fail(std::string_view text);
+  // An error message (caption "错误", stop icon unless another is named);
+  // the run has failed.
+  void Fail(std::string_view text, MessageIcon icon = MessageIcon::Stop);
 
   void LogAppend(std::string_view text);
   void LogReplace(std::string_view text);

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick
   time
   desktop-file-utils lintian
+  libreoffice-calc-nogui unzip
 )
 
 missing=()

@@ -190,5 +190,23 @@ TEST(CliTest, FilterRunExitsWithItsOutcome) {
   EXPECT_FALSE(FileExists(dir.File("x.txt")));
 }
 
+TEST(CliTest, RunMergeLookupFunctionsExitZeroOrOneOnUnequalCounts) {
+  TempDir dir;
+  WriteFileBytes(dir.File("one.txt"), DictBytes({{"Open", "", ""}, {"Open", "", ""}}));
+  WriteFileBytes(dir.File("two.txt"), DictBytes({{"Open", "打开", ""}, {"Quit", "退出", ""}}));
+  for (const std::string number : {"02", "04", "13", "14", "18"}) {
+    SCOPED_TRACE(number);
+    const std::string out = "out" + number + ".txt";
+    CliResult r = RunCli(dir, {"run", number, "--dict01", "one.txt", "--dict02", "two.txt", "--output", out, "--yes"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(ReadFileBytes(dir.File(out)).find("kqmrt_res_No.00000001\r\n"), std::string::npos);
+  }
+  WriteFileBytes(dir.File("three.txt"), DictBytes({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}}));
+  CliResult r = RunCli(dir, {"run", "02", "--dict01", "one.txt", "--dict02", "three.txt", "--output", "x.txt", "--yes"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("字典01的资源数量：2 和 字典02的资源数量：3 不等！"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("x.txt")));
+}
+
 }  // namespace
 }  // namespace px::test

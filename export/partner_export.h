@@ -1,0 +1,14 @@
+#pragma once
+// Function 19: dictionary 01 in the partner's numbered two-line text format,
+// every text on one line, bytes outside printable ASCII and GBK pairs in
+// the "\x%02X" escape form.
+
+#include <cstdint>
+
+namespace px {
+
+struct JobContext;
+
+uint32_t RunPartnerExport(JobContext* context);
+
+}  // namespace px

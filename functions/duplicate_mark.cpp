@@ -1,0 +1,137 @@
+#include "functions/duplicate_mark.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict/dict_format.h"
+#include "dict/format.h"
+#include "functions/eng_index.h"
+#include "runner/progress_chunk.h"
+#include "runner/run_frame.h"
+#include "runner/run_header.h"
+
+namespace px {
+namespace {
+
+constexpr const char* kQuestion = "需要开始 给重复的资源做标记，标记放在CHI部分 吗？";
+constexpr const char* kFirstStartLine = "开始 整理重复的资源 ……\r\n";
+constexpr const char* kFirstDoneLine = "功能号18已完成，处理的资源数量：%d\r\n";
+constexpr const char* kSecondStartLine = "开始 保存新资源到文件：%s\r\n";
+constexpr const char* kHeader =
+    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+    "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。\r\n\r\n\r\n";
+constexpr const char* kDone = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
+constexpr std::string_view kMark = "Alike_";
+
+std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
+
+// "%08u", as the entry numbers are written.
+char* PutNumber(char* out, uint32_t number) {
+  char digits[10];
+  int n = 0;
+  for (uint32_t v = number; v != 0 || n < 8; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  while (n > 0) *out++ = digits[--n];
+  return out;
+}
+
+char* Put(char* out, std::string_view piece) {
+  if (piece.empty()) return out;
+  std::memcpy(out, piece.data(), piece.size());
+  return out + piece.size();
+}
+
+// One entry in the usual written form, its CHI "Alike_" and the ENG when
+// marked and empty otherwise; the CHI it had is never written.
+char* ComposeMarked(char* out, uint32_t number, const StringDictRes& res, bool marked) {
+  out = Put(out, marker::kNumber);
+  out = PutNumber(out, number);
+  out = Put(out, "\r\n");
+  out = Put(out, marker::kEngStart);
+  out = Put(out, EngOf(res));
+  out = Put(out, "\r\n");
+  out = Put(out, marker::kEngEnd);
+  out = Put(out, marker::kChiStart);
+  if (marked) {
+    out = Put(out, kMark);
+    out = Put(out, EngOf(res));
+  }
+  out = Put(out, "\r\n");
+  out = Put(out, marker::kChiEnd);
+  out = Put(out, marker::kRemarkStart);
+  out = Put(out, {res.remark00, res.remark00Length});
+  out = Put(out, "\r\n");
+  return Put(out, marker::kRemarkEnd);
+}
+
+}  // namespace
+
+uint32_t RunMarkDuplicates(JobContext* context) {
+  if (context == nullptr || context->dialog == nullptr) return 0;
+  RunFrame frame(*context, kAlwaysLocked);
+
+  PXCStringDict* dict = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
+  if (dict == nullptr) return 1;
+  const uint32_t count = dict->Count();
+  frame.ShowCount(count);
+  if (!frame.Confirm(kQuestion)) return 1;
+  std::optional<std::string> output = frame.ChooseOutput();
+  if (!output) return 1;
+
+  // First pass. Searching each text's later equals from its first holder
+  // marks a group whole, the first included, and examines only the first
+  // holder of each text: one lookup per entry finds both. Empty ENG texts
+  // are neither examined nor ever equal to another.
+  ProgressChunk progress(frame.Port(), count);
+  frame.LogAppend(kFirstStartLine);
+  std::vector<char> marked(count, 0);
+  EngIndex firstHolders(dict->View(), count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if ((*dict)[i].engLength == 0) continue;
+    const uint32_t first = firstHolders.AddOrFind(i);
+    if (first == i) {
+      progress.Step(i, NextWindow::AfterCurrent);
+    } else {
+      marked[first] = 1;
+      marked[i] = 1;
+    }
+  }
+  progress.Finish();
+  frame.LogAppend(Format(kFirstDoneLine, static_cast<int>(count)));
+
+  // Second pass: the entries with an ENG, renumbered without gaps.
+  ProgressChunk writing(frame.Port(), count);
+  frame.LogAppend(Format(kSecondStartLine, output->c_str()));
+  std::vector<uint32_t> written;
+  written.reserve(count);
+  for (uint32_t j = 0; j < count; ++j) {
+    if ((*dict)[j].engLength == 0) continue;
+    written.push_back(j);
+    writing.Step(j, NextWindow::AfterCurrent);
+  }
+
+  frame.LogAppend(text::kSavingLine);
+  const std::string header = RunHeader(kHeader, frame.Port().Now());
+  auto produce = [&](OutputFile& out) {
+    out.Write(header);
+    for (uint32_t m = 0; m < written.size(); ++m) {
+      const StringDictRes& res = (*dict)[written[m]];
+      const bool isMarked = marked[written[m]] != 0;
+      StringDictRes withoutChi = res;
+      withoutChi.chiLength = 0;
+      const size_t size = EntrySize(withoutChi, m) + (isMarked ? kMark.size() + res.engLength : 0);
+      char* room = out.Room(size);
+      if (room == nullptr) return false;
+      out.Advance(static_cast<size_t>(ComposeMarked(room, m, res, isMarked) - room));
+    }
+    return out.Write(marker::kTail);
+  };
+  if (!frame.WriteOutput(*output, produce)) return 1;
+  writing.Finish();
+  frame.Report(Format(kDone, output->c_str(), static_cast<int>(count)));
+  return 1;
+}
+
+}  // namespace px

@@ -1,0 +1,489 @@
+// Functions 02, 04, 13, 14 and 18: merge by place, translate by lookup,
+// pick by keywords, mark duplicates.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "dict/string_dict.h"
+#include "functions/duplicate_mark.h"
+#include "functions/keyword_pick.h"
+#include "functions/merge_lookup.h"
+#include "runner/catalogue.h"
+#include "runner/job_context.h"
+#include "tests/support/dict_fixture.h"
+#include "tests/support/scripted_port.h"
+#include "tests/support/temp_dir.h"
+
+namespace px::test {
+namespace {
+
+const std::string kData = std::string(PXDICT_TEST_DATA) + "/merge_lookup/";
+constexpr InputSet kBothDicts = kAlwaysLocked | kDict02Edit | kDict02Browse;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The entries of a written file, read back through the store.
+std::vector<Entry> ReadEntries(const std::string& path) {
+  PXCStringDict dict;
+  std::vector<Entry> entries;
+  if (dict.LoadFromTXTFileA(path.c_str()) == 0) return entries;
+  for (const StringDictRes& res : dict.View())
+    entries.push_back({std::string(res.eng, res.engLength), std::string(res.chi, res.chiLength),
+                       std::string(res.remark00, res.remark00Length)});
+  return entries;
+}
+
+std::vector<std::string> Engs(const std::vector<Entry>& entries) {
+  std::vector<std::string> engs;
+  for (const Entry& e : entries) engs.push_back(e.eng);
+  return engs;
+}
+
+std::vector<std::string> Chis(const std::vector<Entry>& entries) {
+  std::vector<std::string> chis;
+  for (const Entry& e : entries) chis.push_back(e.chi);
+  return chis;
+}
+
+class MergeLookupTest : public ::testing::Test {
+ protected:
+  // Runs a worker on the two dictionaries with a fresh port; the output goes
+  // to out.txt unless the test chose another path.
+  void Run(WorkerFn worker, const std::string& dict01Bytes, const std::string& dict02Bytes = "") {
+    WriteFileBytes(dict01, dict01Bytes);
+    if (!dict02Bytes.empty()) WriteFileBytes(dict02, dict02Bytes);
+    port.dict01 = dict01;
+    port.dict02 = dict02;
+    if (!port.savePath) port.savePath = output;
+    context.dialog = &port;
+    ASSERT_EQ(worker(&context), 1u);
+  }
+
+  TempDir dir;
+  const std::string dict01 = dir.File("dict01.txt");
+  const std::string dict02 = dir.File("dict02.txt");
+  const std::string output = dir.File("out.txt");
+  ScriptedPort port;
+  JobContext context;
+};
+
+struct GoldenCase {
+  const char* name;
+  WorkerFn worker;
+  InputSet locked;
+  std::string question;
+  std::string log;  // with OUT for the output path
+};
+
+std::string WithPath(std::string text, const std::string& path) {
+  for (size_t at = text.find("OUT"); at != std::string::npos; at = text.find("OUT", at + path.size()))
+    text.replace(at, 3, path);
+  return text;
+}
+
+TEST_F(MergeLookupTest, GoldenFilesLogsQuestionsAndLocks) {
+  const GoldenCase cases[] = {
+      {"02", RunMergeEngChi, kBothDicts, "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？",
+       "资源数量：6\r\n开始 整理资源，字典1英文＋字典2中文＝新字典 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+       "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
+      {"04", RunTranslateByDict02, kBothDicts, "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
+       "资源数量：6\r\n开始 整理资源，使用字典2 翻译 字典1 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+       "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
+      {"13", RunPickByEngKeywords, kAlwaysLocked | kDict02Edit,
+       "需要开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 吗？",
+       "资源数量：6\r\n开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 ……\r\n"
+       "整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 完成！\r\n保存到文件：OUT\r\n"
+       "资源总数量：6\r\n"},
+      {"14", RunPickBySectionKeywords, kAlwaysLocked,
+       "需要开始 根据字典02中的内容，对字典01中的内容做专门挑拣输出，源文件不做改动 吗？",
+       "当前字典01资源数量：6\r\n开始 整理资源 ……\r\n完成，处理后剩余的资源数量：4\r\n"
+       "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：OUT\r\n\r\n"},
+      {"18", RunMarkDuplicates, kAlwaysLocked, "需要开始 给重复的资源做标记，标记放在CHI部分 吗？",
+       "资源数量：6\r\n开始 整理重复的资源 ……\r\n功能号18已完成，处理的资源数量：6\r\n开始 保存新资源到文件：OUT\r\n"
+       "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：OUT\r\n资源的数量：6\r\n"},
+  };
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort casePort;
+    JobContext caseContext;
+    const std::string out = dir.File(std::string("out") + c.name + ".txt");
+    WriteFileBytes(dict01, ReadFileBytes(kData + "dict01.txt"));
+    WriteFileBytes(dict02, ReadFileBytes(kData + "dict02.txt"));
+    casePort.dict01 = dict01;
+    casePort.dict02 = dict02;
+    casePort.savePath = out;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(c.worker(&caseContext), 1u);
+
+    EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(kData + "expected" + c.name + ".txt"));
+    EXPECT_EQ(ReadFileBytes(dict01), ReadFileBytes(kData + "dict01.txt"));
+    EXPECT_EQ(casePort.log, WithPath(c.log, out));
+    ASSERT_EQ(casePort.messages.size(), 2u);
+    EXPECT_EQ(casePort.messages[0].caption, "问题");
+    EXPECT_EQ(casePort.messages[0].text, c.question);
+    EXPECT_EQ(casePort.messages[1].caption, "信息");
+    EXPECT_EQ(casePort.messages[1].text, casePort.logCalls.back());
+    ASSERT_EQ(casePort.saveDialogs.size(), 1u);
+    EXPECT_EQ(casePort.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+    EXPECT_EQ(casePort.everDisabled, c.locked);
+    EXPECT_EQ(casePort.disabled, 0u);
+    EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Completed);
+    EXPECT_FALSE(casePort.progressVisible);
+  }
+}
+
+TEST_F(MergeLookupTest, AllFiveAreAvailableInTheCatalogue) {
+  for (const char* number : {"02", "04", "13", "14", "18"}) {
+    const DictFunction* row = FindFunctionByNumber(number);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->available) << number;
+  }
+  EXPECT_EQ(FindFunctionByNumber("02")->worker, RunMergeEngChi);
+  EXPECT_EQ(FindFunctionByNumber("04")->worker, RunTranslateByDict02);
+  EXPECT_EQ(FindFunctionByNumber("13")->worker, RunPickByEngKeywords);
+  EXPECT_EQ(FindFunctionByNumber("14")->worker, RunPickBySectionKeywords);
+  EXPECT_EQ(FindFunctionByNumber("18")->worker, RunMarkDuplicates);
+}
+
+TEST_F(MergeLookupTest, OutputEqualToEitherSourceIsRefused) {
+  struct Case {
+    WorkerFn worker;
+    bool refusesDict02;
+  };
+  const Case cases[] = {{RunMergeEngChi, true},
+                        {RunTranslateByDict02, true},
+                        {RunPickByEngKeywords, true},
+                        {RunPickBySectionKeywords, true},
+                        {RunMarkDuplicates, false}};
+  const std::string bytes = DictBytes({{"a", "", ""}});
+  for (const Case& c : cases) {
+    for (const std::string& target : {Upper(dict01), Upper(dict02)}) {
+      const bool isDict02 = target == Upper(dict02);
+      SCOPED_TRACE(target);
+      ScriptedPort casePort;
+      JobContext caseContext;
+      WriteFileBytes(dict01, bytes);
+      WriteFileBytes(dict02, bytes);
+      casePort.dict01 = dict01;
+      casePort.dict02 = dict02;
+      casePort.savePath = target;
+      caseContext.dialog = &casePort;
+      ASSERT_EQ(c.worker(&caseContext), 1u);
+      auto notices = casePort.MessagesWithCaption("提示");
+      if (isDict02 && !c.refusesDict02) {
+        EXPECT_TRUE(notices.empty());
+        continue;
+      }
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].text,
+                "保存后的新资源文件不能是来源文件！！！\n\n即：必须保存为新文件！！！防止丢失原版资源！！！");
+      EXPECT_EQ(notices[0].icon, MessageIcon::Warning);
+      EXPECT_EQ(ReadFileBytes(dict01), bytes);
+      EXPECT_EQ(ReadFileBytes(dict02), bytes);
+      EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Failed);
+    }
+  }
+}
+
+TEST_F(MergeLookupTest, LoadFailuresNameTheDictionary) {
+  const std::string good = DictBytes({{"a", "", ""}});
+  struct Case {
+    WorkerFn worker;
+    bool dict01Missing;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {RunMergeEngChi, true, "字典01 文件："},          {RunMergeEngChi, false, "字典02 文件："},
+      {RunTranslateByDict02, true, "字典01 文件："},    {RunTranslateByDict02, false, "字典02 文件："},
+      {RunPickByEngKeywords, true, "字典01 文件："},    {RunPickByEngKeywords, false, "字典02 文件："},
+      {RunPickBySectionKeywords, true, "字典01 文件："}, {RunPickBySectionKeywords, false, "字典02 文件："},
+      {RunMarkDuplicates, true, "文件："},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    ScriptedPort casePort;
+    JobContext caseContext;
+    casePort.dict01 = c.dict01Missing ? dir.File("missing01.txt") : dict01;
+    casePort.dict02 = dir.File("missing02.txt");  // never reached when dictionary 01 fails
+    casePort.savePath = output;
+    WriteFileBytes(dict01, good);
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(c.worker(&caseContext), 1u);
+    ASSERT_EQ(casePort.messages.size(), 1u);
+    EXPECT_EQ(casePort.messages[0].caption, "错误");
+    EXPECT_EQ(casePort.messages[0].text, c.prefix + (c.dict01Missing ? casePort.dict01 : casePort.dict02) +
+                                             "\n\n不存在，或者格式非法，请查询后再试！");
+    EXPECT_FALSE(FileExists(output));
+  }
+}
+
+TEST_F(MergeLookupTest, MergeRefusesDifferentCountsBeforeAnyQuestion) {
+  port.log = "help text";
+  Run(RunMergeEngChi, DictBytes(NumberedEntries(3)), DictBytes(NumberedEntries(4)));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].caption, "错误");
+  EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
+  EXPECT_EQ(port.messages[0].text, "字典01的资源数量：3 和 字典02的资源数量：4 不等！");
+  EXPECT_EQ(port.log, "help text");
+  for (const auto& event : port.progressEvents) EXPECT_NE(event.first, "show");
+  EXPECT_TRUE(port.saveDialogs.empty());
+  EXPECT_FALSE(FileExists(output));
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
+TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKeyByHalving) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> dict02;
+    std::vector<std::string> engs;
+    std::vector<std::string> chis;  // expected output CHI per ENG
+  };
+  const std::vector<Entry> sorted{{"Open", "open-chi", ""}, {"Quit ", "quit-chi", ""}, {"Start Game", "sg", ""}};
+  const Case cases[] = {
+      {"spaces around the key are trimmed, case matters, tab stays", sorted,
+       {"  Start Game  ", "start game", "\tOpen", "Open"},
+       {"sg", "", "", "open-chi"}},
+      {"dictionary 02's ENG is not trimmed", sorted, {"Quit", "Quit "}, {"", ""}},
+      {"an unsorted dictionary 02 is searched as it stands", {{"c", "C", ""}, {"a", "A", ""}, {"b", "B", ""}},
+       {"a", "b", "c"}, {"A", "B", ""}},
+      {"of equal ENG texts the one the halving meets first", {{"a", "1", ""}, {"a", "2", ""}, {"a", "3", ""}},
+       {"a"}, {"2"}},
+      {"a key of spaces only looks for the empty text", {{"", "empty", ""}, {"x", "X", ""}}, {"   ", ""},
+       {"empty", "empty"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Entry> entries;
+    for (const std::string& eng : c.engs) entries.push_back({eng, "own chi", "rem"});
+    ScriptedPort casePort;
+    JobContext caseContext;
+    WriteFileBytes(dict01, DictBytes(entries));
+    WriteFileBytes(dict02, DictBytes(c.dict02));
+    casePort.dict01 = dict01;
+    casePort.dict02 = dict02;
+    casePort.savePath = output;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(RunTranslateByDict02(&caseContext), 1u);
+    std::vector<Entry> written = ReadEntries(output);
+    EXPECT_EQ(Engs(written), c.engs);
+    EXPECT_EQ(Chis(written), c.chis);
+    for (const Entry& e : written) EXPECT_EQ(e.remark00, "rem");
+  }
+}
+
+TEST_F(MergeLookupTest, TranslationOutputMayOutgrowBothInputs) {
+  const std::string longChi(5000, 'C');
+  std::vector<Entry> entries(200, Entry{"x", "", ""});
+  Run(RunTranslateByDict02, DictBytes(entries), DictBytes({{"x", longChi, ""}}));
+  std::vector<Entry> written = ReadEntries(output);
+  ASSERT_EQ(written.size(), 200u);
+  for (const Entry& e : written) EXPECT_EQ(e.chi, longChi);
+}
+
+struct PickCase {
+  const char* name;
+  WorkerFn worker;
+  std::vector<Entry> dict01;
+  std::vector<Entry> keywords;
+  std::vector<std::string> picked;  // ENG of the picked entries, in order
+};
+
+TEST_F(MergeLookupTest, PickingRules) {
+  const std::vector<Entry> entries{{"New Game", "新游戏", "menu"}, {"Load game", "载入", ""}, {"Quit", "退出", "x"}};
+  const PickCase cases[] = {
+      {"13: an empty keyword picks every entry", RunPickByEngKeywords, entries, {{"zzz", "", ""}, {"", "", ""}},
+       {"New Game", "Load game", "Quit"}},
+      {"13: letter case matters", RunPickByEngKeywords, entries, {{"game", "", ""}}, {"Load game"}},
+      {"13: an entry with several keywords is written once", RunPickByEngKeywords, entries,
+       {{"New", "", ""}, {"Game", "", ""}, {"e", "", ""}}, {"New Game", "Load game"}},
+      {"13: only ENG is searched", RunPickByEngKeywords, entries, {{"新", "", ""}, {"menu", "", ""}}, {}},
+      {"13: a match may start on a trail byte", RunPickByEngKeywords,
+       {{"\x81\x40", "", ""}, {"@", "", ""}, {"x", "", ""}}, {{"@", "", ""}}, {"\x81\x40", "@"}},
+      {"14: a keyword entry of empty sections picks nothing", RunPickBySectionKeywords, entries, {{"", "", ""}}, {}},
+      {"14: CHI alone picks", RunPickBySectionKeywords, entries, {{"", "载", ""}}, {"Load game"}},
+      {"14: Remark00 alone picks", RunPickBySectionKeywords, entries, {{"", "", "x"}}, {"Quit"}},
+      {"14: each section only against its own", RunPickBySectionKeywords, entries,
+       {{"menu", "Quit", "新游戏"}}, {}},
+      {"14: an empty ENG keyword leaves the other sections searched", RunPickBySectionKeywords, entries,
+       {{"", "退出", ""}, {"Game", "", ""}}, {"New Game", "Quit"}},
+  };
+  for (const PickCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort casePort;
+    JobContext caseContext;
+    WriteFileBytes(dict01, DictBytes(c.dict01));
+    WriteFileBytes(dict02, DictBytes(c.keywords));
+    casePort.dict01 = dict01;
+    casePort.dict02 = dict02;
+    casePort.savePath = output;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(c.worker(&caseContext), 1u);
+    const std::string bytes = ReadFileBytes(output);
+    if (c.picked.empty()) {
+      // The header, the writer's header line and the tail alone.
+      EXPECT_EQ(bytes.find("kqmrt_res_No."), std::string::npos);
+      EXPECT_NE(bytes.find("Pemberlux PXCStringDict::SaveToTXTFileA"), std::string::npos);
+      EXPECT_TRUE(bytes.ends_with("04:30:00\r\n\r\n\r\n\r\n\r\n\r\nkqmrt_res_All_End\r\n"));
+    }
+    EXPECT_EQ(Engs(ReadEntries(output)), c.picked);
+  }
+}
+
+// A tiny generator so that the texts below are the same on every machine.
+class Lcg {
+ public:
+  explicit Lcg(uint32_t seed) : state_(seed) {}
+  uint32_t Below(uint32_t n) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>((state_ >> 33) % n);
+  }
+  std::string Text(size_t maxLength) { return TextOf(Below(static_cast<uint32_t>(maxLength + 1))); }
+  // Empty one time in four, else of two or three bytes: a keyword that
+  // picks some entries but not all.
+  std::string Keyword() { return Below(4) == 0 ? "" : TextOf(2 + Below(2)); }
+
+ private:
+  std::string TextOf(size_t length) {
+    std::string text(length, ' ');
+    for (char& c : text) c = "abc\xB0"[Below(4)];
+    return text;
+  }
+  uint64_t state_;
+};
+
+// The picked set is exactly that of testing every entry against every
+// keyword of dictionary 02 in turn.
+TEST_F(MergeLookupTest, PickingAgreesWithTheKeywordByKeywordLoop) {
+  Lcg random(7);
+  for (int round = 0; round < 6; ++round) {
+    std::vector<Entry> entries, keywords;
+    for (int i = 0; i < 300; ++i) entries.push_back({random.Text(8), random.Text(8), random.Text(8)});
+    for (int j = 0; j < 12; ++j) {
+      // Keywords of 13 are never empty here, or every entry would be picked.
+      std::string eng = random.Keyword();
+      if (eng.empty()) eng = "ab";
+      keywords.push_back({eng, random.Keyword(), random.Keyword()});
+    }
+    auto contains = [](const std::string& text, const std::string& keyword) {
+      return text.find(keyword) != std::string::npos;
+    };
+    std::vector<std::string> want13, want14;
+    for (const Entry& e : entries) {
+      bool by13 = false, by14 = false;
+      for (const Entry& k : keywords) {
+        by13 = by13 || contains(e.eng, k.eng);
+        by14 = by14 || (!k.eng.empty() && contains(e.eng, k.eng)) || (!k.chi.empty() && contains(e.chi, k.chi)) ||
+               (!k.remark00.empty() && contains(e.remark00, k.remark00));
+      }
+      if (by13) want13.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
+      if (by14) want14.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
+    }
+    for (auto [worker, want] : {std::pair<WorkerFn, std::vector<std::string>>{RunPickByEngKeywords, want13},
+                                std::pair<WorkerFn, std::vector<std::string>>{RunPickBySectionKeywords, want14}}) {
+      ScriptedPort casePort;
+      JobContext caseContext;
+      WriteFileBytes(dict01, DictBytes(entries));
+      WriteFileBytes(dict02, DictBytes(keywords));
+      casePort.dict01 = dict01;
+      casePort.dict02 = dict02;
+      casePort.savePath = output;
+      caseContext.dialog = &casePort;
+      ASSERT_EQ(worker(&caseContext), 1u);
+      std::vector<std::string> got;
+      for (const Entry& e : ReadEntries(output)) got.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
+      EXPECT_EQ(got, want) << "round " << round;
+      EXPECT_GT(want.size(), 0u);
+      EXPECT_LT(want.size(), entries.size());
+    }
+  }
+}
+
+TEST_F(MergeLookupTest, DuplicateMarkingRules) {
+  struct Case {
+    std::vector<std::string> engs;
+    std::vector<std::string> chis;  // of the written entries
+  };
+  const Case cases[] = {
+      {{"A", "B", "A", "C", "A"}, {"Alike_A", "", "Alike_A", "", "Alike_A"}},
+      {{"Open", "open", "Open "}, {"", "", ""}},
+      {{"", "x", "", "y", "x"}, {"Alike_x", "", "Alike_x"}},
+      {{"", ""}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engs.size());
+    std::vector<Entry> entries;
+    for (const std::string& eng : c.engs) entries.push_back({eng, "old", "r"});
+    ScriptedPort casePort;
+    JobContext caseContext;
+    WriteFileBytes(dict01, DictBytes(entries));
+    casePort.dict01 = dict01;
+    casePort.savePath = output;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(RunMarkDuplicates(&caseContext), 1u);
+    std::vector<Entry> written = ReadEntries(output);
+    EXPECT_EQ(Chis(written), c.chis);
+    for (const Entry& e : written) EXPECT_EQ(e.remark00, "r");
+    EXPECT_NE(casePort.log.find("资源的数量：" + std::to_string(c.engs.size()) + "\r\n"), std::string::npos);
+  }
+}
+
+// Windows of 8000: each function counts its own entries and gives the next
+// window the entries from the current one on (02, 04, 13) or after it
+// (14, 18).
+TEST_F(MergeLookupTest, ProgressWindows) {
+  struct Case {
+    const char* name;
+    WorkerFn worker;
+    std::vector<uint32_t> ranges;
+    std::vector<std::string> windowLines;
+  };
+  const std::string line8000 = "已经处理了00008000条资源！\r\n";
+  const Case cases[] = {
+      {"02", RunMergeEngChi, {8000, 1}, {line8000}},
+      {"04", RunTranslateByDict02, {8000, 1}, {line8000}},
+      {"13", RunPickByEngKeywords, {8000, 1}, {line8000}},
+      {"14", RunPickBySectionKeywords, {8000, 0}, {line8000}},
+      {"18", RunMarkDuplicates, {8000, 0, 8000, 0}, {line8000, line8000}},
+  };
+  const std::string bytes = DictBytes(NumberedEntries(8001));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort casePort;
+    JobContext caseContext;
+    WriteFileBytes(dict01, bytes);
+    WriteFileBytes(dict02, bytes);
+    casePort.dict01 = dict01;
+    casePort.dict02 = dict02;
+    casePort.savePath = output;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(c.worker(&caseContext), 1u);
+    EXPECT_EQ(casePort.ranges, c.ranges);
+    std::vector<std::string> windowLines;
+    for (const std::string& call : casePort.logCalls)
+      if (call.rfind("已经处理了", 0) == 0) windowLines.push_back(call);
+    EXPECT_EQ(windowLines, c.windowLines);
+  }
+}
+
+// The first pass steps only for the entries it examines: the first of each
+// ENG text. The second steps for every entry it writes.
+TEST_F(MergeLookupTest, DuplicateMarkingStepsForExaminedEntriesOnly) {
+  std::vector<Entry> entries{{"dup", "", ""}, {"dup", "", ""}};
+  for (const Entry& e : NumberedEntries(8001)) entries.push_back(e);
+  Run(RunMarkDuplicates, DictBytes(entries));
+  EXPECT_EQ(port.ranges, (std::vector<uint32_t>{8000, 1, 8000, 2}));
+  const size_t first = port.log.find("已经处理了00008001条资源！\r\n功能号18已完成");
+  const size_t second = port.log.find("已经处理了00008000条资源！\r\n正在保存内存数据到文件中");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_LT(first, second);
+}
+
+}  // namespace
+}  // namespace px::test
