@@ -28,6 +28,19 @@ int OpenForUpdate(const std::string& path, uint64_t offset);
 // The name is short, so a target near the length limit stays writable.
 int CreateTemporary(const std::string& folder, std::string* name);
 
+// Creates a new file of exactly this name and opens it for writing; fails
+// (EEXIST) when the name is taken.
+int CreateNew(const std::string& path);
+
+// A file without a name in `folder` (empty: the current folder), which
+// nothing is left of however the process ends, and which NameUnnamed gives
+// a name later. Where the system has no such files: -1 with ENOTSUP.
+int CreateUnnamed(const std::string& folder);
+bool NameUnnamed(int fd, const std::string& name);
+
+// True for an existing folder (not following a last symbolic link).
+bool IsFolder(const std::string& path);
+
 // The size of a regular file; false for anything else.
 bool RegularFileSize(int fd, uint64_t* size);
 
@@ -43,6 +56,8 @@ bool CloseFile(int fd);
 // a read-only one included.
 bool PutInPlace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+// The same, safe to call from an interrupt handler.
+bool RemoveFileNow(const char* path);
 
 // True when both paths name an existing file and it is the same file
 // (following links): device and inode, or volume serial and file index.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -52,6 +53,35 @@ int CreateTemporary(const std::string& folder, std::string* name) {
   return fd;
 }
 
+int CreateNew(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::fchmod(fd, 0644);
+  return fd;
+}
+
+int CreateUnnamed(const std::string& folder) {
+  // Unnamed files are given a name by linking /proc/self/fd/N, which needs
+  // /proc.
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+  if (!usable) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd >= 0) ::fchmod(fd, 0644);
+  return fd;
+}
+
+bool NameUnnamed(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool RegularFileSize(int fd, uint64_t* size) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
@@ -84,6 +114,7 @@ bool CloseFile(int fd) { return ::close(fd) == 0; }
 bool PutInPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFileNow(const char* path) { return ::unlink(path) == 0; }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
@@ -141,6 +172,35 @@ std::tm UtcCalendar(std::time_t t) {
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 void PrepareStandardStreams() {}
+
+namespace {
+void (*gInterruptCleanup)() = nullptr;
+
+void CleanUpAndEnd(int signal) {
+  const int savedErrno = errno;
+  if (gInterruptCleanup != nullptr) gInterruptCleanup();
+  // Installed to run once: the signal, blocked while this runs, then ends
+  // the process as it would have.
+  ::raise(signal);
+  errno = savedErrno;
+}
+}  // namespace
+
+void OnInterrupt(void (*cleanup)()) {
+  gInterruptCleanup = cleanup;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction action {};
+  action.sa_handler = CleanUpAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : signals) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal : signals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) continue;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 bool IsConsole(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) == 1; }
 

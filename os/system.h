@@ -21,6 +21,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // once at the start of a front end.
 void PrepareStandardStreams();
 
+// Calls `cleanup` when the user interrupts the process (Ctrl-C, and on
+// POSIX also SIGTERM and SIGHUP), before the process ends as it would have.
+// Interrupts that are ignored or already handled are left alone. `cleanup`
+// runs in a signal handler (POSIX) or on a thread of its own (Windows): it
+// may only use atomics and RemoveFileNow.
+void OnInterrupt(void (*cleanup)());
+
 // True when the stream is an interactive console or terminal (the null
 // device is none).
 bool IsConsole(std::FILE* stream);

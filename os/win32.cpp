@@ -127,6 +127,28 @@ int CreateTemporary(const std::string& folder, std::string* name) {
   return -1;
 }
 
+int CreateNew(const std::string& path) {
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return Adopt(h, _O_WRONLY);
+}
+
+// Windows has no files without a name: outputs use named temporary files,
+// which a Ctrl-C removes (OnInterrupt) and which a killed process leaves.
+int CreateUnnamed(const std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
+bool NameUnnamed(int, const std::string&) {
+  errno = ENOTSUP;
+  return false;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool RegularFileSize(int fd, uint64_t* size) {
   HANDLE h = HandleOf(fd);
   LARGE_INTEGER n {};
@@ -177,6 +199,12 @@ bool PutInPlace(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) || FailWithLastError() == 0; }
+
+bool RemoveFileNow(const char* path) {
+  // The console's control handler runs on a thread of its own, where the
+  // usual conversion is safe.
+  return RemoveFile(path);
+}
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
   // Windows has no inode numbers (stat reports 0 for every file): the
@@ -281,6 +309,22 @@ void PrepareStandardStreams() {
     DWORD mode = 0;
     if (::GetConsoleMode(h, &mode)) ::SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   }
+}
+
+namespace {
+void (*gInterruptCleanup)() = nullptr;
+
+BOOL WINAPI CleanUpOnControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    if (gInterruptCleanup != nullptr) gInterruptCleanup();
+  }
+  return FALSE;  // the default handling then ends the process
+}
+}  // namespace
+
+void OnInterrupt(void (*cleanup)()) {
+  gInterruptCleanup = cleanup;
+  ::SetConsoleCtrlHandler(CleanUpOnControl, TRUE);
 }
 
 bool IsConsole(std::FILE* stream) {
