@@ -279,9 +279,7 @@ TEST_F(ExcelWorkbookTest, ALineLongerThanTheCellLimitStopsBeforeAnyFileExists) {
     EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
     EXPECT_FALSE(port.progressVisible);
     // Not even a temporary file was made.
-    std::vector<std::string> left;
-    for (const auto& f : std::filesystem::directory_iterator(dir.Path())) left.push_back(f.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"dict.txt"});
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"dict.txt"});
   }
 }
 
