@@ -14,7 +14,6 @@ int StatusOf(RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::Completed: return kExitCompleted;
     case RunOutcome::Declined: return kExitDeclined;
-    case RunOutcome::NotAvailable: return kExitUsage;
     case RunOutcome::Failed:
     case RunOutcome::None: break;
   }
@@ -55,10 +54,6 @@ class RunCommand : public Command {
       }
     }
     if (!haveDict01) return UsageError(err, "--dict01 PATH is required");
-    if (!row->available) {
-      err << "pxdict run: function " << row->number << " is not available yet\n";
-      return kExitUsage;
-    }
 
     std::fflush(stdout);
     TerminalPort port(std::move(options), stdout, stderr, stdin);

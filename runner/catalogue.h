@@ -20,7 +20,6 @@ struct DictFunction {
   std::string_view help;   // log box text on selection (UTF-8, CR LF)
   InputSet inputsShown;    // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
   WorkerFn worker;
-  bool available;          // false: the worker only says it is not built yet
 };
 
 std::span<const DictFunction> FunctionCatalogue();

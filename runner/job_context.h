@@ -15,7 +15,6 @@ enum class RunOutcome {
   Completed,     // the completion message was shown
   Failed,        // an error or refusal message was shown
   Declined,      // the user answered No or gave no output
-  NotAvailable,  // the function is not built yet
 };
 
 struct JobContext {

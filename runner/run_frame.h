@@ -28,7 +28,6 @@ inline constexpr const char* kSameAsSource =
     "保存后的新资源文件不能是来源文件！！！\n\n即：必须保存为新文件！！！防止丢失原版资源！！！";
 inline constexpr const char* kSavingLine = "正在保存内存数据到文件中，请等待……\r\n";
 inline constexpr const char* kWriteFailed = "写入文件失败：%s\n\n%s\n\n原有文件（如果存在）保持不变。";
-inline constexpr const char* kNotAvailable = "功能号%s 尚未实现，请等待以后的版本。";
 inline constexpr const char* kCaptionError = "错误";
 inline constexpr const char* kCaptionQuestion = "问题";
 inline constexpr const char* kCaptionNotice = "提示";

@@ -74,7 +74,6 @@ TEST(CliTest, UsageErrorsExitTwo) {
       {"run", "00"},
       {"run", "00", "--dict01"},
       {"run", "00", "--dict01", "d.txt", "--colour"},
-      {"run", "02", "--dict01", "d.txt", "--yes"},  // not built yet
   };
   for (const auto& args : cases) {
     std::string shown;

@@ -271,12 +271,14 @@ TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
   context.dialog = &port;
   EXPECT_FALSE(Execute(context, -1));
   EXPECT_FALSE(Execute(context, 28));
-  // Index 2 is not built yet: its worker says so and changes nothing else.
+  // Index 2 is function 02; its dictionary 01 is missing, so the run ends
+  // with its load-failure box and the inputs enabled again.
+  port.dict01 = "/nonexistent/one.txt";
   ASSERT_TRUE(Execute(context, 2));
   WaitForWorker(context);
-  EXPECT_EQ(context.outcome.load(), RunOutcome::NotAvailable);
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_NE(port.messages[0].text.find("功能号02"), std::string::npos);
+  EXPECT_NE(port.messages[0].text.find("字典01 文件：/nonexistent/one.txt"), std::string::npos);
   EXPECT_EQ(port.disabled, 0u);
 }
 
