@@ -36,7 +36,7 @@ cp "$work/in/b.txt" "$work/in/词典.txt"
 second_input() {
   case $1 in
     02|04|13|14|18|24) echo "词典.txt" ;;
-    05|06) echo "、" ;;
+    05|06) echo "~" ;;
     12) echo ".,!?" ;;
     15|16|17) echo "|编" ;;
     22|23) echo "12" ;;
