@@ -1,5 +1,8 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-.PHONY: setup build run test package bench screenshot windows test-windows clean
+.PHONY: setup build run test package bench fuzz screenshot windows test-windows clean
+
+# Seconds that `make fuzz` gives each fuzzing target.
+FUZZ_SECONDS ?= 60
 
 setup:
 	scripts/setup.sh
@@ -20,6 +23,9 @@ bench: setup
 	scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DPXDICT_BUILD_TESTS=OFF -DPXDICT_BUILD_GUI=OFF
 	bench/run.sh build-release
 
+fuzz: setup
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
 # pxdict.exe for Windows, cross-built with MinGW-w64; its suite runs under Wine.
 windows:
 	scripts/setup-windows.sh
@@ -32,4 +38,4 @@ screenshot: build
 	scripts/screenshot.sh build
 
 clean:
-	rm -rf build build-asan build-release build-windows build-host
+	rm -rf build build-asan build-release build-fuzz build-windows build-host

@@ -54,8 +54,10 @@ UNTIL_QUESTION=(bash -c '"$@"; [[ $? -eq 3 ]]' until-question)
 # The summary table: rows are collected here and printed at the end.
 SUMMARY_ROWS=()
 MISSED=0
-status_of() {  # ratio target
-  if [[ $1 == n/a ]]; then
+status_of() {  # ratio target; a target of - marks a figure shown for comparison
+  if [[ $2 == - ]]; then
+    echo "info"
+  elif [[ $1 == n/a ]]; then
     echo "-"
   elif awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; then
     echo "ok"
@@ -83,7 +85,9 @@ print_summary() {
   printf '%-34s %8s  %-6s %s\n' "ratio" "measured" "target" ""
   for row in "${SUMMARY_ROWS[@]}"; do
     IFS='|' read -r label value target s <<<"$row"
-    if [[ $value == n/a ]]; then
+    if [[ $target == - ]]; then
+      printf '%-34s %7s×  %-6s %s\n' "$label" "$value" "" "$s"
+    elif [[ $value == n/a ]]; then
       printf '%-34s %7s   ≤ %-4s %s\n' "$label" "n/a" "$target×" "$s"
     else
       printf '%-34s %7s×  ≤ %-4s %s\n' "$label" "$value" "$target×" "$s"

@@ -3,10 +3,15 @@
 //
 //   pxdict_load_bench [--rounds N] FILE
 //
-// Baseline: open + fstat + one read() of the whole file into a buffer of its
-// size. Measured: PXCStringDict::LoadFromTXTFileA then ReleaseDict. The page
-// cache is warmed first so that neither side pays for the disk. Each side
-// keeps its best round, which filters out scheduler noise.
+// Measured: PXCStringDict::LoadFromTXTFileA then ReleaseDict. Two baselines,
+// each one read() of the whole file (after open + fstat):
+//   fresh:   into a new mapping of the kind a load reads into (2 MB-aligned,
+//            huge pages asked), unmapped after each round, so it pays for
+//            faulting in fresh memory as the load does;
+//   touched: into one buffer written before the first round, so it is the
+//            cost of copying the bytes alone, the floor of any load.
+// The page cache is warmed first so that no side pays for the disk. Each
+// side keeps its best round, which filters out scheduler noise.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +27,7 @@
 #include <memory>
 #include <string_view>
 
+#include "dict/huge_page_allocator.h"
 #include "dict/string_dict.h"
 
 namespace {
@@ -33,9 +39,9 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 // Reads the whole file with one read() call (looping only if the kernel
-// returns less) into `reuse` when given, else into a new buffer of the
-// file's size; returns the bytes read, -1 on failure.
-int64_t ReadWholeFile(const char* path, char* reuse = nullptr) {
+// returns less) into `buffer`, or into a fresh mapping of the file's size
+// when none is given; returns the bytes read, -1 on failure.
+int64_t ReadWholeFile(const char* path, char* buffer = nullptr) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
@@ -44,11 +50,11 @@ int64_t ReadWholeFile(const char* path, char* reuse = nullptr) {
     return -1;
   }
   const size_t size = static_cast<size_t>(st.st_size);
-  std::unique_ptr<char[]> owned;
-  char* buffer = reuse;
+  const bool fresh = buffer == nullptr;
+  if (fresh) buffer = static_cast<char*>(px::MapHugePages(size == 0 ? 1 : size));
   if (buffer == nullptr) {
-    owned.reset(new char[size == 0 ? 1 : size]);
-    buffer = owned.get();
+    ::close(fd);
+    return -1;
   }
   size_t done = 0;
   while (done < size) {
@@ -61,6 +67,7 @@ int64_t ReadWholeFile(const char* path, char* reuse = nullptr) {
   // Keeps the buffer from being optimised away together with the read.
   volatile char sink = size > 0 ? buffer[size / 2] : 0;
   (void)sink;
+  if (fresh) px::UnmapHugePages(buffer, size == 0 ? 1 : size);
   return done == size ? static_cast<int64_t>(done) : -1;
 }
 
@@ -104,52 +111,45 @@ int main(int argc, char** argv) {
     dict.ReleaseDict();
   }
 
-  double bestRead = 1e300;
+  std::unique_ptr<char[]> touched(new char[size == 0 ? 1 : static_cast<size_t>(size)]);
+  std::memset(touched.get(), 0, static_cast<size_t>(size));
+
+  // The three commands take turns, so that noise from the rest of the
+  // machine falls on all of them alike.
+  double bestFresh = 1e300;
+  double bestTouched = 1e300;
   double bestLoad = 1e300;
   for (int round = 0; round < rounds; ++round) {
-    const Clock::time_point readStart = Clock::now();
+    Clock::time_point start = Clock::now();
     if (ReadWholeFile(path) != size) {
       std::fprintf(stderr, "pxdict_load_bench: reading %s failed\n", path);
       return 1;
     }
-    bestRead = std::min(bestRead, MillisecondsSince(readStart));
+    bestFresh = std::min(bestFresh, MillisecondsSince(start));
 
-    px::PXCStringDict dict;
-    const Clock::time_point loadStart = Clock::now();
-    const uint32_t count = dict.LoadFromTXTFileA(path);
-    dict.ReleaseDict();
-    bestLoad = std::min(bestLoad, MillisecondsSince(loadStart));
-    if (count != entries) {
-      std::fprintf(stderr, "pxdict_load_bench: load returned %u entries, then %u\n", entries,
-                   count);
+    start = Clock::now();
+    if (ReadWholeFile(path, touched.get()) != size) {
+      std::fprintf(stderr, "pxdict_load_bench: reading %s failed\n", path);
       return 1;
     }
-  }
+    bestTouched = std::min(bestTouched, MillisecondsSince(start));
 
-  // For information: the same read() into a buffer whose pages are already
-  // mapped. The gap to the baseline is the cost of faulting in fresh memory,
-  // which varies a lot between machines (virtual machines especially) and
-  // which a load pays as well.
-  double bestReuse = 1e300;
-  {
-    std::unique_ptr<char[]> buffer(new char[size == 0 ? 1 : static_cast<size_t>(size)]);
-    std::memset(buffer.get(), 0, static_cast<size_t>(size));
-    for (int round = 0; round < rounds; ++round) {
-      const Clock::time_point start = Clock::now();
-      if (ReadWholeFile(path, buffer.get()) != size) {
-        std::fprintf(stderr, "pxdict_load_bench: reading %s failed\n", path);
-        return 1;
-      }
-      bestReuse = std::min(bestReuse, MillisecondsSince(start));
+    px::PXCStringDict dict;
+    start = Clock::now();
+    const uint32_t count = dict.LoadFromTXTFileA(path);
+    dict.ReleaseDict();
+    bestLoad = std::min(bestLoad, MillisecondsSince(start));
+    if (count != entries) {
+      std::fprintf(stderr, "pxdict_load_bench: load returned %u entries, then %u\n", entries, count);
+      return 1;
     }
   }
 
   std::printf("file: %s (%lld bytes)\n", path, static_cast<long long>(size));
   std::printf("entries: %u\n", entries);
-  std::printf("read(): %.1f ms, load + release: %.1f ms (best of %d)\n", bestRead, bestLoad,
-              rounds);
-  std::printf("(info) read() into already-mapped memory: %.1f ms; load / that = %.2f\u00D7\n",
-              bestReuse, bestLoad / bestReuse);
-  std::printf("load / read() = %.2f\u00D7\n", bestLoad / bestRead);
+  std::printf("best of %d: load + release %.1f ms; read() into fresh memory %.1f ms, into touched memory %.1f ms\n",
+              rounds, bestLoad, bestFresh, bestTouched);
+  std::printf("load / read() fresh = %.2f\u00D7\n", bestLoad / bestFresh);
+  std::printf("load / read() touched = %.2f\u00D7\n", bestLoad / bestTouched);
   return 0;
 }

@@ -9,7 +9,7 @@
 #   BENCH_BYTES   dictionary size in bytes (default 200000000; e.g. 20000000
 #                 for a quick run)
 #   BENCH_SEED    generator seed (default 1)
-#   BENCH_RUNS    rounds per timed command, best kept (default 3)
+#   BENCH_RUNS    rounds per timed command, best kept (default 5)
 #   BENCH_CACHE   where generated dictionaries are kept (default bench/.cache)
 #   BENCH_STRICT  1: exit with status 1 when a ratio misses its target
 #
@@ -25,7 +25,7 @@ BUILD_DIR=$(cd "$1" && pwd)
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 BYTES=${BENCH_BYTES:-200000000}
 SEED=${BENCH_SEED:-1}
-RUNS=${BENCH_RUNS:-3}
+RUNS=${BENCH_RUNS:-5}
 CACHE=${BENCH_CACHE:-$BENCH_DIR/.cache}
 STRICT=${BENCH_STRICT:-0}
 
@@ -85,6 +85,7 @@ source "$BENCH_DIR/lib.sh"
 
 FAILED=0
 LOAD_RATIO=n/a
+LOAD_FRESH_RATIO=n/a
 F00_RATIO=n/a
 RSS_RATIO=n/a
 ENTRIES=n/a
@@ -93,9 +94,11 @@ ENTRIES=n/a
 if [[ -n $LOAD_BENCH ]]; then
   echo
   echo "== load"
-  if out=$("$LOAD_BENCH" "$DICT"); then
+  if out=$("$LOAD_BENCH" --rounds "$RUNS" "$DICT"); then
     echo "$out"
-    LOAD_RATIO=$(sed -n 's|^load / read() = \([0-9.]*\).*|\1|p' <<<"$out")
+    LOAD_RATIO=$(sed -n 's|^load / read() touched = \([0-9.]*\).*|\1|p' <<<"$out")
+    LOAD_FRESH_RATIO=$(sed -n 's|^load / read() fresh = \([0-9.]*\).*|\1|p' <<<"$out")
+    [[ -n $LOAD_FRESH_RATIO ]] || LOAD_FRESH_RATIO=n/a
     ENTRIES=$(sed -n 's|^entries: \([0-9]*\).*|\1|p' <<<"$out")
     [[ -n $LOAD_RATIO ]] || { LOAD_RATIO=n/a; FAILED=1; }
   else
@@ -186,11 +189,16 @@ for group in "$BENCH_DIR"/groups/*.sh; do
 done
 
 # --- summary ----------------------------------------------------------------
-bench_ratio "load / read()" "$LOAD_RATIO" 2
-bench_ratio "function 00 / sort -u" "$F00_RATIO" 1
-bench_ratio "peak RSS 00 / file size" "$RSS_RATIO" 4
+# The touched read() is the floor of any load; the fresh one is shown for
+# comparison (it pays for new memory as the load does).
+bench_ratio "load / read() touched" "$LOAD_RATIO" 3
+bench_ratio "load / read() fresh" "$LOAD_FRESH_RATIO" -
+# A large dictionary leaves the process's fixed costs less room.
+if ((FILE_SIZE >= 100000000)); then F00_TARGET=0.9; else F00_TARGET=1.1; fi
+bench_ratio "function 00 / sort -u" "$F00_RATIO" "$F00_TARGET"
+bench_ratio "peak RSS 00 / file size" "$RSS_RATIO" 1.5
 # Group rows were added as the groups ran; show the fixed ones first.
-SUMMARY_ROWS=("${SUMMARY_ROWS[@]: -3}" "${SUMMARY_ROWS[@]:0:${#SUMMARY_ROWS[@]}-3}")
+SUMMARY_ROWS=("${SUMMARY_ROWS[@]: -4}" "${SUMMARY_ROWS[@]:0:${#SUMMARY_ROWS[@]}-4}")
 
 echo
 echo "dictionary: $FILE_SIZE bytes, $ENTRIES entries"

@@ -1,14 +1,11 @@
 #include "dict/byte_block.h"
 
-#include "os/memory.h"
-
 #include <new>
 #include <utility>
 
+#include "dict/huge_page_allocator.h"
+
 namespace px {
-namespace {
-constexpr size_t kMapThreshold = 4u << 20;
-}
 
 ByteBlock::ByteBlock(ByteBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
@@ -27,9 +24,8 @@ ByteBlock& ByteBlock::operator=(ByteBlock&& other) noexcept {
 bool ByteBlock::Allocate(size_t size) {
   Reset();
   if (size >= kMapThreshold) {
-    void* p = os::MapMemory(size);
-    if (p == nullptr) return false;
-    data_ = static_cast<char*>(p);
+    data_ = static_cast<char*>(MapHugePages(size));
+    if (data_ == nullptr) return false;
     mapped_ = true;
   } else {
     data_ = new (std::nothrow) char[size == 0 ? 1 : size];
@@ -41,7 +37,7 @@ bool ByteBlock::Allocate(size_t size) {
 
 void ByteBlock::Reset() {
   if (data_ == nullptr) return;
-  if (mapped_) os::UnmapMemory(data_, size_);
+  if (mapped_) UnmapHugePages(data_, size_);
   else delete[] data_;
   data_ = nullptr;
   size_ = 0;

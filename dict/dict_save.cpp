@@ -52,8 +52,21 @@ bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
 
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order,
                  std::chrono::system_clock::time_point now) {
-  return SaveComposed(out, order.size(), now,
-                      [&](size_t i) -> const StringDictRes& { return entries[order[i]]; });
+  // Sorted entries lie all over the file's bytes, and each one read cold
+  // would stall the writer: ask for the entries a little ahead, and for the
+  // texts of those asked for earlier.
+  constexpr size_t kEntriesAhead = 16;
+  constexpr size_t kTextsAhead = 8;
+  return SaveComposed(out, order.size(), now, [&](size_t i) -> const StringDictRes& {
+    if (i + kEntriesAhead < order.size()) __builtin_prefetch(&entries[order[i + kEntriesAhead]]);
+    if (i + kTextsAhead < order.size()) {
+      const StringDictRes& ahead = entries[order[i + kTextsAhead]];
+      __builtin_prefetch(ahead.eng);
+      __builtin_prefetch(ahead.chi);
+      __builtin_prefetch(ahead.remark00);
+    }
+    return entries[order[i]];
+  });
 }
 
 bool PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {

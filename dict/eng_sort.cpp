@@ -10,11 +10,12 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "dict/huge_page_allocator.h"
 #include "dict/string_dict.h"
+#include "dict/two_threads.h"
 
 namespace px {
 namespace {
@@ -26,6 +27,10 @@ struct Key {
   uint32_t index;
 };
 
+// The index of a key whose text equals the one before it, when repeats are
+// dropped. No store holds that many entries.
+constexpr uint32_t kRepeat = UINT32_MAX;
+
 uint64_t ChunkAt(const Key& key, uint32_t offset) {
   uint64_t chunk = 0;
   for (uint32_t b = 0; b < 8; ++b) {
@@ -35,44 +40,68 @@ uint64_t ChunkAt(const Key& key, uint32_t offset) {
   return chunk;
 }
 
-void SortRun(Key* begin, Key* end, uint32_t offset);
+bool ByChunk(const Key& a, const Key& b) { return a.chunk < b.chunk; }
 
-// Keys whose texts are equal up to `offset` and end within the next eight
-// bytes: a plain comparison settles them (they are nearly always equal).
-void SortTails(Key* begin, Key* end) {
-  std::sort(begin, end, [](const Key& a, const Key& b) {
-    int order = std::string_view(a.text, a.length).compare(std::string_view(b.text, b.length));
+void SortByChunkAt(Key* begin, Key* end, uint32_t offset) {
+  for (Key* k = begin; k != end; ++k) k->chunk = ChunkAt(*k, offset);
+  std::sort(begin, end, ByChunk);
+}
+
+// Keys whose texts are equal up to `offset` and of which one ends within the
+// next eight bytes: a plain comparison from there settles them (they are
+// nearly always equal).
+void SortTails(Key* begin, Key* end, uint32_t offset, bool dropRepeats) {
+  auto rest = [offset](const Key& k) { return std::string_view(k.text + offset, k.length - offset); };
+  std::sort(begin, end, [&](const Key& a, const Key& b) {
+    int order = rest(a).compare(rest(b));
     return order != 0 ? order < 0 : a.index < b.index;
   });
+  if (!dropRepeats) return;
+  for (Key* k = begin + 1; k != end; ++k)
+    if (rest(*k) == rest(k[-1])) k->index = kRepeat;
 }
 
-void SortGroups(Key* begin, Key* end, uint32_t offset) {
-  // Keys of equal chunks are equal up to offset + 8; sort each group deeper.
-  for (Key* run = begin; run != end;) {
-    Key* stop = run + 1;
-    bool ends = run->length <= offset + 8;
-    while (stop != end && stop->chunk == run->chunk) {
-      ends = ends || stop->length <= offset + 8;
-      ++stop;
+struct Range {
+  Key* begin;
+  Key* end;
+  uint32_t offset;
+};
+
+// Keys in order of their chunks at `offset`: each run of equal chunks is
+// sorted on the next eight bytes, and so on. The runs still to sort wait on
+// a list of their own rather than on the call stack, so a long shared prefix
+// makes the list no deeper than two keys per run, and the stack not at all.
+void SortGroups(Key* begin, Key* end, uint32_t offset, bool dropRepeats) {
+  std::vector<Range> pending{{begin, end, offset}};
+  while (!pending.empty()) {
+    const Range range = pending.back();
+    pending.pop_back();
+    const uint32_t next = range.offset + 8;
+    for (Key* run = range.begin; run != range.end;) {
+      Key* stop = run + 1;
+      bool ends = run->length <= next;
+      while (stop != range.end && stop->chunk == run->chunk) {
+        ends = ends || stop->length <= next;
+        ++stop;
+      }
+      if (stop - run > 1) {
+        if (ends) {
+          SortTails(run, stop, range.offset, dropRepeats);
+        } else {
+          SortByChunkAt(run, stop, next);
+          pending.push_back({run, stop, next});
+        }
+      }
+      run = stop;
     }
-    if (stop - run > 1) {
-      if (ends) SortTails(run, stop);
-      else SortRun(run, stop, offset + 8);
-    }
-    run = stop;
   }
-}
-
-void SortRun(Key* begin, Key* end, uint32_t offset) {
-  for (Key* k = begin; k != end; ++k) k->chunk = ChunkAt(*k, offset);
-  std::sort(begin, end, [](const Key& a, const Key& b) { return a.chunk < b.chunk; });
-  SortGroups(begin, end, offset);
 }
 
 }  // namespace
 
-void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices) {
-  std::vector<Key> keys(indices.size());
+void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices,
+                      Repeats repeats) {
+  std::vector<Key, HugePageAllocator<Key>> keys(indices.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const StringDictRes& res = entries[indices[i]];
     keys[i] = {0, res.eng, res.engLength, indices[i]};
@@ -80,38 +109,33 @@ void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32
   Key* begin = keys.data();
   Key* end = begin + keys.size();
   for (Key* k = begin; k != end; ++k) k->chunk = ChunkAt(*k, 0);
-  auto byChunk = [](const Key& a, const Key& b) { return a.chunk < b.chunk; };
+  const bool dropRepeats = repeats == Repeats::DropLater;
 
-  // A large table is sorted on its first chunks in two halves side by side
-  // and merged; the groups of equal first chunks are then independent, and
-  // the two threads share them out, split where a group begins.
+  // A large table is split at its middle chunk, and the two halves are
+  // sorted side by side; the groups of equal first chunks are then
+  // independent, and the two threads share them out, split where a group
+  // begins.
   constexpr size_t kParallelFrom = 1 << 16;
   const bool parallel = keys.size() >= kParallelFrom && std::thread::hardware_concurrency() > 1;
-  auto onTwoThreads = [](auto&& first, auto&& second) {
-    std::thread helper;
-    try {
-      helper = std::thread(first);
-    } catch (const std::system_error&) {
-      first();
-    }
-    second();
-    if (helper.joinable()) helper.join();
-  };
+  Key* middle = begin + keys.size() / 2;
   if (parallel) {
-    Key* middle = begin + keys.size() / 2;
-    onTwoThreads([&] { std::sort(begin, middle, byChunk); }, [&] { std::sort(middle, end, byChunk); });
-    std::inplace_merge(begin, middle, end, byChunk);
+    std::nth_element(begin, middle, end, ByChunk);
+    OnTwoThreads([&] { std::sort(begin, middle, ByChunk); }, [&] { std::sort(middle, end, ByChunk); });
   } else {
-    std::sort(begin, end, byChunk);
+    std::sort(begin, end, ByChunk);
   }
-  Key* split = begin + keys.size() / 2;
+  Key* split = middle;
   while (split != end && split != begin && split->chunk == (split - 1)->chunk) ++split;
   if (parallel && split != end) {
-    onTwoThreads([&] { SortGroups(begin, split, 0); }, [&] { SortGroups(split, end, 0); });
+    OnTwoThreads([&] { SortGroups(begin, split, 0, dropRepeats); },
+                 [&] { SortGroups(split, end, 0, dropRepeats); });
   } else {
-    SortGroups(begin, end, 0);
+    SortGroups(begin, end, 0, dropRepeats);
   }
-  for (size_t i = 0; i < keys.size(); ++i) indices[i] = keys[i].index;
+  size_t kept = 0;
+  for (const Key& key : keys)
+    if (key.index != kRepeat) indices[kept++] = key.index;
+  indices.resize(kept);
 }
 
 }  // namespace px

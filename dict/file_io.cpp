@@ -59,6 +59,8 @@ bool WriteAll(int fd, const void* data, size_t length) {
   return true;
 }
 
+int OpenForReading(const char* path) { return os::OpenForReading(path); }
+
 int64_t ReadFileData(const FileReadRequest& request) {
   if (request.path == nullptr) return -1;
   Fd fd(os::OpenForReading(request.path));

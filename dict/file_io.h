@@ -28,8 +28,14 @@ struct FileWriteRequest {
   CreationMode creation = CreationMode::CreateAlways;
 };
 
-// The file's size (no buffer) or the bytes read; -1 on failure.
+// The file's size (no buffer) or the bytes read; -1 on failure, a file that
+// is not a regular file included.
 int64_t ReadFileData(const FileReadRequest& request);
+
+// Opens a file for reading without ever waiting: a FIFO without a writer or
+// a device opens at once, for the caller to refuse after fstat(2). The
+// descriptor, or -1 with errno.
+int OpenForReading(const char* path);
 
 // The bytes written; -1 on failure, a short write included.
 int64_t WriteFileData(const FileWriteRequest& request);

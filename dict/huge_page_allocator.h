@@ -1,19 +1,33 @@
 #pragma once
-// An allocator for the big entry tables: blocks of 4 MB and more are mapped
-// directly and asked for huge pages, which spares most of the page faults
-// of a table of a million entries.
+// Big blocks (file buffers, entry tables, sort keys) are mapped directly, at
+// a 2 MB boundary and in whole 2 MB pages, and asked for huge pages: faulting
+// in a table of a million entries 4 KB at a time costs more than filling it,
+// and an unaligned head or tail of a mapping falls back to 4 KB pages.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 #include "os/memory.h"
 
 namespace px {
 
+inline constexpr size_t kHugePage = 2u << 20;
+// Below this a block comes from the heap: a mapping of its own would waste
+// most of a huge page.
+inline constexpr size_t kMapThreshold = 4u << 20;
+
+inline size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+// Zero-filled memory for `bytes`, or null when it cannot be had (the
+// system's own mapping: see os/memory.h).
+inline void* MapHugePages(size_t bytes) { return os::MapMemory(RoundToHugePages(bytes)); }
+
+inline void UnmapHugePages(void* p, size_t bytes) { os::UnmapMemory(p, RoundToHugePages(bytes)); }
+
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;
-  static constexpr size_t kMapThreshold = 4u << 20;
 
   HugePageAllocator() = default;
   template <typename U>
@@ -22,7 +36,7 @@ struct HugePageAllocator {
   T* allocate(size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kMapThreshold) return static_cast<T*>(::operator new(bytes));
-    void* p = os::MapMemory(bytes);
+    void* p = MapHugePages(bytes);
     if (p == nullptr) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
@@ -30,7 +44,7 @@ struct HugePageAllocator {
   void deallocate(T* p, size_t n) {
     const size_t bytes = n * sizeof(T);
     if (bytes < kMapThreshold) ::operator delete(p);
-    else os::UnmapMemory(p, bytes);
+    else UnmapHugePages(p, bytes);
   }
 
   template <typename U>

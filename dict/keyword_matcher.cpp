@@ -135,4 +135,45 @@ bool KeywordMatcher::ContainsAny(std::string_view text) const {
   return false;
 }
 
+void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const {
+  constexpr size_t kLanes = 8;
+  struct Lane {
+    const unsigned char* at = nullptr;
+    const unsigned char* end = nullptr;
+    uint32_t state = 0;
+    size_t text = 0;
+  };
+  Lane lanes[kLanes];
+  size_t next = 0;
+  size_t active = 0;
+  // A lane that finishes takes the next text, so all lanes stay busy until
+  // the texts run out.
+  auto refill = [&](Lane& lane) {
+    while (next < texts.size()) {
+      const size_t t = next++;
+      found[t] = false;
+      if (texts[t].empty() || Empty()) continue;
+      lane.at = reinterpret_cast<const unsigned char*>(texts[t].data());
+      lane.end = lane.at + texts[t].size();
+      lane.state = 0;
+      lane.text = t;
+      return true;
+    }
+    lane.at = lane.end = nullptr;
+    return false;
+  };
+  for (Lane& lane : lanes) active += refill(lane) ? 1 : 0;
+  while (active > 0) {
+    for (Lane& lane : lanes) {
+      if (lane.at == nullptr) continue;
+      lane.state = Move(lane.state, *lane.at++);
+      const bool hit = (lane.state & kMatch) != 0;
+      if (hit || lane.at == lane.end) {
+        found[lane.text] = hit;
+        if (!refill(lane)) --active;
+      }
+    }
+  }
+}
+
 }  // namespace px

@@ -26,6 +26,24 @@ class KeywordMatcher {
 
   // True when some keyword occurs in `text` as a run of bytes.
   bool ContainsAny(std::string_view text) const;
+  // ContainsAny for each text, found[i] for texts[i]. Several texts are
+  // walked side by side, so that the memory reads of one overlap those of
+  // the others: a large automaton waits on memory more than it computes.
+  void ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const;
+  // The same over indices: mark(i, ContainsAny(textOf(i))) for each i of
+  // [begin, end), in batches.
+  template <typename TextOf, typename Mark>
+  void ForEachText(uint32_t begin, uint32_t end, const TextOf& textOf, const Mark& mark) const {
+    constexpr uint32_t kBatch = 1024;
+    std::string_view texts[kBatch];
+    bool found[kBatch];
+    for (uint32_t i = begin; i < end; i += kBatch) {
+      const uint32_t n = end - i < kBatch ? end - i : kBatch;
+      for (uint32_t k = 0; k < n; ++k) texts[k] = textOf(i + k);
+      ContainsAnyOfEach({texts, n}, {found, n});
+      for (uint32_t k = 0; k < n; ++k) mark(i + k, found[k]);
+    }
+  }
 
  private:
   struct Node {

@@ -3,27 +3,118 @@
 #include <cerrno>
 #include <cstring>
 
+#include <atomic>
+#include <random>
+
 #include "dict/file_io.h"
 #include "os/file.h"
+#include "os/system.h"
 
 namespace px {
+namespace {
+
+std::atomic<bool> gUnnamedAllowed{true};
+std::atomic<int64_t> gPlaceFaultAfter{-1};
+
+// The names of temporary files that exist now, for a signal handler to
+// remove. A slot is free (0), being filled (1), holding a name (2), or taken
+// by the handler (3); only lock-free atomics and RemoveFileNow are used in
+// the handler.
+constexpr int kTempSlots = 64;
+constexpr size_t kMaxTempPath = 4096;
+struct TempSlot {
+  std::atomic<int> state{0};
+  char path[kMaxTempPath];
+};
+TempSlot gTempSlots[kTempSlots];
+
+int RememberTempName(const std::string& path) {
+  if (path.size() >= kMaxTempPath) return -1;
+  for (int i = 0; i < kTempSlots; ++i) {
+    int expected = 0;
+    if (!gTempSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(gTempSlots[i].path, path.c_str(), path.size() + 1);
+    gTempSlots[i].state.store(2);
+    return i;
+  }
+  return -1;  // more outputs at once than slots: these are not removed on a signal
+}
+
+void ForgetTempName(int slot) {
+  if (slot < 0) return;
+  int expected = 2;
+  // A slot that the handler has taken stays taken: the process is ending.
+  gTempSlots[slot].state.compare_exchange_strong(expected, 0);
+}
+
+void RemoveTempFiles() {
+  for (TempSlot& slot : gTempSlots) {
+    int expected = 2;
+    if (slot.state.compare_exchange_strong(expected, 3)) os::RemoveFileNow(slot.path);
+  }
+}
+
+// A fresh name for a temporary file in `folder` (empty: the current one).
+// Short, so that a target whose own name is near the length limit stays
+// writable.
+std::string TempName(const std::string& folder) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::string name = folder + ".pxtmp-";
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+bool UnnamedFilesUsable() { return gUnnamedAllowed.load(); }
+
+}  // namespace
+
+void SetUnnamedTemporaryFilesForTesting(bool allowed) { gUnnamedAllowed.store(allowed); }
+void SetPlaceFaultAfterForTesting(int64_t places) { gPlaceFaultAfter.store(places); }
+
+void InstallTemporaryFileCleanup() { os::OnInterrupt(RemoveTempFiles); }
 
 OutputFile::OutputFile(std::string target, size_t bufferSize)
-    : target_(std::move(target)), buffer_(bufferSize == 0 ? 1 : bufferSize) {
-  // The temporary file sits beside the target so that the final rename stays
-  // on one file system.
-  // A short name keeps a target whose own name is near the length limit
-  // writable.
-  fd_ = os::CreateTemporary(std::string(os::FolderOf(target_)), &temp_);
-  if (fd_ < 0) {
-    temp_.clear();
-    Fail(errno);
+    : target_(std::move(target)),
+      buffer_(new char[bufferSize == 0 ? 1 : bufferSize]),
+      capacity_(bufferSize == 0 ? 1 : bufferSize) {
+  // The temporary file sits in the target's folder so that putting it in
+  // place is a rename on one file system.
+  folder_ = std::string(os::FolderOf(target_));
+  if (UnnamedFilesUsable()) {
+    fd_ = os::CreateUnnamed(folder_);
+    if (fd_ >= 0) {
+      unnamed_ = true;
+      return;
+    }
   }
+  // Named file: the name is listed for the signal handler before the file
+  // exists, so there is no moment when an interrupt would miss it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_ = TempName(folder_);
+    tempSlot_ = RememberTempName(temp_);
+    fd_ = os::CreateNew(temp_);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    ForgetName();
+    if (error != EEXIST) {
+      Fail(error);
+      return;
+    }
+  }
+  if (fd_ < 0) Fail(EEXIST);
 }
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) os::CloseFile(fd_);
   if (!committed_ && !temp_.empty()) os::RemoveFile(temp_);
+  ForgetName();
+}
+
+void OutputFile::ForgetName() {
+  ForgetTempName(tempSlot_);
+  tempSlot_ = -1;
+  temp_.clear();
 }
 
 void OutputFile::Fail(int error) {
@@ -32,7 +123,7 @@ void OutputFile::Fail(int error) {
 
 bool OutputFile::Flush() {
   if (used_ == 0 || !Ok()) return Ok();
-  if (!WriteAll(fd_, buffer_.data(), used_)) {
+  if (!WriteAll(fd_, buffer_.get(), used_)) {
     Fail(errno);
     return false;
   }
@@ -44,7 +135,7 @@ bool OutputFile::Write(const void* data, size_t length) {
   if (!Ok()) return false;
   const char* p = static_cast<const char*>(data);
   written_ += length;
-  if (length >= buffer_.size()) {
+  if (length >= capacity_) {
     if (!Flush()) return false;
     if (!WriteAll(fd_, p, length)) {
       Fail(errno);
@@ -52,36 +143,101 @@ bool OutputFile::Write(const void* data, size_t length) {
     }
     return true;
   }
-  if (used_ + length > buffer_.size() && !Flush()) return false;
-  std::memcpy(buffer_.data() + used_, p, length);
+  if (used_ + length > capacity_ && !Flush()) return false;
+  std::memcpy(buffer_.get() + used_, p, length);
   used_ += length;
   return true;
 }
 
 char* OutputFile::Room(size_t n) {
   if (!Ok()) return nullptr;
-  if (used_ + n > buffer_.size()) {
+  if (used_ + n > capacity_) {
     if (!Flush()) return nullptr;
-    if (n > buffer_.size()) buffer_.resize(n);
+    if (n > capacity_) {
+      buffer_.reset(new char[n]);
+      capacity_ = n;
+    }
   }
-  return buffer_.data() + used_;
+  return buffer_.get() + used_;
 }
 
-bool OutputFile::Commit() {
-  if (committed_) return Ok();
+bool OutputFile::Prepare() {
   if (!Flush()) return false;
-  int fd = fd_;
+  if (unnamed_) {
+    // The unnamed file gets a name beside the target only now, for the
+    // moment until the rename.
+    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+      temp_ = TempName(folder_);
+      tempSlot_ = RememberTempName(temp_);
+      if (os::NameUnnamed(fd_, temp_)) break;
+      const int error = errno;
+      ForgetName();
+      if (error != EEXIST) {
+        Fail(error);
+        return false;
+      }
+    }
+    if (temp_.empty()) {
+      Fail(EEXIST);
+      return false;
+    }
+  }
+  const int fd = fd_;
   fd_ = -1;
   if (!os::CloseFile(fd)) {
     Fail(errno);
     return false;
   }
+  // A folder of the target's name would refuse the rename; find out before
+  // any file of the run replaces its target.
+  if (os::IsFolder(target_)) {
+    Fail(EISDIR);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Place() {
+  int64_t budget = gPlaceFaultAfter.load();
+  if (budget == 0) {
+    Fail(EIO);
+    return false;
+  }
+  if (budget > 0) gPlaceFaultAfter.store(budget - 1);
   if (!os::PutInPlace(temp_, target_)) {
     Fail(errno);
     return false;
   }
   committed_ = true;
+  ForgetName();
   return true;
+}
+
+bool OutputFile::Commit() {
+  if (committed_) return Ok();
+  OutputFile* self = this;
+  return CommitOutputs({&self, 1}).ok;
+}
+
+CommitResult CommitOutputs(std::span<OutputFile* const> files) {
+  CommitResult result;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->committed_) continue;
+    if (!files[i]->Ok() || !files[i]->Prepare()) {
+      result.ok = false;
+      result.failed = i;
+      return result;
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->committed_ && !files[i]->Place()) {
+      result.ok = false;
+      result.failed = i;
+      return result;
+    }
+    result.placed = i + 1;
+  }
+  return result;
 }
 
 }  // namespace px

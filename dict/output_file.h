@@ -1,15 +1,34 @@
 #pragma once
 // An output file that replaces its target only when it is complete: bytes go
-// through a buffer into a temporary file beside the target, which is renamed
-// over the target by Commit(). Until then any earlier file stays untouched;
-// a writer destroyed without Commit() removes its temporary file.
+// through a buffer into a temporary file in the target's folder, which is put
+// in place over the target by Commit(). Until then any earlier file stays
+// untouched. The temporary file is unnamed where the system allows it, so
+// that nothing is left however the process ends; otherwise it is a named
+// file that the destructor removes, and that InstallTemporaryFileCleanup()
+// removes when the process is interrupted.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace px {
+
+class OutputFile;
+
+struct CommitResult {
+  bool ok = true;
+  size_t failed = 0;  // the file that failed, when !ok
+  size_t placed = 0;  // files that replaced their targets (the first ones)
+};
+
+// Puts several files in place as one: every file is completed and made ready
+// first, and only then do they replace their targets, in the given order. A
+// failure before the first replacement leaves every target as it was; one
+// after it (the system refusing a rename) leaves the first `placed` replaced.
+CommitResult CommitOutputs(std::span<OutputFile* const> files);
 
 class OutputFile {
  public:
@@ -27,26 +46,52 @@ class OutputFile {
     used_ += n;
     written_ += n;
   }
-  // Flushes, closes and renames over the target. False on any failure.
+  // Flushes, closes and puts the file in place over the target. False on
+  // any failure.
   bool Commit();
 
   bool Ok() const { return error_ == 0; }
   int ErrorNumber() const { return error_; }
   const std::string& Target() const { return target_; }
   uint64_t BytesWritten() const { return written_; }
+  // True while the bytes go to an unnamed file (no name until Commit).
+  bool Unnamed() const { return unnamed_; }
 
  private:
+  friend CommitResult CommitOutputs(std::span<OutputFile* const> files);
+
   bool Flush();
   void Fail(int error);
+  // The steps of a commit: every byte written and the file closed under a
+  // temporary name, ready to be renamed; then the rename.
+  bool Prepare();
+  bool Place();
+  void ForgetName();
 
   std::string target_;
-  std::string temp_;
+  std::string folder_;  // the target's folder, for the temporary names
+  std::string temp_;    // the temporary name, while the file has one
+  int tempSlot_ = -1;   // its place in the list removed on a signal
   int fd_ = -1;
   int error_ = 0;
+  bool unnamed_ = false;
   bool committed_ = false;
   uint64_t written_ = 0;
-  std::vector<char> buffer_;
+  // Left uninitialised: only the bytes composed in it are ever touched.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t used_ = 0;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the named temporary files of
+// unfinished outputs before the process ends as the signal would end it.
+// Signals that are ignored, or already handled, are left alone.
+void InstallTemporaryFileCleanup();
+
+// Test seams. Unnamed temporary files can be turned off to exercise the
+// named ones. Placing can be made to fail (EIO) once this many further files
+// have been placed; negative disables it.
+void SetUnnamedTemporaryFilesForTesting(bool allowed);
+void SetPlaceFaultAfterForTesting(int64_t places);
 
 }  // namespace px

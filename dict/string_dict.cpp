@@ -17,6 +17,7 @@ constexpr size_t kPoolBlock = 1 << 20;
 
 void PXCStringDict::ReleaseDict() {
   fileBytes_.Reset();
+  loadWarnings_.clear();
   pool_.clear();
   poolBlockUsed_ = 0;
   poolBlockSize_ = 0;

@@ -41,6 +41,9 @@ class PXCStringDict {
   uint32_t LoadFromTXTFileA(const char* path);
   // Why the last load failed, as a log line ending in CR LF; empty otherwise.
   const std::string& LoadError() const { return loadError_; }
+  // What the last successful load read past or cannot give back as it was,
+  // as log lines ending in CR LF; empty when nothing.
+  const std::string& LoadWarnings() const { return loadWarnings_; }
 
   void ReleaseDict();
   uint32_t GetTextSize() const { return textSize_; }
@@ -79,10 +82,11 @@ class PXCStringDict {
   int SetResText(uint32_t index, const char* text, char* StringDictRes::*field,
                  uint32_t StringDictRes::*length);
   char* CopyToPool(const char* text, size_t length);
-  bool Parse(char* begin, char* end);
+  bool Parse(char* begin, uint64_t size);
 
   std::string path_;
   std::string loadError_;
+  std::string loadWarnings_;
   ByteBlock fileBytes_;                      // a loaded file, parsed in place
   std::vector<std::unique_ptr<char[]>> pool_;  // copies made by the writers
   size_t poolBlockUsed_ = 0;
@@ -106,9 +110,12 @@ bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, st
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 
 // Orders `indices` (into `entries`) by ENG as CompareResText does; indices
-// of equal ENG texts stay in ascending order. The ENG texts must hold no zero
-// byte inside their lengths.
-void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices);
+// of equal ENG texts stay in ascending order, or with DropLater only the
+// first of them stays. The ENG texts must hold no zero byte inside their
+// lengths.
+enum class Repeats { Keep, DropLater };
+void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices,
+                      Repeats repeats = Repeats::Keep);
 
 // 1 equal, 2 a before b, 3 a after b: unsigned bytes, shorter prefix first.
 int CompareResText(const char* a, const char* b);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/two_threads.h"
 #include "dict/keyword_matcher.h"
-#include "functions/two_halves.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -89,7 +89,9 @@ uint32_t RunPickByEngKeywords(JobContext* context) {
   std::vector<char> holds(count, 1);
   if (!pickAll)
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-      for (uint32_t i = begin; i < end; ++i) holds[i] = matcher.ContainsAny(EngOf((*dict01)[i]));
+      matcher.ForEachText(
+          begin, end, [&](uint32_t i) { return EngOf((*dict01)[i]); },
+          [&](uint32_t i, bool found) { holds[i] = found; });
     });
   std::vector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {

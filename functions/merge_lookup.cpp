@@ -8,8 +8,8 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/two_threads.h"
 #include "functions/eng_index.h"
-#include "functions/two_halves.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"

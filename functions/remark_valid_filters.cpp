@@ -2,11 +2,10 @@
 
 #include <span>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/two_threads.h"
 #include "dict/text_routines.h"
 #include "dict/keyword_matcher.h"
 #include "runner/progress_chunk.h"
@@ -42,36 +41,15 @@ constexpr const char* kHeader =
     "输出剩余的到新资源，源文件不做改动。\r\n\r\n\r\n";
 }  // namespace valid_filter
 
-// Marks the entries whose Remark00 holds a key. Each remark lies in its own
-// stretch of the file's bytes, so the scan waits on memory more than it
-// computes: the remarks a few entries ahead are fetched early, and on a
-// large dictionary two threads scan one half each (the matcher is only
-// read).
+// Marks the entries whose Remark00 holds a key, on two threads (the matcher
+// is only read).
 void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatcher& matcher,
                        std::vector<char>& drop) {
-  auto scan = [&](size_t begin, size_t end) {
-    constexpr size_t kAhead = 16;
-    for (size_t i = begin; i < end; ++i) {
-#if defined(__GNUC__)
-      if (i + kAhead < end) __builtin_prefetch(entries[i + kAhead].remark00);
-#endif
-      drop[i] = matcher.ContainsAny({entries[i].remark00, entries[i].remark00Length}) ? 1 : 0;
-    }
-  };
-  constexpr size_t kParallelFrom = 1 << 16;
-  const size_t middle = entries.size() / 2;
-  if (entries.size() < kParallelFrom || std::thread::hardware_concurrency() < 2) {
-    scan(0, entries.size());
-    return;
-  }
-  std::thread helper;
-  try {
-    helper = std::thread(scan, middle, entries.size());
-  } catch (const std::system_error&) {
-    scan(middle, entries.size());  // no thread to be had: scan it here
-  }
-  scan(0, middle);
-  if (helper.joinable()) helper.join();
+  InTwoHalves(static_cast<uint32_t>(entries.size()), [&](uint32_t begin, uint32_t end) {
+    matcher.ForEachText(
+        begin, end, [&](uint32_t i) { return std::string_view(entries[i].remark00, entries[i].remark00Length); },
+        [&](uint32_t i, bool found) { drop[i] = found ? 1 : 0; });
+  });
 }
 
 // The end of both functions: the kept entries of dictionary 01, written by

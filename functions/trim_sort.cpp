@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "dict/format.h"
-#include "dict/text_routines.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -35,7 +34,19 @@ OutputJob DictJob(std::string path, std::string header, std::chrono::system_cloc
           }};
 }
 
-std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
+// TrimBlanks with the length that the load already knows: a loaded text
+// holds no zero byte before its end.
+void TrimEng(StringDictRes& res) {
+  char* text = res.eng;
+  uint32_t n = res.engLength;
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+  while (n > 0 && *text == ' ') {
+    ++text;
+    --n;
+  }
+  res.eng = text;
+  res.engLength = n;
+}
 
 }  // namespace
 
@@ -56,7 +67,7 @@ uint32_t RunTrimSort(JobContext* context) {
   for (uint32_t i = 0; i < count; ++i) {
     progress.Before(i);
     StringDictRes& res = (*source)[i];
-    res.eng = TrimBlanks(res.eng, &res.engLength);
+    TrimEng(res);
     if (res.engLength != 0) order.push_back(i);
   }
   progress.Finish();
@@ -67,17 +78,11 @@ uint32_t RunTrimSort(JobContext* context) {
   // survives, exactly as if the entries were looked up one by one. The two
   // outputs are lists of the survivors' places in dictionary 01, written
   // straight from its bytes: no text and no entry is copied.
-  SortIndicesByENG(source->View(), order);
+  SortIndicesByENG(source->View(), order, Repeats::DropLater);
   std::vector<char> survives(count, 0);
-  size_t kept = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && EngOf((*source)[order[k]]) == EngOf((*source)[order[k - 1]])) continue;
-    survives[order[k]] = 1;
-    order[kept++] = order[k];
-  }
-  order.resize(kept);
+  for (uint32_t i : order) survives[i] = 1;
   std::vector<uint32_t> fileOrder;
-  fileOrder.reserve(kept);
+  fileOrder.reserve(order.size());
   for (uint32_t i = 0; i < count; ++i)
     if (survives[i]) fileOrder.push_back(i);
 

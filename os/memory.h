@@ -7,7 +7,8 @@
 
 namespace px::os {
 
-// Zero-filled, page-aligned; null when the memory cannot be had.
+// Zero-filled, page-aligned (on Linux at a 2 MB boundary); null when the
+// memory cannot be had. `size` is a whole number of 2 MB pages.
 void* MapMemory(size_t size);
 void UnmapMemory(void* p, size_t size);
 

@@ -48,6 +48,11 @@ PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat) 
 void RunFrame::ShowCount(uint32_t count, const char* countLineFormat) {
   port_.ProgressShow(true);
   port_.LogReplace(Format(countLineFormat, count));
+  // What the loads read past goes right under the count, where the user
+  // looks first.
+  std::string warnings;
+  for (const auto& store : stores_) warnings += store->LoadWarnings();
+  if (!warnings.empty()) port_.LogAppend(warnings);
 }
 
 bool RunFrame::Confirm(std::string_view question) {
@@ -108,16 +113,37 @@ bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
   if (!jobs.empty()) produce(0);
   for (std::thread& helper : helpers) helper.join();
 
-  bool allOk = true;
-  for (size_t j = 0; j < jobs.size(); ++j) {
-    bool ok = produced[j] && files[j]->Commit();
-    if (!ok && allOk) {
-      int error = files[j]->ErrorNumber();
-      Fail(Format(text::kWriteFailed, jobs[j].path.c_str(), error != 0 ? os::ErrorText(error).c_str() : "out of memory"));
+  CommitResult result;
+  for (size_t j = 0; j < jobs.size() && result.ok; ++j) {
+    if (!produced[j]) {
+      result.ok = false;
+      result.failed = j;
     }
-    allOk = allOk && ok;
   }
-  return allOk;
+  if (result.ok) {
+    std::vector<OutputFile*> all;
+    for (auto& file : files) all.push_back(file.get());
+    result = CommitOutputs(all);
+  }
+  if (result.ok) return true;
+
+  const int error = files[result.failed]->ErrorNumber();
+  const char* path = jobs[result.failed].path.c_str();
+  const std::string reasonText = error != 0 ? os::ErrorText(error) : "out of memory";
+  const char* reason = reasonText.c_str();
+  auto list = [&](size_t from, size_t to) {
+    std::string lines;
+    for (size_t j = from; j < to; ++j) lines += (j > from ? "\n" : "") + jobs[j].path;
+    return lines;
+  };
+  if (jobs.size() == 1)
+    Fail(Format(text::kWriteFailed, path, reason));
+  else if (result.placed == 0)
+    Fail(Format(text::kWriteFailedNoneReplaced, path, reason, list(0, jobs.size()).c_str()));
+  else
+    Fail(Format(text::kWriteFailedSomeReplaced, path, reason, list(0, result.placed).c_str(),
+                list(result.placed, jobs.size()).c_str()));
+  return false;
 }
 
 void RunFrame::Report(std::string_view text) {

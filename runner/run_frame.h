@@ -28,6 +28,13 @@ inline constexpr const char* kSameAsSource =
     "保存后的新资源文件不能是来源文件！！！\n\n即：必须保存为新文件！！！防止丢失原版资源！！！";
 inline constexpr const char* kSavingLine = "正在保存内存数据到文件中，请等待……\r\n";
 inline constexpr const char* kWriteFailed = "写入文件失败：%s\n\n%s\n\n原有文件（如果存在）保持不变。";
+// A run with several outputs writes all of them or none; the lists hold one
+// path a line.
+inline constexpr const char* kWriteFailedNoneReplaced =
+    "写入文件失败：%s\n\n%s\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n%s";
+inline constexpr const char* kWriteFailedSomeReplaced =
+    "写入文件失败：%s\n\n%s\n\n以下文件已经替换为本次运行的结果：\n%s\n\n"
+    "以下文件没有写入，原有文件（如果存在）保持不变：\n%s";
 inline constexpr const char* kCaptionError = "错误";
 inline constexpr const char* kCaptionQuestion = "问题";
 inline constexpr const char* kCaptionNotice = "提示";
@@ -79,8 +86,9 @@ class RunFrame {
   // With one file, `produce` runs on the calling thread, so a function that
   // writes while it handles its entries may drive the port from it.
   bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
-  // Several output files, produced side by side; each is committed only when
-  // it is complete, in the given order. Shows the first failure.
+  // Several output files, produced side by side and committed as one: none
+  // replaces its target unless every one is complete. On failure shows a
+  // message that names every file and which of them were replaced.
   bool WriteOutputs(std::vector<OutputJob> jobs);
 
   // Step 7: log append and the information box.

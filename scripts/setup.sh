@@ -9,6 +9,7 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   time
+  clang libclang-rt-dev
   desktop-file-utils lintian
   libreoffice-calc-nogui unzip
 )

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,7 +175,12 @@ TEST(CliTest, TransformsExitZeroWhenDoneAndOneWhenRefused) {
 TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   TempDir dir;
   WriteFileBytes(dir.File("lf-only.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");
-  for (const std::string name : {"missing.txt", "lf-only.txt"}) {
+  std::vector<std::string> names{"missing.txt", "lf-only.txt"};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0644), 0);  // no writer: must not wait for one
+  names.push_back("fifo.txt");
+#endif
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     CliResult r = RunCli(dir, {"run", "00", "--dict01", name, "--yes"});
     EXPECT_EQ(r.status, 1);
@@ -174,6 +188,70 @@ TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
     EXPECT_FALSE(r.out.empty());  // the reason, in the log
   }
 }
+
+#ifdef _WIN32
+TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
+  GTEST_SKIP() << "signals are POSIX's; Windows has the console's Ctrl-C handler, which a test cannot send to a process without a console";
+}
+#else
+// Ctrl-C while the outputs are written: the run leaves no temporary file and
+// no output, or, if it had finished, both whole outputs.
+TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes(NumberedEntries(100000)));
+  int log[2];
+  ASSERT_EQ(::pipe(log), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(log[1], 1);
+    ::dup2(null, 2);
+    ::close(log[0]);
+    if (::chdir(dir.Path().c_str()) != 0) ::_exit(127);
+    ::execl(PXDICT_CLI, PXDICT_CLI, "run", "00", "--dict01", "D", "--yes", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(log[1]);
+  // The saving line comes just before the outputs are opened.
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; out.find("正在保存内存数据到文件中") == std::string::npos &&
+                  (n = ::read(log[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  // Then wait until it holds an output open: a file in the folder other
+  // than the source (an unnamed one shows as "#inode (deleted)").
+  int status = 0;
+  bool ended = false;
+  for (bool writing = false; !writing && !ended;) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+      writing = writing || (target.starts_with(dir.Path() + "/") && target != dir.File("D"));
+    }
+  }
+  ::kill(pid, SIGINT);
+  ::close(log[0]);
+  if (!ended) {
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  }
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
+    names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(names, std::vector<std::string>{"D"});
+  } else {
+    // Finished before the signal came.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"D", "D.repeat.txt", "D.sort.txt"}));
+    EXPECT_TRUE(ReadFileBytes(dir.File("D.sort.txt")).ends_with("kqmrt_res_All_End\r\n"));
+  }
+}
+#endif
 
 TEST(CliTest, FilterRunExitsWithItsOutcome) {
   TempDir dir;

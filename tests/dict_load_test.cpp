@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dict/file_io.h"
+#include "dict/format.h"
 #include "dict/string_dict.h"
 #include "os/file.h"
 #include "tests/support/dict_fixture.h"
@@ -198,6 +199,86 @@ TEST(DictLoadParse, ZeroByteEndsTheSearch) {
   });
 }
 
+// A file of a mebibyte and more is parsed in two halves side by side; the
+// entries must be those of one parse from the start, whatever lies at the
+// middle.
+class DictLoadHalves : public ::testing::Test {
+ protected:
+  static constexpr unsigned kCount = 8000;  // about 1.3 MB
+  void SetUp() override {
+    entries = test::NumberedEntries(kCount);
+    bytes = DictBytes(entries);
+    ASSERT_GT(bytes.size(), 1u << 20);
+    // The first entry that begins in the upper half.
+    middleEntry = static_cast<unsigned>(std::count_if(entries.begin(), entries.end(), [&, at = size_t{0}](const Entry&) mutable {
+      at = bytes.find("\r\nkqmrt_res_No.", at + 1);
+      return at < bytes.size() / 2;
+    }));
+    ASSERT_GT(middleEntry, 0u);
+    ASSERT_LT(middleEntry, kCount);
+  }
+  std::vector<Texts> Expected() const {
+    std::vector<Texts> out;
+    for (const Entry& e : entries) out.push_back(TextsFrom(e));
+    return out;
+  }
+  // Replaces `what` in the entry with this index.
+  void Spoil(unsigned index, const std::string& what, const std::string& with) {
+    const size_t entryAt = bytes.find(Format("kqmrt_res_No.%08u", index));
+    const size_t at = bytes.find(what, entryAt);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, what.size(), with);
+  }
+
+  std::vector<Entry> entries;
+  std::string bytes;
+  unsigned middleEntry = 0;
+};
+
+TEST_F(DictLoadHalves, EntriesAreThoseOfOneParse) {
+  const LoadResult result = LoadBytes(bytes);
+  EXPECT_EQ(result.count, kCount);
+  EXPECT_EQ(result.texts, Expected());
+  EXPECT_EQ(result.error, "");
+}
+
+TEST_F(DictLoadHalves, EntryMergedAcrossTheMiddle) {
+  // The entry before the middle loses its CHI start marker (the file keeps
+  // its size), so it takes the CHI and Remark00 of the first entry of the
+  // upper half.
+  Spoil(middleEntry - 1, "kqmrt_res_CHI_Start\r\n", "kqmrt_res_CHI_Xtart\r\n");
+  std::vector<Texts> expected = Expected();
+  expected[middleEntry - 1] = {entries[middleEntry - 1].eng, entries[middleEntry].chi, ""};
+  expected.erase(expected.begin() + middleEntry);
+  const LoadResult result = LoadBytes(bytes);
+  EXPECT_EQ(result.count, kCount - 1);
+  EXPECT_EQ(result.texts, expected);
+}
+
+TEST_F(DictLoadHalves, FailureAndWarningsCountEntriesFromTheStart) {
+  Spoil(kCount - 3, Format("eng%06u\r\n", kCount - 3), "kqmrt_res_ENG_End!!");
+  test::TempDir dir;
+  const std::string path = dir.File("dict.txt");
+  test::WriteFileBytes(path, bytes);
+  PXCStringDict dict;
+  ASSERT_EQ(dict.LoadFromTXTFileA(path.c_str()), kCount);
+  EXPECT_EQ(dict.LoadWarnings(),
+            Format("警告：第%08u条资源的ENG部分含有关键字 kqmrt_res_ENG_End，保存后无法原样读回。\r\n", kCount - 3));
+
+  Spoil(kCount - 1, "kqmrt_res_Remark00_End\r\n", "kqmrt_res_Remark00_Xnd\r\n");
+  EXPECT_EQ(LoadBytes(bytes).error, Format("没有找到 Remark00 段结束关键字，第%u个资源\r\n", kCount - 1));
+}
+
+TEST_F(DictLoadHalves, ZeroByteInTheLowerHalfHidesTheUpperHalf) {
+  const size_t at = bytes.find(Format("\r\nkqmrt_res_No.%08u", middleEntry / 2));
+  bytes.insert(at, 1, '\0');
+  const LoadResult result = LoadBytes(bytes);
+  std::vector<Texts> expected = Expected();
+  expected.resize(middleEntry / 2);
+  EXPECT_EQ(result.count, middleEntry / 2);
+  EXPECT_EQ(result.texts, expected);
+}
+
 TEST(DictLoadFailure, MissingSectionMarkerNamesSectionAndEntry) {
   const std::string threeEntries = DictBytes({kOpen, kTwoLines, kClose});
   const size_t lastEntry = threeEntries.rfind("\r\nkqmrt_res_No.");
@@ -228,10 +309,17 @@ TEST(DictLoadFailure, EntryIndexCountsFromZeroAndZeroByteHidesMarkers) {
   EXPECT_EQ(first.count, 0u);
   EXPECT_EQ(first.error, "没有找到 ENG 段起始关键字，第0个资源\r\n");
 
-  const LoadResult zeroInText = LoadBytes(DictBytes({kOpen, {"b", "x\0y"s, ""}}));
+  // A zero byte that hides the marker is named as the cause, with its offset.
+  const std::string zeroBytes = DictBytes({kOpen, {"b", "x\0y"s, ""}});
+  const LoadResult zeroInText = LoadBytes(zeroBytes);
   EXPECT_EQ(zeroInText.count, 0u);
   EXPECT_TRUE(zeroInText.texts.empty());
-  EXPECT_EQ(zeroInText.error, "没有找到 CHI 段结束关键字，第1个资源\r\n");
+  EXPECT_EQ(zeroInText.error, "读取第1个资源的 CHI 段结束关键字时，在第" + std::to_string(zeroBytes.find('\0')) +
+                                  "字节处遇到零字节\r\n");
+  // A marker that is missing is still called missing, zero byte or not.
+  const LoadResult missingBeforeZero =
+      LoadBytes(EraseFirst(DictBytes({kOpen}), "kqmrt_res_CHI_End\r\n") + "\0tail"s);
+  EXPECT_EQ(missingBeforeZero.error, "没有找到 CHI 段结束关键字，第0个资源\r\n");
 }
 
 bool Contains(const std::string& text, const std::string& part) {

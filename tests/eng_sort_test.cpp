@@ -64,5 +64,30 @@ TEST(EngSortTest, LargeRandomTablesMatchAComparisonSort) {
   EXPECT_EQ(order, expected);
 }
 
+// Texts that share a prefix of a mebibyte: the sort goes eight bytes deeper
+// 131,072 times, which must not take a frame of the call stack each time.
+TEST(EngSortTest, MebibyteSharedPrefixes) {
+  const std::string prefix(1 << 20, 'a');
+  std::vector<std::string> texts{prefix + "c", prefix, prefix + "b", prefix, prefix + "c", "a"};
+  auto entries = Entries(texts);
+  std::vector<uint32_t> order{0, 1, 2, 3, 4, 5};
+  SortIndicesByENG(entries, order);
+  EXPECT_EQ(order, (std::vector<uint32_t>{5, 1, 3, 2, 0, 4}));
+}
+
+TEST(EngSortTest, DroppingRepeatsKeepsTheFirstOfEachText) {
+  std::mt19937 random(11);
+  std::vector<std::string> texts(5'000);
+  for (std::string& text : texts) text = std::string(random() % 20, 'x') + static_cast<char>('a' + random() % 3);
+  auto entries = Entries(texts);
+  std::vector<uint32_t> order(texts.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  SortIndicesByENG(entries, order, Repeats::DropLater);
+  std::vector<uint32_t> expected;
+  for (uint32_t i : ExpectedOrder(texts))
+    if (expected.empty() || texts[i] != texts[expected.back()]) expected.push_back(i);
+  EXPECT_EQ(order, expected);
+}
+
 }  // namespace
 }  // namespace px::test

@@ -1,6 +1,7 @@
 // The many-keyword search: whether any keyword occurs in a text, as a plain
 // substring search over every keyword would say.
 
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -75,11 +76,17 @@ TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
     // follow their fail links).
     const KeywordMatcher dense = MatcherOf(keys);
     const KeywordMatcher sparse = MatcherOf(keys, 1);
-    for (int t = 0; t < 20; ++t) {
-      const std::string s = text(16);
+    std::vector<std::string> texts;
+    for (int t = 0; t < 20; ++t) texts.push_back(text(16));
+    for (const std::string& s : texts) {
       ASSERT_EQ(dense.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
       ASSERT_EQ(sparse.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
     }
+    // Many texts at once, in lanes that finish at different times.
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    std::unique_ptr<bool[]> found(new bool[views.size()]);
+    sparse.ContainsAnyOfEach(views, {found.get(), views.size()});
+    for (size_t t = 0; t < texts.size(); ++t) ASSERT_EQ(found[t], AnyByFind(keys, texts[t])) << texts[t];
   }
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "dict/file_io.h"
 #include "dict/text_codec.h"
 #include "runner/execute.h"
@@ -176,6 +179,69 @@ TEST_F(RunFrameTest, FailedWriteKeepsTheEarlierFileAndSaysSo) {
   EXPECT_EQ(port.messages[0].caption, "错误");
   EXPECT_NE(port.messages[0].text.find(out), std::string::npos);
   EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
+// A run's outputs replace their targets all together or not at all; when
+// the system refuses a rename after others were done, the message says which
+// files were replaced.
+TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
+  struct Case {
+    const char* name;
+    bool folderAtSecond;   // the second name is taken by a folder
+    int64_t writeFault;    // bytes before the disk is full; -1 none
+    int64_t placeFault;    // renames before one fails; -1 none
+    const char* firstAfter;
+    const char* reasonAndLists;
+  };
+  const Case cases[] = {
+      {"folder", true, -1, -1, "old 1",
+       "写入文件失败：{2}\n\nIs a directory\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
+      {"disk full", false, 100, -1, "old 1",
+       "写入文件失败：{2}\n\nInput/output error\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
+      {"rename refused", false, -1, 1, "new 1",
+       "写入文件失败：{2}\n\nInput/output error\n\n以下文件已经替换为本次运行的结果：\n{1}\n\n"
+       "以下文件没有写入，原有文件（如果存在）保持不变：\n{2}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir out;
+    const std::string first = out.File("1.txt"), second = out.File("2.txt");
+    WriteFileBytes(first, "old 1");
+    if (c.folderAtSecond) {
+      ASSERT_TRUE(std::filesystem::create_directory(second));
+    } else {
+      WriteFileBytes(second, "old 2");
+    }
+    port.messages.clear();
+    {
+      RunFrame frame(context, kAlwaysLocked);
+      std::vector<OutputJob> jobs;
+      jobs.push_back({first, [](OutputFile& file) { return file.Write(std::string(100, '1')); }});
+      jobs.push_back({second, [](OutputFile& file) { return file.Write(std::string(100, '2')); }});
+      // Both files are written in full when they are committed, the first first.
+      SetWriteFaultAfterBytesForTesting(c.writeFault);
+      SetPlaceFaultAfterForTesting(c.placeFault);
+      EXPECT_FALSE(frame.WriteOutputs(std::move(jobs)));
+      SetWriteFaultAfterBytesForTesting(-1);
+      SetPlaceFaultAfterForTesting(-1);
+    }
+    EXPECT_EQ(ReadFileBytes(first), c.firstAfter == std::string("new 1") ? std::string(100, '1') : c.firstAfter);
+    if (!c.folderAtSecond) {
+      EXPECT_EQ(ReadFileBytes(second), "old 2");
+    }
+    std::string expected = c.reasonAndLists;
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{1}", first}, {"{2}", second}})
+      for (size_t at; (at = expected.find(key)) != std::string::npos;) expected.replace(at, key.size(), value);
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].caption, "错误");
+    EXPECT_EQ(port.messages[0].text, expected);
+    EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(out.Path()))
+      names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.txt", "2.txt"}));  // no temporary file left
+  }
 }
 
 TEST_F(RunFrameTest, WriteIntoAMissingFolderFails) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "dict/file_io.h"
+#include "dict/format.h"
 #include "functions/trim_sort.h"
 #include "runner/execute.h"
 #include "runner/job_context.h"
@@ -144,6 +145,68 @@ TEST_F(TrimSortTest, LargeSourceLogsWindowLinesAndTally) {
   std::string sorted = ReadFileBytes(source + ".sort.txt");
   EXPECT_NE(sorted.find("kqmrt_res_No.00008000\r\n"), std::string::npos);
   EXPECT_EQ(sorted.find("kqmrt_res_No.00008001\r\n"), std::string::npos);
+}
+
+// An entry with exactly these bytes between each start marker and its end
+// marker: the reader drops the two bytes before an end marker.
+std::string RawEntry(const std::string& eng, const std::string& chi, const std::string& remark) {
+  return "\r\nkqmrt_res_No.0\r\nkqmrt_res_ENG_Start\r\n" + eng + "kqmrt_res_ENG_End\r\n" +
+         "kqmrt_res_CHI_Start\r\n" + chi + "kqmrt_res_CHI_End\r\n" + "kqmrt_res_Remark00_Start\r\n" +
+         remark + "kqmrt_res_Remark00_End\r\n";
+}
+
+std::string ZeroWarning(const std::string& bytes) {
+  return "警告：第" + std::to_string(bytes.find('\0')) + "字节处是零字节，其后的内容被忽略。\r\n";
+}
+
+// What a load read past, or cannot give back as it was, is logged right
+// under the count line.
+TEST_F(TrimSortTest, LoadWarningsFollowTheCountLine) {
+  using namespace std::string_literals;
+  const std::string kTail = "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
+  const std::string zeroBetween = "h" + EntryBytes(0, {"a", "", ""}) + "\0"s + EntryBytes(1, {"b", "", ""}) + kTail;
+  std::string manyMarkers = "h";
+  std::string twentyLines;
+  for (int i = 0; i < 21; ++i) {
+    manyMarkers += RawEntry("e" + std::to_string(i) + "\r\n", "\r\n", "note kqmrt_res_Remark00_End..");
+    if (i < 20)
+      twentyLines += Format("警告：第%08d条资源的Remark00部分含有关键字 kqmrt_res_Remark00_End，保存后无法原样读回。\r\n", i);
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int count;
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {"complete file", DictBytes({{"a", "", ""}}), 1, ""},
+      {"zero byte before an entry", zeroBetween, 1, ZeroWarning(zeroBetween)},
+      {"zero bytes and blank lines after the tail", DictBytes({{"a", "", ""}}) + "\0\0\r\n\0"s, 1, ""},
+      {"no end marker", "h" + EntryBytes(0, {"a", "", ""}), 1,
+       "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n"},
+      {"texts ending in their end marker's name",
+       "h" + RawEntry("Open kqmrt_res_ENG_End!!", "x kqmrt_res_CHI_End\t\t", "\r\n") + kTail, 1,
+       "警告：第00000000条资源的ENG部分含有关键字 kqmrt_res_ENG_End，保存后无法原样读回。\r\n"
+       "警告：第00000000条资源的CHI部分含有关键字 kqmrt_res_CHI_End，保存后无法原样读回。\r\n"},
+      // Markers of other sections, and start markers, read back as they were.
+      {"texts holding markers that read back",
+       "h" + RawEntry("kqmrt_res_CHI_End\r\nkqmrt_res_ENG_Start\r\n", "kqmrt_res_ENG_End\r\nx\r\n", "\r\n") + kTail,
+       1, ""},
+      {"at most twenty such lines, then the count", manyMarkers + kTail, 21,
+       twentyLines + "警告：共有21处资源文本含有关键字，以上只列出前20处。\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = dir.File("dict.txt");
+    WriteFileBytes(source, c.bytes);
+    ScriptedPort casePort;
+    casePort.dict01 = source;
+    JobContext caseContext;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(RunTrimSort(&caseContext), 1u);
+    EXPECT_EQ(casePort.log.substr(0, casePort.log.find("开始 做查重")),
+              Format("资源数量：%d\r\n", c.count) + c.warnings);
+  }
 }
 
 }  // namespace
