@@ -208,7 +208,7 @@ namespace {
 // zero, not a missing marker, is why the search failed.
 bool HiddenBehind(const char* zero, const char* fileEnd, std::string_view needle) {
   return zero < fileEnd &&
-         ::memmem(zero + 1, static_cast<size_t>(fileEnd - zero - 1), needle.data(), needle.size()) != nullptr;
+         std::string_view(zero + 1, static_cast<size_t>(fileEnd - zero - 1)).find(needle) != std::string_view::npos;
 }
 
 // Whether anything but zero bytes and blank lines follows the zero at `zero`.
@@ -366,7 +366,8 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
   if (whole.zero < fileEnd && ContentBehind(whole.zero, fileEnd))
     loadWarnings_ += Format("警告：第%llu字节处是零字节，其后的内容被忽略。\r\n",
                             static_cast<unsigned long long>(whole.zero - begin));
-  if (::memmem(whole.cursor, static_cast<size_t>(fileEnd - whole.cursor), "kqmrt_res_All_End", 17) == nullptr)
+  if (std::string_view(whole.cursor, static_cast<size_t>(fileEnd - whole.cursor)).find("kqmrt_res_All_End") ==
+      std::string_view::npos)
     loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
   for (size_t i = 0; i < whole.markerTexts.size() && i < kMaxMarkerWarnings; ++i) {
     const MarkerText& marker = whole.markerTexts[i];
