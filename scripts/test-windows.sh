@@ -16,12 +16,10 @@ cmake --build build-host --target pxdict pxdict_gen >/dev/null
 
 export WINEPREFIX="$root/build-windows/wineprefix"
 export WINEDEBUG=-all
-# The Wine server started first, and kept a few seconds after its last
-# program: otherwise the first test starts it, and it holds ctest's pipes.
+# The prefix made, and the Wine server started apart from ctest's pipes
+# (wine-run.sh starts it with `wineserver -p3`, kept 3 seconds after its
+# last program): otherwise the first test starts it, and it holds them.
 scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-"$wineserver" -p3
 
 PXDICT_HOST_BUILD="$root/build-host" \
   ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
