@@ -101,13 +101,26 @@ void CPX_StringDict_ToolsDlg::OnSelectionChange() {
   controls_.logBox->setPlainText(px::ui::ToDisplayText(row.help));
 }
 
-void CPX_StringDict_ToolsDlg::OnBrowseDict01() { BrowseInto(dict01Text_); }
+void CPX_StringDict_ToolsDlg::OnBrowseDict01() {
+  // A function that reads something other than a dictionary names its own
+  // filter; there is then no single extension to add.
+  const int index = controls_.functionCombo->currentIndex();
+  const auto catalogue = px::FunctionCatalogue();
+  if (index >= 0 && index < static_cast<int>(catalogue.size()) &&
+      !catalogue[static_cast<size_t>(index)].dict01Filter.empty()) {
+    BrowseInto(dict01Text_, catalogue[static_cast<size_t>(index)].dict01Filter, {});
+    return;
+  }
+  BrowseInto(dict01Text_, px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension);
+}
 
-void CPX_StringDict_ToolsDlg::OnBrowseDict02() { BrowseInto(dict02Text_); }
+void CPX_StringDict_ToolsDlg::OnBrowseDict02() {
+  BrowseInto(dict02Text_, px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension);
+}
 
-void CPX_StringDict_ToolsDlg::BrowseInto(QString& field) {
-  const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(px::kTxtSaveDialog.filter),
-                                    px::ui::ToDefaultSuffix(px::kTxtSaveDialog.defaultExtension)};
+void CPX_StringDict_ToolsDlg::BrowseInto(QString& field, std::string_view filter,
+                                         std::string_view defaultExtension) {
+  const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension)};
   const std::optional<QString> path = services_.ChooseOpenFile(this, spec);
   if (!path) return;
   ReadControls();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <string_view>
 
 #include "app/dialog_port.h"
 #include "app/dialog_template.h"
@@ -55,7 +56,8 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   void OnBrowseDict02();
   void OnExecute();
 
-  void BrowseInto(QString& field);
+  // The Open dialog with a filter ("label|pattern||" and "*.ext").
+  void BrowseInto(QString& field, std::string_view filter, std::string_view defaultExtension);
   // The data exchange: all controls into the fields, or all fields into the controls.
   void ReadControls();
   void WriteControls();

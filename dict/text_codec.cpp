@@ -1,5 +1,9 @@
 #include "dict/text_codec.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "os/code_page.h"
 
 namespace px {
@@ -55,6 +59,198 @@ bool GbkCodeUnitTest::Ask(char16_t unit) {
   const bool yes = converter_->converter.Convert(in, 2, out) != 0;
   known_[unit] = yes ? kYes : kNo;
   return yes;
+}
+
+}  // namespace px
+
+// --- Whole dictionary texts between GBK and UTF-8 ---------------------------
+
+namespace px {
+namespace {
+
+// One character's answer, kept: 0 not asked yet, kNoChar when it does not
+// convert, else its length (1 to 3) in the top byte and its bytes below,
+// the first in the lowest byte.
+constexpr uint32_t kNoChar = 0xFF000000u;
+
+uint32_t Packed(const unsigned char* bytes, size_t length) {
+  if (length == 0 || length > 3) return kNoChar;
+  uint32_t v = static_cast<uint32_t>(length) << 24;
+  for (size_t i = 0; i < length; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+  return v;
+}
+
+char* PutPacked(char* out, uint32_t packed) {
+  const uint32_t length = packed >> 24;
+  for (uint32_t i = 0; i < length; ++i) *out++ = static_cast<char>((packed >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// Copies the ASCII bytes from p on (up to end) to out; returns how many.
+// Most dictionary text is ASCII, so it goes eight bytes at a time.
+size_t CopyAscii(const unsigned char* p, const unsigned char* end, char* out, bool write) {
+  const unsigned char* const start = p;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    if (write) std::memcpy(out + (p - start), p, 8);
+    p += 8;
+  }
+  while (p < end && *p < 0x80) {
+    if (write) out[p - start] = static_cast<char>(*p);
+    ++p;
+  }
+  return static_cast<size_t>(p - start);
+}
+
+}  // namespace
+
+class GbkToUtf8::Cache {
+ public:
+  // Pairs by lead and trail byte; the single bytes 0x80 and 0xFF by value.
+  uint32_t Pair(unsigned char lead, unsigned char trail) {
+    uint32_t& known = pairs_[(static_cast<size_t>(lead) << 8) | trail];
+    if (known == 0) {
+      const unsigned char in[2] = {lead, trail};
+      unsigned char out[os::CharConverter::kMaxOut];
+      known = Packed(out, converter_.Convert(in, 2, out));
+    }
+    return known;
+  }
+  uint32_t Single(unsigned char b) {
+    uint32_t& known = singles_[b];
+    if (known == 0) {
+      unsigned char out[os::CharConverter::kMaxOut];
+      known = Packed(out, converter_.Convert(&b, 1, out));
+    }
+    return known;
+  }
+
+ private:
+  os::CharConverter converter_{os::Encoding::Gbk, os::Encoding::Utf8};
+  std::array<uint32_t, 0x10000> pairs_{};
+  std::array<uint32_t, 0x100> singles_{};
+};
+
+class Utf8ToGbkStrict::Cache {
+ public:
+  // Characters of the Basic Multilingual Plane are kept; GBK holds nothing
+  // beyond it, and such characters are asked each time.
+  uint32_t Char(const unsigned char* bytes, size_t length, char32_t codePoint) {
+    if (codePoint > 0xFFFF) return Ask(bytes, length);
+    uint32_t& known = bmp_[codePoint];
+    if (known == 0) known = Ask(bytes, length);
+    return known;
+  }
+
+ private:
+  uint32_t Ask(const unsigned char* bytes, size_t length) {
+    unsigned char out[os::CharConverter::kMaxOut];
+    return Packed(out, converter_.Convert(bytes, length, out));
+  }
+
+  os::CharConverter converter_{os::Encoding::Utf8, os::Encoding::Gbk};
+  std::array<uint32_t, 0x10000> bmp_{};
+};
+
+namespace {
+
+// The walk shared by finding faults and converting: `write` false only
+// checks. Stops at the first fault, or at the first character that begins
+// at or after maxTaken.
+template <bool kWrite>
+CodecStep GbkWalk(GbkToUtf8::Cache& cache, std::string_view text, size_t maxTaken, char* out,
+                  CodecFault* fault) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = begin + text.size();
+  const auto* const stop = begin + std::min(maxTaken, text.size());
+  const auto* p = begin;
+  char* o = out;
+  while (p < stop) {
+    const size_t ascii = CopyAscii(p, stop, o, kWrite);
+    p += ascii;
+    if (kWrite) o += ascii;
+    if (p >= stop) break;
+    const unsigned char b = *p;
+    // A lead byte takes the next byte with it whatever that is, so a fault
+    // names both; 0x80 (the euro sign) and 0xFF stand alone.
+    const bool lead = b >= 0x81 && b <= 0xFE;
+    uint32_t packed = kNoChar;
+    size_t length = 1;
+    if (!lead) {
+      packed = cache.Single(b);
+    } else if (p + 1 < end) {
+      length = 2;
+      packed = cache.Pair(b, p[1]);
+    }
+    if (packed == kNoChar) {
+      if (fault != nullptr) *fault = {static_cast<size_t>(p - begin), length, CodecFaultKind::kNotSource};
+      break;
+    }
+    if (kWrite) o = PutPacked(o, packed);
+    p += length;
+  }
+  return {static_cast<size_t>(p - begin), static_cast<size_t>(o - out)};
+}
+
+bool IsReplacementByte(const unsigned char* p, size_t length) {
+  return length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD;
+}
+
+template <bool kWrite>
+CodecStep Utf8Walk(Utf8ToGbkStrict::Cache& cache, std::string_view text, size_t maxTaken, char* out,
+                   CodecFault* fault) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = begin + text.size();
+  const auto* const stop = begin + std::min(maxTaken, text.size());
+  const auto* p = begin;
+  char* o = out;
+  while (p < stop) {
+    const size_t ascii = CopyAscii(p, stop, o, kWrite);
+    p += ascii;
+    if (kWrite) o += ascii;
+    if (p >= stop) break;
+    const Utf8Char c = DecodeUtf8(p, end);
+    // The lenient decoder turns a malformed sequence into U+FFFD; only the
+    // character's own three bytes are that character.
+    if (c.codePoint == kReplacementChar && !IsReplacementByte(p, c.length)) {
+      if (fault != nullptr) *fault = {static_cast<size_t>(p - begin), c.length, CodecFaultKind::kNotSource};
+      break;
+    }
+    const uint32_t packed = cache.Char(p, c.length, c.codePoint);
+    if (packed == kNoChar) {
+      if (fault != nullptr) *fault = {static_cast<size_t>(p - begin), c.length, CodecFaultKind::kNotInTarget};
+      break;
+    }
+    if (kWrite) o = PutPacked(o, packed);
+    p += c.length;
+  }
+  return {static_cast<size_t>(p - begin), static_cast<size_t>(o - out)};
+}
+
+}  // namespace
+
+GbkToUtf8::GbkToUtf8() : cache_(std::make_unique<Cache>()) {}
+GbkToUtf8::~GbkToUtf8() = default;
+
+bool GbkToUtf8::FindFault(std::string_view text, CodecFault* fault) {
+  return GbkWalk<false>(*cache_, text, text.size(), nullptr, fault).taken < text.size();
+}
+
+CodecStep GbkToUtf8::Convert(std::string_view text, size_t maxTaken, char* out) {
+  return GbkWalk<true>(*cache_, text, maxTaken, out, nullptr);
+}
+
+Utf8ToGbkStrict::Utf8ToGbkStrict() : cache_(std::make_unique<Cache>()) {}
+Utf8ToGbkStrict::~Utf8ToGbkStrict() = default;
+
+bool Utf8ToGbkStrict::FindFault(std::string_view text, CodecFault* fault) {
+  return Utf8Walk<false>(*cache_, text, text.size(), nullptr, fault).taken < text.size();
+}
+
+CodecStep Utf8ToGbkStrict::Convert(std::string_view text, size_t maxTaken, char* out) {
+  return Utf8Walk<true>(*cache_, text, maxTaken, out, nullptr);
 }
 
 }  // namespace px

@@ -113,4 +113,71 @@ class GbkCodeUnitTest {
   std::array<uint8_t, 0x10000> known_{};
 };
 
+// --- Whole dictionary texts between GBK and UTF-8 ---------------------------
+// Strict both ways: nothing is replaced or dropped. A text either converts
+// whole or names the first bytes that stand in the way. The code page's
+// answers come from iconv, asked once per character and kept.
+
+// Why a text does not convert.
+enum class CodecFaultKind {
+  kNotSource,     // the bytes are not valid in the source encoding
+  kNotInTarget,   // a valid character that the target encoding lacks
+};
+
+struct CodecFault {
+  size_t at;       // offset of the first bytes that stand in the way
+  size_t length;   // how many bytes they are (1 to 4)
+  CodecFaultKind kind;
+};
+
+// One step of a conversion: the input bytes taken and the bytes written.
+struct CodecStep {
+  size_t taken;
+  size_t written;
+};
+
+// GBK (code page 936, the euro sign at 0x80 included) to UTF-8.
+class GbkToUtf8 {
+ public:
+  // The most output bytes per input byte (0x80 becomes three bytes).
+  static constexpr size_t kGrowth = 3;
+
+  GbkToUtf8();
+  ~GbkToUtf8();
+  GbkToUtf8(const GbkToUtf8&) = delete;
+  GbkToUtf8& operator=(const GbkToUtf8&) = delete;
+
+  // The first bytes of text that are not GBK, or none.
+  bool FindFault(std::string_view text, CodecFault* fault);
+  // Converts whole characters of text that begin within its first maxTaken
+  // bytes into out (room for kGrowth bytes per byte taken). The text must
+  // convert (FindFault found nothing).
+  CodecStep Convert(std::string_view text, size_t maxTaken, char* out);
+
+  class Cache;  // the code page's answers, in the source only
+
+ private:
+  std::unique_ptr<Cache> cache_;
+};
+
+// UTF-8 to GBK (code page 936, the euro sign at 0x80 included).
+class Utf8ToGbkStrict {
+ public:
+  // GBK never takes more bytes than UTF-8 for the same character.
+  static constexpr size_t kGrowth = 1;
+
+  Utf8ToGbkStrict();
+  ~Utf8ToGbkStrict();
+  Utf8ToGbkStrict(const Utf8ToGbkStrict&) = delete;
+  Utf8ToGbkStrict& operator=(const Utf8ToGbkStrict&) = delete;
+
+  bool FindFault(std::string_view text, CodecFault* fault);
+  CodecStep Convert(std::string_view text, size_t maxTaken, char* out);
+
+  class Cache;  // the code page's answers, in the source only
+
+ private:
+  std::unique_ptr<Cache> cache_;
+};
+
 }  // namespace px

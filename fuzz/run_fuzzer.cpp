@@ -1,9 +1,9 @@
-// Fuzzes every available function through the scripted port: a fuzzed
-// dictionary 01 and a fuzzed text for edit 1003, the answer Yes, outputs in
-// a scratch folder. Functions join the fuzzing as their catalogue rows
-// become available.
+// Fuzzes every function of the catalogue through the scripted port: a
+// fuzzed dictionary 01 and a fuzzed text for edit 1003, the answer Yes,
+// outputs in a scratch folder. A new catalogue row joins the fuzzing as it
+// is added.
 //
-// Input: byte 0 picks the function among the available rows (its low seven
+// Input: byte 0 picks the function among the catalogue's rows (its low seven
 // bits) and whether edit 1003 names a file holding the parameter bytes, as a
 // second dictionary, or holds those bytes as its text (its top bit); bytes
 // 1 and 2 give the parameter's length (little endian); the parameter
@@ -25,17 +25,16 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-std::vector<const px::DictFunction*> AvailableRows() {
+std::vector<const px::DictFunction*> CatalogueRows() {
   std::vector<const px::DictFunction*> rows;
-  for (const px::DictFunction& row : px::FunctionCatalogue())
-    if (row.available) rows.push_back(&row);
+  for (const px::DictFunction& row : px::FunctionCatalogue()) rows.push_back(&row);
   return rows;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::vector<const px::DictFunction*> rows = AvailableRows();
+  static const std::vector<const px::DictFunction*> rows = CatalogueRows();
   if (size < 3 || rows.empty()) return 0;
   const px::DictFunction& row = *rows[(data[0] & 0x7F) % rows.size()];
   const bool parameterIsFile = (data[0] & 0x80) != 0;

@@ -3,9 +3,11 @@
 #include "export/dat_export.h"
 #include "export/excel_workbook.h"
 #include "export/partner_export.h"
+#include "export/workbook_import.h"
 #include "functions/case_convert.h"
 #include "functions/chinese_separator.h"
 #include "functions/code_mode.h"
+#include "functions/dict_encoding.h"
 #include "functions/duplicate_mark.h"
 #include "functions/escape_form.h"
 #include "functions/identity_rules.h"
@@ -162,6 +164,21 @@ const DictFunction kCatalogue[] = {
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n",
      kDict01Edit | kDict01Browse,
      RunDatExport},
+    {28, "41",
+     "功能号41：转换资源编码，GBK字典转换为UTF-8字典。",
+     "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n将ENG、CHI、Remark00三部分的字符串从GBK编码转换为UTF-8编码，输出到新字典文件中，源文件不做改动。\r\n转换后的字典可以用功能号40输出Excel文件。如果有不是GBK编码的字节，不会输出文件，并提示是第几个资源。\r\n",
+     kDict01Edit | kDict01Browse,
+     RunGbkToUtf8Dict},
+    {29, "42",
+     "功能号42：转换资源编码，UTF-8字典转换为GBK字典。",
+     "功能号42：转换资源编码，UTF-8字典转换为GBK字典。\r\n将ENG、CHI、Remark00三部分的字符串从UTF-8编码转换为GBK编码，输出到新字典文件中，源文件不做改动。\r\n就是功能号41的回转。如果有GBK编码中没有的字符，不会输出文件，并提示是第几个资源。\r\n",
+     kDict01Edit | kDict01Browse,
+     RunUtf8ToGbkDict},
+    {30, "43",
+     "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。",
+     "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。\r\n\r\n就是功能号40的回转。Excel文件可以是功能号40输出的文件，也可以是用Excel或LibreOffice另存的“XML 表格 2003”（*.xml）或“Excel 工作簿”（*.xlsx）。\r\n翻译好的中文放在CHI部分；ENG、Remark00和换行保持导出时的样子。输出的字典可以用功能号42转换为GBK字典。\r\n",
+     kDict01Edit | kDict01Browse,
+     RunWorkbookImport, "Excel文件（*.xls;*.xml;*.xlsx）|*.xls;*.xml;*.xlsx||"},
 };
 
 }  // namespace

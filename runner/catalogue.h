@@ -1,5 +1,6 @@
 #pragma once
-// The table of the 28 functions. It fills the combo box, `pxdict list` and
+// The table of the functions: the 28 of the combo box's first release and
+// the round trip's 41 to 43 after them. It fills the combo box, `pxdict list` and
 // `pxdict help`, and names the worker that Execute starts.
 
 #include <cstdint>
@@ -14,12 +15,15 @@ struct JobContext;
 using WorkerFn = uint32_t (*)(JobContext*);
 
 struct DictFunction {
-  int index;               // place in the combo box, 0 to 27
-  std::string_view number; // "00" .. "25", "40", "50"
+  int index;               // place in the combo box, 0 to 30
+  std::string_view number; // "00" .. "25", "40", "50", "41" .. "43"
   std::string_view title;  // combo box line (UTF-8)
   std::string_view help;   // log box text on selection (UTF-8, CR LF)
   InputSet inputsShown;    // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
   WorkerFn worker;
+  // The Open dialog's filter of button 1001 ("label|pattern||"); empty for
+  // the dictionary filter. Only functions that read something else set it.
+  std::string_view dict01Filter = {};
 };
 
 std::span<const DictFunction> FunctionCatalogue();

@@ -19,4 +19,10 @@ std::string RunHeader(std::string_view formatUtf8, std::chrono::system_clock::ti
                 param.c_str());
 }
 
+std::string RunHeaderUtf8(std::string_view formatUtf8, std::chrono::system_clock::time_point now) {
+  const std::string format(formatUtf8);
+  StampTime t = BeijingTime(now);
+  return Format(format.c_str(), kFileVersion, t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
 }  // namespace px

@@ -13,5 +13,8 @@ namespace px {
 // The title lines reach the file as GBK bytes.
 std::string RunHeader(std::string_view formatUtf8, std::chrono::system_clock::time_point now,
                       std::string_view paramGbk = {});
+// The same header with its title lines kept in UTF-8, for files whose texts
+// are UTF-8.
+std::string RunHeaderUtf8(std::string_view formatUtf8, std::chrono::system_clock::time_point now);
 
 }  // namespace px

@@ -17,7 +17,7 @@ scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=c
 
 # Seeds: every dictionary among the test fixtures. The run target reads a
 # three-byte prefix first (function, parameter length), so its seeds get one
-# that spreads them over the available functions, with no parameter, and
+# that spreads them over the functions, with no parameter, and
 # with the fixture itself as the parameter (or second dictionary).
 seeds="$dir/seeds"
 rm -rf "$seeds"

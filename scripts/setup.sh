@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-dev
   desktop-file-utils lintian
   libreoffice-calc-nogui unzip
+  libexpat1-dev libzip-dev
 )
 
 missing=()

@@ -7,12 +7,12 @@
 namespace px::test {
 namespace {
 
-TEST(CatalogueTest, HasAll28RowsInComboOrder) {
+TEST(CatalogueTest, HasAllRowsInComboOrder) {
   auto rows = FunctionCatalogue();
-  ASSERT_EQ(rows.size(), 28u);
+  ASSERT_EQ(rows.size(), 31u);
   const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09",
                            "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
-                           "20", "21", "22", "23", "24", "25", "40", "50"};
+                           "20", "21", "22", "23", "24", "25", "40", "50", "41", "42", "43"};
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i].index, static_cast<int>(i));
@@ -26,6 +26,7 @@ TEST(CatalogueTest, HasAll28RowsInComboOrder) {
   }
   EXPECT_EQ(FindFunctionByNumber("40")->index, 26);
   EXPECT_EQ(FindFunctionByNumber("50")->index, 27);
+  EXPECT_EQ(FindFunctionByNumber("43")->index, 30);
   EXPECT_EQ(FindFunctionByNumber("26"), nullptr);
 }
 
@@ -34,9 +35,16 @@ TEST(CatalogueTest, InputsShownPerRow) {
   const InputSet both = kDict01Edit | kDict01Browse;
   const InputSet withParam = both | kDict02Edit;
   const InputSet withDict02 = withParam | kDict02Browse;
-  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27}) EXPECT_EQ(rows[i].inputsShown, both) << i;
+  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27, 28, 29, 30}) EXPECT_EQ(rows[i].inputsShown, both) << i;
   for (int i : {12, 15, 16, 17, 22, 23}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
   for (int i : {2, 4, 5, 6, 13, 14, 24, 25}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
+}
+
+TEST(CatalogueTest, OnlyTheWorkbookImportBrowsesForOtherFiles) {
+  auto rows = FunctionCatalogue();
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i].dict01Filter.empty(), i != 30) << i;
+  EXPECT_EQ(rows[30].dict01Filter, "Excel文件（*.xls;*.xml;*.xlsx）|*.xls;*.xml;*.xlsx||");
 }
 
 TEST(CatalogueTest, TextsKeepTheirBackslashesQuotesAndLineBreaks) {

@@ -10,6 +10,7 @@
 
 #include "dict/file_io.h"
 #include "dict/text_codec.h"
+#include "runner/catalogue.h"
 #include "runner/execute.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
@@ -336,7 +337,7 @@ TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
   JobContext context;
   context.dialog = &port;
   EXPECT_FALSE(Execute(context, -1));
-  EXPECT_FALSE(Execute(context, 28));
+  EXPECT_FALSE(Execute(context, static_cast<int>(FunctionCatalogue().size())));
   // Index 2 is function 02; its dictionary 01 is missing, so the run ends
   // with its load-failure box and the inputs enabled again.
   port.dict01 = "/nonexistent/one.txt";

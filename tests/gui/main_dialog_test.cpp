@@ -39,7 +39,7 @@ class MainDialogTest : public DialogTestBase {
     QVERIFY(!dialog_->windowIcon().isNull());
 
     const auto catalogue = px::FunctionCatalogue();
-    QCOMPARE(Combo()->count(), 28);
+    QCOMPARE(Combo()->count(), 31);
     for (const px::DictFunction& row : catalogue)
       QCOMPARE(Combo()->itemText(row.index), QString::fromUtf8(row.title.data(), qsizetype(row.title.size())));
     QCOMPARE(Combo()->currentIndex(), 0);
@@ -65,6 +65,7 @@ class MainDialogTest : public DialogTestBase {
     QTest::newRow("22 parameter only") << 22 << true << false;
     QTest::newRow("40 at index 26") << 26 << false << false;
     QTest::newRow("50 at index 27") << 27 << false << false;
+    QTest::newRow("43 at index 30") << 30 << false << false;
   }
 
   void selectionShowsTheFunctionsInputs() {
@@ -144,6 +145,19 @@ class MainDialogTest : public DialogTestBase {
     QCOMPARE(call.owner, dialog_.get());
     QCOMPARE(call.spec.nameFilter, QStringLiteral("字典文件（*.txt） (*.txt)"));
     QCOMPARE(call.spec.defaultSuffix, QStringLiteral("txt"));
+  }
+
+  void browseForAWorkbookUsesTheFunctionsFilter() {
+    // Function 43 reads a workbook, so button 1001 offers workbooks.
+    Combo()->setCurrentIndex(30);
+    services_->AnswerPath(QStringLiteral("/data/译文.xlsx"));
+    QTest::mouseClick(Get<QPushButton>("button1001"), Qt::LeftButton);
+    QCOMPARE(Get<QLineEdit>("edit1000")->text(), QStringLiteral("/data/译文.xlsx"));
+    QCOMPARE(services_->Calls().size(), size_t(1));
+    const RecordedCall& call = services_->Calls().front();
+    QCOMPARE(call.kind, RecordedCall::Kind::OpenFile);
+    QCOMPARE(call.spec.nameFilter, QStringLiteral("Excel文件（*.xls;*.xml;*.xlsx） (*.xls *.xml *.xlsx)"));
+    QCOMPARE(call.spec.defaultSuffix, QString());
   }
 
   void enterAndEscDoNothing_data() {

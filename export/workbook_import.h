@@ -1,0 +1,72 @@
+#pragma once
+// Function 43: the workbook that function 40 writes, after translation in
+// Excel or LibreOffice, back into a UTF-8 dictionary.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict/string_dict.h"
+#include "export/workbook_reader.h"
+
+namespace px {
+
+struct JobContext;
+
+uint32_t RunWorkbookImport(JobContext* context);
+
+// Where an entry's first row is.
+struct WorkbookPlace {
+  uint32_t sheet;  // index into WorkbookEntries::SheetNames()
+  uint32_t row;
+};
+
+// Turns the rows of an exported workbook into entries of `store`, with the
+// texts still in the cells' escaped form; checks that the rows are exactly
+// those that the export writes.
+class WorkbookEntries : public WorkbookRowSink {
+ public:
+  explicit WorkbookEntries(PXCStringDict& store) : store_(store) {}
+
+  bool BeginSheet(std::string_view name) override;
+  bool Row(const WorkbookRow& row) override;
+  bool EndSheet() override;
+  // After the last sheet: completes the last entry. False when the workbook
+  // has no sheet or no entry.
+  bool Finish();
+
+  // Why the rows were refused: the sheet, the row (0 for the workbook as a
+  // whole) and the reason.
+  const std::string& FaultSheet() const { return faultSheet_; }
+  uint32_t FaultRow() const { return faultRow_; }
+  const std::string& FaultReason() const { return faultReason_; }
+
+  const std::vector<std::string>& SheetNames() const { return sheetNames_; }
+  const std::vector<WorkbookPlace>& Places() const { return places_; }
+
+ private:
+  enum class SheetState { kHeader, kData, kEnded };
+  bool Refuse(uint32_t row, std::string reason);
+  void CompleteEntry();
+
+  PXCStringDict& store_;
+  std::vector<std::string> sheetNames_;
+  std::vector<WorkbookPlace> places_;
+  SheetState state_ = SheetState::kHeader;
+  uint32_t lastRow_ = 0;
+  bool inEntry_ = false;
+  bool engEnded_ = false;
+  std::string_view lastBreak_;
+  std::string eng_, chi_, remark_;
+  std::string chiPending_, remarkPending_;  // breaks not yet followed by text
+  std::string faultSheet_;
+  uint32_t faultRow_ = 0;
+  std::string faultReason_;
+};
+
+// Undoes the export's escapes in place: a doubled backslash is one, "\xHH"
+// is the byte HH. Returns the new length; the text is zero-terminated there.
+uint32_t UndoCellEscapes(char* text, uint32_t length);
+
+}  // namespace px

@@ -1,0 +1,154 @@
+#include "export/workbook_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "export/workbook_xlsx.h"
+#include "export/xml_stream.h"
+
+namespace px {
+namespace {
+
+// A row or column number of an ss:Index attribute; 0 when it is not one.
+uint32_t IndexValue(const char* text) {
+  uint64_t v = 0;
+  if (text == nullptr || *text == '\0') return 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    if (v > UINT32_MAX / 2) return 0;
+  }
+  return static_cast<uint32_t>(v);
+}
+
+// XML Spreadsheet 2003: Workbook > Worksheet > Table > Row > Cell > Data.
+// Rows and cells may skip ahead with ss:Index (LibreOffice leaves empty
+// cells out that way); a cell may span columns with ss:MergeAcross. The
+// text of a Data element includes that of its rich-text children.
+class Xml2003Reader : public XmlHandler {
+ public:
+  explicit Xml2003Reader(WorkbookRowSink& sink) : sink_(sink) {}
+
+  void Start(const char* name, const char** attributes) override {
+    ++depth_;
+    const std::string_view local = LocalName(name);
+    if (depth_ == 1) {
+      if (local != "Workbook") Refuse(kNotWorkbook);
+    } else if (local == "Worksheet" && depth_ == 2) {
+      sheetDepth_ = depth_;
+      rowNumber_ = 0;
+      const char* sheetName = AttributeValue(attributes, "Name");
+      if (!sink_.BeginSheet(sheetName != nullptr ? sheetName : "")) Stop();
+    } else if (local == "Table" && sheetDepth_ != 0 && depth_ == sheetDepth_ + 1) {
+      tableDepth_ = depth_;
+    } else if (local == "Row" && tableDepth_ != 0 && depth_ == tableDepth_ + 1) {
+      rowDepth_ = depth_;
+      const char* index = AttributeValue(attributes, "Index");
+      const uint32_t number = index != nullptr ? IndexValue(index) : rowNumber_ + 1;
+      if (number <= rowNumber_) return Refuse("行的 ss:Index 不正确：" + std::string(index));
+      rowNumber_ = number;
+      for (std::string& cell : row_.cells) cell.clear();
+      row_.textBeyond = false;
+      row_.number = number;
+      nextColumn_ = 1;
+    } else if (local == "Cell" && rowDepth_ != 0 && depth_ == rowDepth_ + 1) {
+      cellDepth_ = depth_;
+      const char* index = AttributeValue(attributes, "Index");
+      column_ = index != nullptr ? IndexValue(index) : nextColumn_;
+      if (column_ < nextColumn_) return Refuse("单元格的 ss:Index 不正确：" + std::string(index));
+      const char* merge = AttributeValue(attributes, "MergeAcross");
+      nextColumn_ = column_ + 1 + (merge != nullptr ? IndexValue(merge) : 0);
+    } else if (local == "Data" && cellDepth_ != 0 && depth_ == cellDepth_ + 1) {
+      dataDepth_ = depth_;
+    }
+  }
+
+  void End(const char*) override {
+    if (depth_ == dataDepth_) {
+      dataDepth_ = 0;
+    } else if (depth_ == cellDepth_) {
+      cellDepth_ = 0;
+    } else if (depth_ == rowDepth_) {
+      rowDepth_ = 0;
+      if (!sink_.Row(row_)) Stop();
+    } else if (depth_ == tableDepth_) {
+      tableDepth_ = 0;
+    } else if (depth_ == sheetDepth_) {
+      sheetDepth_ = 0;
+      if (!sink_.EndSheet()) Stop();
+    }
+    --depth_;
+  }
+
+  void Text(const char* text, size_t length) override {
+    if (dataDepth_ == 0 || length == 0) return;
+    if (column_ >= 1 && column_ <= kWorkbookColumns) {
+      row_.cells[column_ - 1].append(text, length);
+    } else {
+      row_.textBeyond = true;
+    }
+  }
+
+ private:
+  static constexpr const char* kNotWorkbook = "不是 XML 表格 2003 文件。";
+
+  WorkbookRowSink& sink_;
+  WorkbookRow row_;
+  uint32_t depth_ = 0;
+  uint32_t sheetDepth_ = 0, tableDepth_ = 0, rowDepth_ = 0, cellDepth_ = 0, dataDepth_ = 0;
+  uint32_t rowNumber_ = 0;
+  uint32_t column_ = 0;
+  uint32_t nextColumn_ = 1;
+};
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+long ReadSome(int fd, char* buffer, size_t capacity) {
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, capacity);
+    if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+  }
+}
+
+}  // namespace
+
+WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why) {
+  FileDescriptor file(path);
+  if (file.Get() < 0) {
+    *why = std::string("无法打开文件：") + std::strerror(errno);
+    return WorkbookRead::kUnreadable;
+  }
+  unsigned char magic[4] = {};
+  const long got = ReadSome(file.Get(), reinterpret_cast<char*>(magic), sizeof magic);
+  if (got == 4 && std::memcmp(magic, "PK\x03\x04", 4) == 0) return ReadXlsxWorkbook(path, sink, why);
+  if (got == 4 && std::memcmp(magic, "\xD0\xCF\x11\xE0", 4) == 0) {
+    *why = "这是二进制格式的 Excel 97-2003 工作簿，请先另存为“XML 表格 2003”或“Excel 工作簿（*.xlsx）”。";
+    return WorkbookRead::kUnreadable;
+  }
+  if (got < 0 || ::lseek(file.Get(), 0, SEEK_SET) != 0) {
+    *why = "读取文件失败。";
+    return WorkbookRead::kUnreadable;
+  }
+  Xml2003Reader reader(sink);
+  const XmlResult result =
+      ParseXml(reader, [&](char* buffer, size_t capacity) { return ReadSome(file.Get(), buffer, capacity); }, why);
+  if (result == XmlResult::kBad) return WorkbookRead::kUnreadable;
+  return result == XmlResult::kStopped ? WorkbookRead::kStoppedBySink : WorkbookRead::kDone;
+}
+
+}  // namespace px

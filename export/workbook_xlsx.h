@@ -1,0 +1,16 @@
+#pragma once
+// The Office Open XML half of the workbook reader (.xlsx).
+
+#include <string>
+
+#include "export/workbook_reader.h"
+
+namespace px {
+
+WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why);
+
+// Undoes the "_xHHHH_" form in which .xlsx texts carry UTF-16 code units
+// (control characters, and "_x" itself as "_x005F_").
+std::string DecodeXlsxEscapes(std::string_view text);
+
+}  // namespace px

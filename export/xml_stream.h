@@ -1,0 +1,57 @@
+#pragma once
+// A streaming XML reader over expat for the workbook readers: bytes go in as
+// they are read, so a workbook of any size needs little memory. Names come
+// as written, with their prefixes.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace px {
+
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  // attributes: name, value, name, value, ..., nullptr.
+  virtual void Start(const char* name, const char** attributes) = 0;
+  virtual void End(const char* name) = 0;
+  virtual void Text(const char* text, size_t length) = 0;
+
+  // Called from a handler: stops the parse after the current callback.
+  void Stop();
+  // Stops the parse as not readable, with a reason.
+  void Refuse(std::string why);
+  bool Stopped() const { return stopped_; }
+  const std::string& Refusal() const { return refusal_; }
+
+ private:
+  friend class XmlStream;
+  void* parser_ = nullptr;
+  bool stopped_ = false;
+  std::string refusal_;
+};
+
+enum class XmlResult { kDone, kStopped, kBad };
+
+// Reads bytes with read(buffer, capacity) (the count, 0 at the end, -1 on
+// failure) and parses them with handler. kBad sets *why.
+XmlResult ParseXml(XmlHandler& handler, const std::function<long(char*, size_t)>& read, std::string* why);
+
+// The part of a name after its prefix. Names are matched without their
+// namespaces: expat's namespace processing costs more than the reading
+// itself, and no two names that the readers look for differ only there.
+inline std::string_view LocalName(const char* name) {
+  std::string_view n(name);
+  const size_t colon = n.rfind(':');
+  return colon == std::string_view::npos ? n : n.substr(colon + 1);
+}
+
+// The value of the attribute whose local name is `local`, or nullptr.
+inline const char* AttributeValue(const char** attributes, std::string_view local) {
+  for (const char** a = attributes; *a != nullptr; a += 2)
+    if (LocalName(a[0]) == local) return a[1];
+  return nullptr;
+}
+
+}  // namespace px

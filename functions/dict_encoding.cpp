@@ -1,0 +1,183 @@
+#include "functions/dict_encoding.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "dict/dict_format.h"
+#include "dict/format.h"
+#include "dict/text_codec.h"
+#include "runner/progress_chunk.h"
+#include "runner/run_frame.h"
+#include "runner/run_header.h"
+
+namespace px {
+namespace {
+
+// What tells the two directions apart.
+struct ConversionTexts {
+  const char* question;
+  const char* header;  // RunHeader format
+  bool headerUtf8;     // the header is written in the target encoding
+  const char* notSource;
+  const char* notInTarget;
+  const char* done;
+};
+
+constexpr const char* kStartLine = "开始 转换资源编码 ……\r\n";
+constexpr const char* kSections[] = {"eng", "chi", "remark00"};
+
+constexpr ConversionTexts kToUtf8{
+    "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？",
+    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+    "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n\r\n\r\n",
+    true,
+    "第%08d个资源的%s部分含有不是GBK编码的字节：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
+    "",  // every GBK character has a UTF-8 form
+    "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
+};
+
+constexpr ConversionTexts kToGbk{
+    "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？",
+    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+    "功能号42：转换资源编码，UTF-8字典转换为GBK字典。\r\n\r\n\r\n",
+    false,
+    "第%08d个资源的%s部分含有不是UTF-8编码的字节：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
+    "第%08d个资源的%s部分含有GBK编码中没有的字符：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
+    "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
+};
+
+// Texts are converted a piece at a time, so a huge text needs no output
+// room of its own size.
+constexpr size_t kPiece = 1 << 16;
+
+std::string HexBytes(std::string_view text, const CodecFault& fault) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < fault.length && fault.at + i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[fault.at + i]);
+    if (!out.empty()) out += ' ';
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0F];
+  }
+  return out;
+}
+
+std::string_view TextOf(const StringDictRes& res, int section) {
+  switch (section) {
+    case 0: return {res.eng, res.engLength};
+    case 1: return {res.chi, res.chiLength};
+    default: return {res.remark00, res.remark00Length};
+  }
+}
+
+template <typename Codec>
+bool WriteConverted(OutputFile& out, Codec& codec, std::string_view text) {
+  while (!text.empty()) {
+    const size_t piece = std::min(text.size(), kPiece);
+    // A character that begins inside the piece may end just after it.
+    char* room = out.Room(Codec::kGrowth * (piece + 4));
+    if (room == nullptr) return false;
+    const CodecStep step = codec.Convert(text, piece, room);
+    if (step.taken == 0) return false;  // cannot happen on checked text
+    out.Advance(step.written);
+    text.remove_prefix(step.taken);
+  }
+  return true;
+}
+
+void PutNumberLine(OutputFile& out, uint32_t number) {
+  char line[] = "\r\nkqmrt_res_No.00000000\r\n";
+  char* digit = line + marker::kNumber.size() + 7;
+  for (int i = 0; i < 8; ++i, number /= 10) *digit-- = static_cast<char>('0' + number % 10);
+  out.Write(line, sizeof line - 1);
+}
+
+// The written form of the dictionary writer, with every text converted.
+template <typename Codec>
+bool WriteDict(OutputFile& out, Codec& codec, const PXCStringDict& dict, const std::string& header,
+               std::chrono::system_clock::time_point now) {
+  static constexpr std::string_view kAfter[] = {
+      "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n",
+      "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n",
+      "\r\nkqmrt_res_Remark00_End\r\n",
+  };
+  out.Write(header);
+  out.Write(SaveHeaderLine(now));
+  for (uint32_t i = 0; i < dict.Count(); ++i) {
+    PutNumberLine(out, i);
+    out.Write(marker::kEngStart);
+    for (int s = 0; s < 3; ++s) {
+      if (!WriteConverted(out, codec, TextOf(dict[i], s))) return false;
+      out.Write(kAfter[s]);
+    }
+  }
+  out.Write(marker::kTail);
+  return out.Ok();
+}
+
+template <typename Codec>
+uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
+  if (context == nullptr || context->dialog == nullptr) return 0;
+  RunFrame frame(*context, kAlwaysLocked);
+
+  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
+  if (source == nullptr) return 1;
+  const uint32_t count = source->Count();
+  frame.ShowCount(count);
+  if (!frame.Confirm(texts.question)) return 1;
+  const std::optional<std::string> output = frame.ChooseOutput();
+  if (!output) return 1;
+
+  // Every text is checked before anything is written: a text that does not
+  // convert whole stops the run, and the count tells how much is at stake.
+  ProgressChunk progress(frame.Port(), count);
+  frame.LogAppend(kStartLine);
+  Codec codec;
+  uint32_t affected = 0;
+  uint32_t firstIndex = 0;
+  int firstSection = 0;
+  CodecFault first{};
+  std::string firstBytes;
+  for (uint32_t i = 0; i < count; ++i) {
+    progress.Before(i);
+    for (int s = 0; s < 3; ++s) {
+      const std::string_view text = TextOf((*source)[i], s);
+      CodecFault fault;
+      if (!codec.FindFault(text, &fault)) continue;
+      if (affected == 0) {
+        firstIndex = i;
+        firstSection = s;
+        first = fault;
+        firstBytes = HexBytes(text, fault);
+      }
+      ++affected;
+      break;
+    }
+  }
+  if (affected > 0) {
+    const std::string message =
+        Format(first.kind == CodecFaultKind::kNotSource ? texts.notSource : texts.notInTarget,
+               static_cast<int>(firstIndex), kSections[firstSection], firstBytes.c_str(), static_cast<int>(affected));
+    frame.LogAppend(message);
+    frame.Fail(message);
+    return 1;
+  }
+
+  frame.LogAppend(text::kSavingLine);
+  const auto now = frame.Port().Now();
+  const std::string header = texts.headerUtf8 ? RunHeaderUtf8(texts.header, now) : RunHeader(texts.header, now);
+  if (!frame.WriteOutput(*output, [&](OutputFile& out) { return WriteDict(out, codec, *source, header, now); }))
+    return 1;
+  progress.Finish();
+  frame.Report(Format(texts.done, output->c_str(), static_cast<int>(count)));
+  return 1;
+}
+
+}  // namespace
+
+uint32_t RunGbkToUtf8Dict(JobContext* context) { return RunConversion<GbkToUtf8>(context, kToUtf8); }
+
+uint32_t RunUtf8ToGbkDict(JobContext* context) { return RunConversion<Utf8ToGbkStrict>(context, kToGbk); }
+
+}  // namespace px

@@ -1,0 +1,219 @@
+// Functions 41 and 42: whole dictionaries from GBK to UTF-8 and back.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dict/string_dict.h"
+#include "dict/text_codec.h"
+#include "functions/dict_encoding.h"
+#include "runner/job_context.h"
+#include "tests/support/dict_fixture.h"
+#include "tests/support/scripted_port.h"
+#include "tests/support/temp_dir.h"
+
+namespace px::test {
+namespace {
+
+const std::string kData = std::string(PXDICT_TEST_DATA) + "/dict_encoding/";
+
+// The entries of a dictionary file, each as its three texts.
+std::vector<std::vector<std::string>> EntriesOf(const std::string& path) {
+  PXCStringDict dict;
+  std::vector<std::vector<std::string>> entries;
+  if (dict.LoadFromTXTFileA(path.c_str()) == 0) return entries;
+  for (const StringDictRes& res : dict.View())
+    entries.push_back({{res.eng, res.engLength}, {res.chi, res.chiLength}, {res.remark00, res.remark00Length}});
+  return entries;
+}
+
+class DictEncodingTest : public ::testing::Test {
+ protected:
+  void Run(uint32_t (*worker)(JobContext*), const std::string& source) {
+    port.dict01 = source;
+    port.savePath = dir.File("out.txt");
+    context.dialog = &port;
+    ASSERT_EQ(worker(&context), 1u);
+  }
+
+  TempDir dir;
+  ScriptedPort port;
+  JobContext context;
+};
+
+TEST_F(DictEncodingTest, GbkToUtf8WritesTheDictionaryWithItsHeaderInUtf8) {
+  Run(RunGbkToUtf8Dict, kData + "input.gbk.txt");
+  EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.utf8.txt"));
+  EXPECT_EQ(port.log, "资源数量：5\r\n开始 转换资源编码 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+                      "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：" + dir.File("out.txt") +
+                          "\r\n资源总数量：5\r\n");
+  ASSERT_EQ(port.messages.size(), 2u);
+  EXPECT_EQ(port.messages[0].text, "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？");
+  EXPECT_EQ(port.messages[1].caption, "信息");
+  ASSERT_EQ(port.saveDialogs.size(), 1u);
+  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
+}
+
+TEST_F(DictEncodingTest, Utf8ToGbkGivesBackTheSourceEntries) {
+  Run(RunUtf8ToGbkDict, kData + "expected.utf8.txt");
+  EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.gbk.txt"));
+  EXPECT_EQ(EntriesOf(dir.File("out.txt")), EntriesOf(kData + "input.gbk.txt"));
+  EXPECT_NE(port.log.find("转换资源编码，UTF-8字典转换为GBK字典 完成！"), std::string::npos);
+  EXPECT_EQ(port.messages[0].text, "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？");
+}
+
+// 42 after 41 is the identity on every character that GBK holds: each pair
+// of lead and trail byte that 41 takes comes back as the same two bytes.
+TEST(GbkCodecTest, EveryGbkCharacterComesBackUnchanged) {
+  GbkToUtf8 toUtf8;
+  Utf8ToGbkStrict toGbk;
+  int accepted = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string_view gbk(pair, 2);
+      CodecFault fault;
+      if (toUtf8.FindFault(gbk, &fault)) continue;
+      ++accepted;
+      char utf8[8], back[8];
+      const CodecStep there = toUtf8.Convert(gbk, 2, utf8);
+      ASSERT_EQ(there.taken, 2u);
+      const std::string_view middle(utf8, there.written);
+      ASSERT_FALSE(toGbk.FindFault(middle, &fault)) << std::hex << lead << trail;
+      const CodecStep home = toGbk.Convert(middle, middle.size(), back);
+      EXPECT_EQ(std::string_view(back, home.written), gbk) << std::hex << lead << trail;
+    }
+  }
+  // GBK's 21886 characters less the euro sign, which is the single byte 0x80.
+  EXPECT_GT(accepted, 21000);
+}
+
+TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
+  struct Case {
+    bool fromGbk;
+    std::string text;
+    std::string converted;  // when it converts
+    size_t at, length;       // the fault otherwise
+    CodecFaultKind kind;
+  };
+  const CodecFaultKind source = CodecFaultKind::kNotSource, target = CodecFaultKind::kNotInTarget;
+  const Case cases[] = {
+      {true, "plain ASCII, tab\tand\r\nbreaks", "plain ASCII, tab\tand\r\nbreaks", 0, 0, source},
+      {true, "\xB9\xFA\x80", "国€", 0, 0, source},  // the euro sign is GBK's 0x80
+      {true, "ab\xFF", "", 2, 1, source},
+      {true, "ab\x81", "", 2, 1, source},        // a lead byte at the end
+      {true, "\xB9\xFA\x81\x30x", "", 2, 2, source},  // a lead byte with a foreign trail
+      {true, "\xA1\x40", "", 0, 2, source},      // user-defined area: no character
+      {false, "国€é", "\xB9\xFA\x80\xA8\xA6", 0, 0, source},
+      {false, "a\xC3", "", 1, 1, source},        // cut short
+      {false, "\xED\xA0\x80", "", 0, 1, source}, // a surrogate
+      {false, "\xC0\xAF", "", 0, 1, source},     // overlong
+      {false, "xÄ", "", 1, 2, target},
+      {false, "\xF0\x9F\x98\x80", "", 0, 4, target},
+      {false, "\xEF\xBF\xBD", "", 0, 3, target},  // U+FFFD itself is a character
+  };
+  GbkToUtf8 toUtf8;
+  Utf8ToGbkStrict toGbk;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CodecFault fault{};
+    const bool faulty = c.fromGbk ? toUtf8.FindFault(c.text, &fault) : toGbk.FindFault(c.text, &fault);
+    if (!c.converted.empty() || c.text.empty()) {
+      ASSERT_FALSE(faulty);
+      std::string out(c.text.size() * 3, '\0');
+      const CodecStep step = c.fromGbk ? toUtf8.Convert(c.text, c.text.size(), out.data())
+                                       : toGbk.Convert(c.text, c.text.size(), out.data());
+      EXPECT_EQ(step.taken, c.text.size());
+      EXPECT_EQ(out.substr(0, step.written), c.converted);
+      continue;
+    }
+    ASSERT_TRUE(faulty);
+    EXPECT_EQ(fault.at, c.at);
+    EXPECT_EQ(fault.length, c.length);
+    EXPECT_EQ(fault.kind, c.kind);
+  }
+}
+
+TEST(GbkCodecTest, ConvertsInPiecesWithoutSplittingACharacter) {
+  GbkToUtf8 toUtf8;
+  const std::string gbk = "a\xB9\xFA" "b";
+  char out[16];
+  // A piece of two bytes ends inside the pair: the pair is taken whole.
+  const CodecStep step = toUtf8.Convert(gbk, 2, out);
+  EXPECT_EQ(step.taken, 3u);
+  EXPECT_EQ(std::string(out, step.written), "a国");
+}
+
+TEST_F(DictEncodingTest, TextsThatDoNotConvertStopTheRunAndNameTheFirst) {
+  struct Case {
+    uint32_t (*worker)(JobContext*);
+    std::vector<Entry> entries;
+    std::string message;
+  };
+  const Case cases[] = {
+      {RunGbkToUtf8Dict,
+       {{"ok", "\xB9\xFA", ""}, {"x", "\xB9\xFA\xFF\x41", ""}, {"y", "", "\x81"}, {"z", "", ""}},
+       "第00000001个资源的chi部分含有不是GBK编码的字节：FF\r\n共有2个资源无法转换，没有输出文件！\r\n"},
+      {RunUtf8ToGbkDict,
+       {{"ok", "国", ""}, {"x", "", ""}, {"\xF0\x9F\x98\x80", "\xC3", ""}, {"e", "", "Ä"}},
+       "第00000002个资源的eng部分含有GBK编码中没有的字符：F0 9F 98 80\r\n共有2个资源无法转换，没有输出文件！\r\n"},
+      {RunUtf8ToGbkDict,
+       {{"ok", "国", ""}, {"x", "", "\xE5\x9B"}},
+       "第00000001个资源的remark00部分含有不是UTF-8编码的字节：E5 9B\r\n共有1个资源无法转换，没有输出文件！\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string source = dir.File("source.txt");
+    WriteFileBytes(source, DictBytes(c.entries));
+    ScriptedPort casePort;
+    casePort.dict01 = source;
+    casePort.savePath = dir.File("refused.txt");
+    JobContext caseContext;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(c.worker(&caseContext), 1u);
+    const auto errors = casePort.MessagesWithCaption("错误");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, c.message);
+    EXPECT_EQ(errors[0].icon, MessageIcon::Stop);
+    EXPECT_TRUE(casePort.log.ends_with(c.message));
+    EXPECT_TRUE(casePort.MessagesWithCaption("信息").empty());
+    EXPECT_FALSE(FileExists(dir.File("refused.txt")));
+    EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Failed);
+  }
+}
+
+TEST_F(DictEncodingTest, TheSourcePathIsRefusedAsOutput) {
+  const std::string source = dir.File("d.txt");
+  WriteFileBytes(source, DictBytes({{"a", "", ""}}));
+  port.dict01 = source;
+  port.savePath = dir.File("D.TXT");
+  context.dialog = &port;
+  RunUtf8ToGbkDict(&context);
+  ASSERT_EQ(port.MessagesWithCaption("提示").size(), 1u);
+  EXPECT_EQ(ReadFileBytes(source), DictBytes({{"a", "", ""}}));
+  EXPECT_FALSE(FileExists(dir.File("D.TXT")));
+}
+
+TEST(DictEncodingCliTest, ExitStatusTellsTheOutcome) {
+  TempDir dir;
+  WriteFileBytes(dir.File("good.txt"), DictBytes({{"x", "\xB9\xFA", ""}}));
+  WriteFileBytes(dir.File("bad.txt"), DictBytes({{"x", "\xFF", ""}}));
+  auto run = [&](const std::string& dict) {
+    const std::string command = std::string(PXDICT_CLI) + " run 41 --dict01 " + dir.File(dict) + " --output " +
+                                dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("bad.txt"), 1);
+  EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  EXPECT_EQ(run("good.txt"), 0);
+  EXPECT_NE(ReadFileBytes(dir.File("out.txt")).find("\r\nkqmrt_res_CHI_Start\r\n国\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace px::test

@@ -1,0 +1,610 @@
+// Function 43: the exported workbook, translated, back into a dictionary;
+// and the translator's whole round trip with functions 40, 41 and 42.
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dict/format.h"
+#include "dict/string_dict.h"
+#include "export/excel_workbook.h"
+#include "export/workbook_import.h"
+#include "export/workbook_xlsx.h"
+#include "functions/dict_encoding.h"
+#include "runner/job_context.h"
+#include "tests/support/dict_fixture.h"
+#include "tests/support/scripted_port.h"
+#include "tests/support/temp_dir.h"
+
+namespace px::test {
+namespace {
+
+const std::string kData = std::string(PXDICT_TEST_DATA) + "/workbook_import/";
+
+using Texts = std::vector<std::string>;  // ENG, CHI, Remark00
+
+std::vector<Texts> EntriesOf(const std::string& path) {
+  PXCStringDict dict;
+  std::vector<Texts> entries;
+  if (dict.LoadFromTXTFileA(path.c_str()) == 0) return entries;
+  for (const StringDictRes& res : dict.View())
+    entries.push_back({{res.eng, res.engLength}, {res.chi, res.chiLength}, {res.remark00, res.remark00Length}});
+  return entries;
+}
+
+std::vector<Texts> TextsOf(const std::vector<Entry>& entries) {
+  std::vector<Texts> out;
+  for (const Entry& e : entries) out.push_back({e.eng, e.chi, e.remark00});
+  return out;
+}
+
+// Large lists are compared to their first difference, which is all a
+// failure needs to show.
+void ExpectSameEntries(const std::vector<Texts>& actual, const std::vector<Texts>& expected) {
+  EXPECT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size() && i < expected.size(); ++i) {
+    if (actual[i] == expected[i]) continue;
+    ADD_FAILURE() << "entry " << i << " differs";
+    EXPECT_EQ(actual[i], expected[i]);
+    return;
+  }
+}
+
+// Runs one worker on `source`, writing `output`; returns its outcome.
+RunOutcome RunWorker(uint32_t (*worker)(JobContext*), const std::string& source, const std::string& output,
+                     ScriptedPort* seen = nullptr) {
+  ScriptedPort port;
+  port.dict01 = source;
+  port.savePath = output;
+  JobContext context;
+  context.dialog = &port;
+  worker(&context);
+  if (seen != nullptr) *seen = port;
+  return context.outcome.load();
+}
+
+// --- rows to entries ----------------------------------------------------------
+
+using Cells = std::vector<std::string>;
+using SheetRows = std::pair<std::string, std::vector<Cells>>;
+const Cells kHeaderRow{"Number", "English", "Chinese", "Remark00"};
+const Cells kEndRow{"kqmrt_All_res_End"};
+const std::string kEnd = "ENG_res_is_End!", kCrLf = "ENG_res_NewLineFlag:[0D0A]",
+                  kCr = "ENG_res_NewLineFlag:[0D]", kLf = "ENG_res_NewLineFlag:[0A]";
+
+WorkbookRow MakeRow(uint32_t number, const Cells& cells) {
+  WorkbookRow row;
+  row.number = number;
+  for (size_t c = 0; c < cells.size(); ++c) {
+    if (c < kWorkbookColumns) {
+      row.cells[c] = cells[c];
+    } else if (!cells[c].empty()) {
+      row.textBeyond = true;
+    }
+  }
+  return row;
+}
+
+// Feeds sheets of rows, numbered from 1, as the reader would.
+bool Feed(WorkbookEntries& entries, const std::vector<SheetRows>& sheets) {
+  for (const auto& [name, rows] : sheets) {
+    if (!entries.BeginSheet(name)) return false;
+    uint32_t number = 0;
+    for (const Cells& cells : rows)
+      if (!entries.Row(MakeRow(++number, cells))) return false;
+    if (!entries.EndSheet()) return false;
+  }
+  return entries.Finish();
+}
+
+std::vector<Texts> Unescaped(PXCStringDict& store) {
+  std::vector<Texts> out;
+  for (uint32_t i = 0; i < store.Count(); ++i) {
+    StringDictRes& res = store[i];
+    res.engLength = UndoCellEscapes(res.eng, res.engLength);
+    res.chiLength = UndoCellEscapes(res.chi, res.chiLength);
+    res.remark00Length = UndoCellEscapes(res.remark00, res.remark00Length);
+    out.push_back({{res.eng, res.engLength}, {res.chi, res.chiLength}, {res.remark00, res.remark00Length}});
+  }
+  return out;
+}
+
+TEST(WorkbookRowsTest, RowsJoinIntoTexts) {
+  struct Case {
+    const char* what;
+    std::vector<Cells> rows;  // data rows of one sheet
+    Texts entry;
+  };
+  const Case cases[] = {
+      {"one row", {{"00000000", "a", "x", "r", kEnd}}, {"a", "x", "r"}},
+      {"ENG lines and their breaks",
+       {{"00000000", "a", "x", "", kCrLf}, {"", "b", "y", "", kCr}, {"", "c", "z", "", kLf}, {"", "d", "", "", kEnd}},
+       {"a\r\nb\rc\nd", "x\r\ny\rz", ""}},
+      {"ENG ending with a break", {{"00000000", "a", "x", "", kCrLf}}, {"a\r\n", "x", ""}},
+      {"CHI longer than ENG takes CR LF", {{"00000000", "a", "x", "", kEnd}, {"", "", "y", "r", kEnd}},
+       {"a", "x\r\ny", "\r\nr"}},
+      {"CHI longer than ENG takes ENG's last break",
+       {{"00000000", "a", "x", "", kCr}, {"", "b", "y", "", kEnd}, {"", "", "z", "", kEnd}},
+       {"a\rb", "x\ry\rz", ""}},
+      {"empty cells after the last text add nothing",
+       {{"00000000", "a", "x", "", kLf}, {"", "b", "", "", kLf}, {"", "c", "", "", kEnd}}, {"a\nb\nc", "x", ""}},
+      {"an empty first line stays", {{"00000000", "a", "", "", kCrLf}, {"", "b", "y", "", kEnd}},
+       {"a\r\nb", "\r\ny", ""}},
+      {"escapes are undone", {{"00000000", "C:\\\\x41 \\xC3\\xA9", "\\xF0\\x9F\\x98\\x80", "\\\\", kEnd}},
+       {"C:\\x41 é", "😀", "\\"}},
+      {"a lone backslash and \\x00 stay as typed", {{"00000000", "a\\b \\x4", "\\x00", "", kEnd}},
+       {"a\\b \\x4", "\\x00", ""}},
+      {"a break typed inside a cell stays", {{"00000000", "a", "甲\n乙", "", kEnd}}, {"a", "甲\n乙", ""}},
+      {"empty texts", {{"00000000", "", "", "", kEnd}}, {"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Cells> rows{kHeaderRow};
+    rows.insert(rows.end(), c.rows.begin(), c.rows.end());
+    rows.push_back(kEndRow);
+    PXCStringDict store;
+    WorkbookEntries entries(store);
+    ASSERT_TRUE(Feed(entries, {{"Page 1", rows}})) << entries.FaultReason();
+    EXPECT_EQ(Unescaped(store), std::vector<Texts>{c.entry});
+  }
+}
+
+TEST(WorkbookRowsTest, AnEntryContinuesOnTheNextSheet) {
+  PXCStringDict store;
+  WorkbookEntries entries(store);
+  ASSERT_TRUE(Feed(entries, {{"Page 1", {kHeaderRow, {"00000000", "a", "x", "", kCrLf}, kEndRow}},
+                             {"Page 2", {kHeaderRow, {"", "b", "y", "", kEnd}, {"00000001", "c", "", "", kEnd}, kEndRow}}}));
+  EXPECT_EQ(Unescaped(store), (std::vector<Texts>{{"a\r\nb", "x\r\ny", ""}, {"c", "", ""}}));
+  EXPECT_EQ(entries.Places()[1].sheet, 1u);
+  EXPECT_EQ(entries.Places()[1].row, 3u);
+}
+
+TEST(WorkbookRowsTest, RowsOutOfPlaceAreRefusedWithSheetAndRow) {
+  struct Case {
+    std::vector<SheetRows> sheets;
+    std::string sheet;
+    uint32_t row;
+    std::string reason;
+  };
+  const std::string wrongNumber1 =
+      "资源编号应该是 00000001，这里是“%s”。编号必须从 00000000 开始逐一递增，不能缺少、重复。";
+  const Cells entry0{"00000000", "a", "", "", kEnd};
+  const Case cases[] = {
+      {{{"Page 1", {entry0, kEndRow}}}, "Page 1", 1, "不是表头行（Number、English、Chinese、Remark00 在第1行）。"},
+      {{{"Page 1", {kHeaderRow, entry0, {"00000002", "b", "", "", kEnd}, kEndRow}}}, "Page 1", 3,
+       Format(wrongNumber1.c_str(), "00000002")},
+      {{{"Page 1", {kHeaderRow, entry0, kEndRow}}, {"Page 2", {kHeaderRow, entry0, kEndRow}}}, "Page 2", 2,
+       Format(wrongNumber1.c_str(), "00000000")},
+      {{{"Page 1", {kHeaderRow, {"", "a", "", "", kEnd}, kEndRow}}}, "Page 1", 2,
+       "资源编号应该是 00000000，这里是“”。编号必须从 00000000 开始逐一递增，不能缺少、重复。"},
+      {{{"Page 1", {kHeaderRow, {"0000001", "a", "", "", kEnd}, kEndRow}}}, "Page 1", 2, "不是功能号40导出的资源行。"},
+      {{{"Page 1", {kHeaderRow, {"00000000", "a", "", "", "ENG_res_NewLineFlag:[0A0D]"}, kEndRow}}}, "Page 1", 2,
+       "不是功能号40导出的资源行。"},
+      {{{"Page 1", {kHeaderRow, {"00000000", "a", "", "", kEnd, "note"}, kEndRow}}}, "Page 1", 2,
+       "不是功能号40导出的资源行。"},
+      {{{"Page 1", {kHeaderRow, entry0, {}, kEndRow}}}, "Page 1", 3, "空行。导出的表格中只有资源行、表头行和结束行。"},
+      {{{"Page 1", {kHeaderRow, entry0}}}, "Page 1", 3, "缺少结束行（kqmrt_All_res_End）。"},
+      {{{"Page 1", {kHeaderRow, entry0, kEndRow, {}, {"00000001", "b", "", "", kEnd}}}}, "Page 1", 5,
+       "结束行（kqmrt_All_res_End）之后还有内容。"},
+      {{{"Page 1", {kHeaderRow, entry0, {"", "b", "", "", kEnd}, kEndRow}}}, "Page 1", 3,
+       "ENG 已经结束（ENG_res_is_End!），这一行还有英文或换行标记。"},
+      {{{"Page 1", {kHeaderRow, kEndRow}}}, "Page 1", 0, "没有资源。"},
+      {{}, "", 0, "没有工作表。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    PXCStringDict store;
+    WorkbookEntries entries(store);
+    EXPECT_FALSE(Feed(entries, c.sheets));
+    EXPECT_EQ(entries.FaultSheet(), c.sheet);
+    EXPECT_EQ(entries.FaultRow(), c.row);
+    EXPECT_EQ(entries.FaultReason(), c.reason);
+  }
+}
+
+TEST(WorkbookRowsTest, XlsxEscapesAreUndone) {
+  EXPECT_EQ(DecodeXlsxEscapes("a_x000D__x000A_b"), "a\r\nb");
+  EXPECT_EQ(DecodeXlsxEscapes("_x005F_x0041_"), "_x0041_");
+  EXPECT_EQ(DecodeXlsxEscapes("_xD83D__xDE00_"), "😀");
+  EXPECT_EQ(DecodeXlsxEscapes("_xD83D_ _x00_ _xZZZZ_"), "_xD83D_ _x00_ _xZZZZ_");
+}
+
+// --- the worker ------------------------------------------------------------------
+
+class WorkbookImportTest : public ::testing::Test {
+ protected:
+  void Run(const std::string& workbook) {
+    port.dict01 = workbook;
+    port.savePath = dir.File("out.txt");
+    context.dialog = &port;
+    ASSERT_EQ(RunWorkbookImport(&context), 1u);
+  }
+
+  TempDir dir;
+  ScriptedPort port;
+  JobContext context;
+};
+
+TEST_F(WorkbookImportTest, ReadsAnXmlSpreadsheetWithItsVariants) {
+  // Two sheets with an entry across them, cells left out or placed with
+  // ss:Index, rich text, a comment, a number cell, a typed line break and
+  // the export's escapes.
+  Run(kData + "input.xml");
+  EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.txt"));
+  EXPECT_EQ(port.log, "资源数量：4\r\n整理 Excel 文件中的资源 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+                      "输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 完成！\r\n保存到文件：" +
+                          dir.File("out.txt") + "\r\n资源总数量：4\r\n");
+  ASSERT_EQ(port.messages.size(), 2u);
+  EXPECT_EQ(port.messages[0].text, "需要开始 输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 吗？");
+  EXPECT_EQ(port.messages[1].caption, "信息");
+  ASSERT_EQ(port.saveDialogs.size(), 1u);
+  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
+}
+
+std::string Workbook2003(const std::string& rows) {
+  return "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet ss:Name=\"Page 1\"><Table>"
+         "<Row><Cell><Data ss:Type=\"String\">Number</Data></Cell><Cell><Data ss:Type=\"String\">English</Data>"
+         "</Cell><Cell><Data ss:Type=\"String\">Chinese</Data></Cell><Cell><Data ss:Type=\"String\">Remark00</Data>"
+         "</Cell></Row>" +
+         rows + "<Row><Cell><Data ss:Type=\"String\">kqmrt_All_res_End</Data></Cell></Row></Table></Worksheet></Workbook>";
+}
+
+std::string Row2003(const std::string& number, const std::string& eng, const std::string& chi) {
+  auto cell = [](const std::string& text) { return "<Cell><Data ss:Type=\"String\">" + text + "</Data></Cell>"; };
+  return "<Row>" + cell(number) + cell(eng) + cell(chi) + cell("") + cell("ENG_res_is_End!") + "</Row>";
+}
+
+TEST_F(WorkbookImportTest, AMisplacedRowStopsTheRunNamingSheetAndRow) {
+  // Row 4 is skipped with ss:Index: an empty row inside the data.
+  WriteFileBytes(dir.File("book.xml"),
+                 Workbook2003(Row2003("00000000", "a", "甲") + "<Row ss:Index=\"4\">" +
+                              Row2003("00000001", "b", "乙").substr(5)));
+  Run(dir.File("book.xml"));
+  const auto errors = port.MessagesWithCaption("错误");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, "文件：" + dir.File("book.xml") +
+                                "\n\n工作表“Page 1”第3行：空行。导出的表格中只有资源行、表头行和结束行。");
+  EXPECT_EQ(port.log, "工作表“Page 1”第3行：空行。导出的表格中只有资源行、表头行和结束行。\r\n");
+  EXPECT_TRUE(port.saveDialogs.empty());
+  EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
+TEST_F(WorkbookImportTest, FilesThatAreNoWorkbookAreRefusedWithTheLoadFailure) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.xml", ""},
+      {"binary.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)},
+      {"dict.txt", DictBytes({{"a", "", ""}})},
+      {"broken.xml", "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet>"},
+      {"other.xml", "<html/>"},
+      {"broken.xlsx", "PK\x03\x04 not really a zip"},
+  };
+  const char* reasons[] = {"无法打开文件", "二进制格式的 Excel 97-2003 工作簿", "XML 格式错误", "XML 格式错误",
+                           "不是 XML 表格 2003 文件", "无法打开 xlsx 文件"};
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].first);
+    const std::string path = dir.File(cases[k].first);
+    if (k > 0) WriteFileBytes(path, cases[k].second);
+    ScriptedPort casePort;
+    casePort.dict01 = path;
+    casePort.savePath = dir.File("out.txt");
+    JobContext caseContext;
+    caseContext.dialog = &casePort;
+    RunWorkbookImport(&caseContext);
+    ASSERT_EQ(casePort.messages.size(), 1u);
+    EXPECT_EQ(casePort.messages[0].text, "文件：" + path + "\n\n不存在，或者格式非法，请查询后再试！");
+    EXPECT_NE(casePort.log.find(reasons[k]), std::string::npos) << casePort.log;
+    EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  }
+}
+
+TEST_F(WorkbookImportTest, ALineLongerThanACellMayHoldIsRefused) {
+  std::string fits, tooLong;
+  for (int i = 0; i < 25999; ++i) fits += "中";
+  tooLong = fits + "中";
+  // Escapes count as what they stand for: 25999 doubled backslashes fit.
+  std::string backslashes(2 * 25999, '\\');
+  WriteFileBytes(dir.File("ok.xml"), Workbook2003(Row2003("00000000", backslashes, fits)));
+  EXPECT_EQ(RunWorker(RunWorkbookImport, dir.File("ok.xml"), dir.File("ok.txt")), RunOutcome::Completed);
+  EXPECT_EQ(EntriesOf(dir.File("ok.txt")), (std::vector<Texts>{{std::string(25999, '\\'), fits, ""}}));
+
+  WriteFileBytes(dir.File("long.xml"),
+                 Workbook2003(Row2003("00000000", "a", "b") + Row2003("00000001", "a", tooLong)));
+  Run(dir.File("long.xml"));
+  const auto errors = port.MessagesWithCaption("错误");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, "文件：" + dir.File("long.xml") +
+                                "\n\n工作表“Page 1”第3行：第00000001个资源的chi部分的字符串字符数量大于25999个！"
+                                "Excel单个格子中最多保存32767个字符！");
+  EXPECT_FALSE(FileExists(dir.File("out.txt")));
+}
+
+TEST_F(WorkbookImportTest, TheWorkbookItselfIsRefusedAsOutput) {
+  WriteFileBytes(dir.File("book.xml"), Workbook2003(Row2003("00000000", "a", "甲")));
+  port.dict01 = dir.File("book.xml");
+  port.savePath = dir.File("BOOK.XML");
+  context.dialog = &port;
+  RunWorkbookImport(&context);
+  EXPECT_EQ(port.MessagesWithCaption("提示").size(), 1u);
+  EXPECT_EQ(ReadFileBytes(dir.File("book.xml")), Workbook2003(Row2003("00000000", "a", "甲")));
+}
+
+// --- .xlsx ------------------------------------------------------------------------
+
+// Writes (or, for an existing package, replaces) members of a zip package.
+void PutMembers(const std::string& path, const std::map<std::string, std::string>& members, bool create) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), create ? ZIP_CREATE | ZIP_TRUNCATE : 0, &error);
+  ASSERT_NE(zip, nullptr) << error;
+  for (const auto& [name, content] : members) {
+    void* copy = std::malloc(content.size());
+    std::copy(content.begin(), content.end(), static_cast<char*>(copy));
+    zip_source_t* source = zip_source_buffer(zip, copy, content.size(), 1);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE), 0) << zip_strerror(zip);
+  }
+  ASSERT_EQ(zip_close(zip), 0);
+}
+
+std::string XlsxCell(const std::string& ref, const std::string& type, const std::string& inner) {
+  return "<c r=\"" + ref + "\"" + (type.empty() ? "" : " t=\"" + type + "\"") + ">" + inner + "</c>";
+}
+
+TEST_F(WorkbookImportTest, ReadsAnXlsxWithSharedInlineAndRichStrings) {
+  const std::string shared =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<si><t>Number</t></si><si><t>English</t></si><si><t>Chinese</t></si><si><t>Remark00</t></si>"
+      "<si><t>ENG_res_is_End!</t></si><si><t>kqmrt_All_res_End</t></si><si><t>00000000</t></si>"
+      "<si><t xml:space=\"preserve\">Say &quot;hi&quot; _x005F_x0041_ \\\\x41</t></si>"
+      "<si><r><rPr><b/></rPr><t>你好</t></r><r><t>，世界</t></r><rPh sb=\"0\" eb=\"1\"><t>NIHAO</t></rPh></si>"
+      "<si><t>ENG_res_NewLineFlag:[0D]</t></si><si><t>00000001</t></si></sst>";
+  const std::string sheet =
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+      "<row r=\"1\">" + XlsxCell("A1", "s", "<v>0</v>") + XlsxCell("B1", "s", "<v>1</v>") +
+      XlsxCell("C1", "s", "<v>2</v>") + XlsxCell("D1", "s", "<v>3</v>") + "</row>"
+      "<row r=\"2\">" + XlsxCell("A2", "s", "<v>6</v>") + XlsxCell("B2", "s", "<v>7</v>") +
+      XlsxCell("C2", "s", "<v>8</v>") + XlsxCell("D2", "", "<v>12.5</v>") + XlsxCell("E2", "s", "<v>9</v>") +
+      "</row><row r=\"3\">" + XlsxCell("B3", "inlineStr", "<is><t>b</t></is>") +
+      XlsxCell("C3", "inlineStr", "<is><r><t>甲</t></r><r><rPr><i/></rPr><t>_x000D_&#10;乙</t></r></is>") +
+      XlsxCell("E3", "s", "<v>4</v>") + "</row>"
+      "<row r=\"4\">" + XlsxCell("A4", "s", "<v>10</v>") + XlsxCell("B4", "str", "<f>1+1</f><v>x_x0009_y</v>") +
+      XlsxCell("E4", "s", "<v>4</v>") + "</row>"
+      "<row r=\"5\">" + XlsxCell("A5", "s", "<v>5</v>") + "</row></sheetData></worksheet>";
+  const std::string path = dir.File("book.xlsx");
+  PutMembers(path,
+             {{"_rels/.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>"},
+              {"xl/workbook.xml",
+               "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+               "<sheet name=\"Page 1\" sheetId=\"1\" r:id=\"rId7\"/></sheets></workbook>"},
+              {"xl/_rels/workbook.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/worksheet\" Target=\"worksheets/../worksheets/sheet9.xml\"/>"
+               "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+              {"xl/sharedStrings.xml", shared},
+              {"xl/worksheets/sheet9.xml", sheet}},
+             true);
+  Run(path);
+  EXPECT_EQ(EntriesOf(dir.File("out.txt")),
+            (std::vector<Texts>{{"Say \"hi\" _x0041_ \\x41\rb", "你好，世界\r甲\r\n乙", "12.5"}, {"x\ty", "", ""}}));
+}
+
+// --- round trips --------------------------------------------------------------------
+
+// Entries that every rule of the round trip meets: valid UTF-8, no control
+// characters but tab, CR and LF, and CHI and Remark00 broken where ENG is
+// and never ending in a break. `calcXml` leaves out what LibreOffice's XML
+// Spreadsheet 2003 export changes: tabs, and runs of spaces.
+std::vector<Entry> RoundTripEntries(size_t count, bool calcXml) {
+  const std::vector<std::string> engPieces = {
+      "Open", "Say \"hi\" & <b>'ok'?", "C:\\x41\\\\path\\", "café", "Äpfel 😀", "100% done", "\\xZZ",
+      "_x0041_", "a  b", calcXml ? "no tab" : "tab\there", "€5", "Ω", "",
+  };
+  const std::vector<std::string> chiPieces = {
+      "你好", "世界，再见。", "“引号”", "\\x41字", "&amp;", "价格：€5", "Ä字", "表情😀", "", calcXml ? "无" : "制\t表",
+  };
+  const std::vector<std::string> breaks = {"\r\n", "\r", "\n"};
+  uint64_t seed = 12345;
+  auto next = [&](uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % n;
+  };
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < count; ++i) {
+    Entry e;
+    const size_t engLines = 1 + (next(6) == 0 ? next(3) + 1 : 0);
+    std::vector<std::string> used;  // ENG's breaks in order
+    // An empty line between CR and LF would make them one break.
+    auto addBreak = [&] {
+      std::string b = breaks[next(3)];
+      if (b == "\n" && e.eng.ends_with('\r')) b = "\r";
+      used.push_back(b);
+      e.eng += b;
+    };
+    for (size_t k = 0; k < engLines; ++k) {
+      if (k > 0) addBreak();
+      e.eng += engPieces[next(engPieces.size())];
+      if (next(3) == 0) e.eng += " " + engPieces[next(engPieces.size())];
+    }
+    if (next(10) == 0) addBreak();  // ENG may end in a break
+    auto separator = [&](size_t k) { return k < used.size() ? used[k] : used.empty() ? "\r\n" : used.back(); };
+    auto lines = [&](const std::vector<std::string>& pieces, size_t n) {
+      std::string text;
+      for (size_t k = 0; k < n; ++k) {
+        if (k > 0) text += separator(k - 1);
+        std::string piece = pieces[next(pieces.size())];
+        if (piece.empty() && k > 0 && k + 1 < n && separator(k - 1) == "\r" && separator(k) == "\n") piece = "空";
+        text += piece;
+      }
+      // The last line holds text, or the text is empty.
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text += "末";
+      if (n > 0 && text.empty()) return std::string();
+      return text;
+    };
+    e.chi = i % 100 == 0 ? Format("TODO-%05zu", i) : lines(chiPieces, next(engLines + 2));
+    e.remark00 = next(4) == 0 ? lines(std::vector<std::string>{"UI_0001", "备注", "r"}, next(3)) : "";
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+TEST(WorkbookRoundTripTest, FunctionFortyThenFortyThreeGivesBackTheEntries) {
+  TempDir dir;
+  // More than 50000 rows: the entries run on to a second sheet.
+  const std::vector<Entry> entries = RoundTripEntries(45000, false);
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
+  ASSERT_EQ(RunWorker(RunWorkbookImport, dir.File("book.xls"), dir.File("back.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("back.txt")), TextsOf(entries));
+}
+
+TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsEntries) {
+  TempDir dir;
+  // GBK texts: Chinese, the euro sign 0x80, backslashes, XML's special
+  // characters, several lines.
+  std::vector<Entry> entries;
+  const std::string chi[] = {"\xC4\xE3\xBA\xC3", "\xCA\xC0\xBD\xE7\xA3\xAC\x80", "\xA1\xB0\xD2\xFD\xA1\xB1"};
+  for (int i = 0; i < 9000; ++i) {
+    Entry e;
+    e.eng = Format("Line %d \"q\" & <b> \\x41 \x80", i);
+    e.chi = chi[i % 3];
+    if (i % 5 == 0) {
+      e.eng += "\r\nsecond";
+      e.chi += "\r\n" + chi[(i + 1) % 3];
+    }
+    if (i % 7 == 0) e.remark00 = "UI_" + std::to_string(i);
+    entries.push_back(e);
+  }
+  WriteFileBytes(dir.File("gbk.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(RunGbkToUtf8Dict, dir.File("gbk.txt"), dir.File("utf8.txt")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("utf8.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ScriptedPort seen;
+  ASSERT_EQ(RunWorker(RunWorkbookImport, dir.File("book.xls"), dir.File("back.txt"), &seen), RunOutcome::Completed);
+  // The progress window restarts after 8000 entries, as in every function.
+  EXPECT_NE(seen.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
+  ASSERT_EQ(RunWorker(RunUtf8ToGbkDict, dir.File("back.txt"), dir.File("gbk.back.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("gbk.back.txt")), TextsOf(entries));
+}
+
+// --- a real client ------------------------------------------------------------------
+
+std::string ReadMember(const std::string& path, const std::string& name) {
+  int error = 0;
+  zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (zip == nullptr) return {};
+  std::string out;
+  if (zip_file_t* file = zip_fopen(zip, name.c_str(), 0)) {
+    char buffer[65536];
+    zip_int64_t n;
+    while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    zip_fclose(file);
+  }
+  zip_discard(zip);
+  return out;
+}
+
+// Saves the workbook again with LibreOffice Calc, headless, in its own
+// profile folder; returns the new file's path.
+std::string SaveWithCalc(const TempDir& dir, const std::string& book, const std::string& format,
+                         const std::string& extension) {
+  const std::string out = dir.File("calc");
+  const std::string command = "cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
+                              dir.File("profile") + " --convert-to '" + format + "' --outdir '" + out + "' '" +
+                              book + "' >'" + dir.File("soffice.log") + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir.File("soffice.log"));
+  return out + "/book." + extension;
+}
+
+// A translator's edit in the package: the text of one cell replaced.
+void ReplaceSharedString(std::string& shared, const std::string& text, const std::string& replacement) {
+  const size_t at = shared.find(text);
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t open = shared.rfind("<si>", at) + 4;
+  const size_t close = shared.find("</si>", at);
+  shared.replace(open, close - open, replacement);
+}
+
+TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "soffice (LibreOffice Calc) is not installed; scripts/setup.sh installs it";
+  TempDir dir;
+  // More than 50000 rows, so two sheets. LibreOffice's XML Spreadsheet 2003
+  // export drops tabs and lengthens runs of spaces: the texts have none.
+  const std::vector<Entry> entries = RoundTripEntries(46000, true);
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
+
+  const std::string xml = SaveWithCalc(dir, dir.File("book.xls"), "xml:MS Excel 2003 XML", "xml");
+  const std::string xlsx = SaveWithCalc(dir, dir.File("book.xls"), "xlsx", "xlsx");
+  ASSERT_TRUE(FileExists(xml) && FileExists(xlsx)) << ReadFileBytes(dir.File("soffice.log"));
+
+  ASSERT_EQ(RunWorker(RunWorkbookImport, xml, dir.File("from_xml.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("from_xml.txt")), TextsOf(entries));
+
+  // The translator's work, as Calc would store it: rich text, a line break
+  // typed in a cell, a text typed in place (an inline string) and markup
+  // characters.
+  std::string shared = ReadMember(xlsx, "xl/sharedStrings.xml");
+  std::string sheet = ReadMember(xlsx, "xl/worksheets/sheet1.xml");
+  ASSERT_FALSE(shared.empty() || sheet.empty());
+  ReplaceSharedString(shared, "TODO-00100",
+                      "<r><rPr><b val=\"true\"/></rPr><t xml:space=\"preserve\">新</t></r>"
+                      "<r><t xml:space=\"preserve\">译文 _x005F_x0041_</t></r>");
+  ReplaceSharedString(shared, "TODO-00200", "<t xml:space=\"preserve\">甲_x000D_&#10;乙</t>");
+  ReplaceSharedString(shared, "TODO-00400", "<t>&lt;b&gt;粗体&lt;/b&gt;</t>");
+  {
+    const size_t at = shared.find("TODO-00300");
+    ASSERT_NE(at, std::string::npos);
+    size_t index = 0;
+    for (size_t p = shared.find("<si>"); p < at; p = shared.find("<si>", p + 1)) ++index;
+    const std::string reference = "t=\"s\"><v>" + std::to_string(index - 1) + "</v>";
+    const size_t cell = sheet.find(reference);
+    ASSERT_NE(cell, std::string::npos);
+    sheet.replace(cell, reference.size(), "t=\"inlineStr\"><is><t>行内译文</t></is>");
+  }
+  PutMembers(xlsx, {{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheet}}, false);
+
+  std::vector<Texts> expected = TextsOf(entries);
+  expected[100][1] = "新译文 _x0041_";
+  expected[200][1] = "甲\r\n乙";
+  expected[300][1] = "行内译文";
+  expected[400][1] = "<b>粗体</b>";
+  ASSERT_EQ(RunWorker(RunWorkbookImport, xlsx, dir.File("from_xlsx.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("from_xlsx.txt")), expected);
+}
+
+TEST(WorkbookImportCliTest, ExitStatusTellsTheOutcome) {
+  TempDir dir;
+  WriteFileBytes(dir.File("good.xml"), Workbook2003(Row2003("00000000", "a", "甲")));
+  WriteFileBytes(dir.File("bad.xml"), Workbook2003(Row2003("00000001", "a", "甲")));
+  auto run = [&](const std::string& book) {
+    const std::string command = std::string(PXDICT_CLI) + " run 43 --dict01 " + dir.File(book) + " --output " +
+                                dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("bad.xml"), 1);
+  EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  EXPECT_EQ(run("good.xml"), 0);
+  EXPECT_EQ(EntriesOf(dir.File("out.txt")), (std::vector<Texts>{{"a", "甲", ""}}));
+}
+
+}  // namespace
+}  // namespace px::test
