@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,6 +12,7 @@
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -204,10 +204,9 @@ TEST(DictEncodingCliTest, ExitStatusTellsTheOutcome) {
   WriteFileBytes(dir.File("good.txt"), DictBytes({{"x", "\xB9\xFA", ""}}));
   WriteFileBytes(dir.File("bad.txt"), DictBytes({{"x", "\xFF", ""}}));
   auto run = [&](const std::string& dict) {
-    const std::string command = std::string(PXDICT_CLI) + " run 41 --dict01 " + dir.File(dict) + " --output " +
-                                dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(PXDICT_CLI, {"run", "41", "--dict01", dir.File(dict), "--output", dir.File("out.txt"), "--yes"},
+                      dir.Path())
+        .status;
   };
   EXPECT_EQ(run("bad.txt"), 1);
   EXPECT_FALSE(FileExists(dir.File("out.txt")));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -504,6 +504,12 @@ TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsEntries) {
 
 // --- a real client ------------------------------------------------------------------
 
+#ifdef _WIN32
+TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
+  GTEST_SKIP() << "LibreOffice Calc is run on Linux; the reader's code and the workbooks are the same on Windows";
+}
+#else
+
 std::string ReadMember(const std::string& path, const std::string& name) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -590,15 +596,16 @@ TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
   ExpectSameEntries(EntriesOf(dir.File("from_xlsx.txt")), expected);
 }
 
+#endif
+
 TEST(WorkbookImportCliTest, ExitStatusTellsTheOutcome) {
   TempDir dir;
   WriteFileBytes(dir.File("good.xml"), Workbook2003(Row2003("00000000", "a", "甲")));
   WriteFileBytes(dir.File("bad.xml"), Workbook2003(Row2003("00000001", "a", "甲")));
   auto run = [&](const std::string& book) {
-    const std::string command = std::string(PXDICT_CLI) + " run 43 --dict01 " + dir.File(book) + " --output " +
-                                dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(PXDICT_CLI, {"run", "43", "--dict01", dir.File(book), "--output", dir.File("out.txt"), "--yes"},
+                      dir.Path())
+        .status;
   };
   EXPECT_EQ(run("bad.xml"), 1);
   EXPECT_FALSE(FileExists(dir.File("out.txt")));
