@@ -47,38 +47,101 @@ second_input() {
 
 mask() { sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}[ T][0-9]{2}:[0-9]{2}:[0-9]{2}(Z)?/YYYY-MM-DD hh:mm:ss/g' "$1"; }
 
-functions=$("$linux" list | cut -d' ' -f1)
+# entry NUMBER ENG CHI: one dictionary entry, CR LF as the files have it.
+entry() {
+  printf '\r\nkqmrt_res_No.%08d\r\nkqmrt_res_ENG_Start\r\n%s\r\nkqmrt_res_ENG_End\r\n' "$1" "$2"
+  printf 'kqmrt_res_CHI_Start\r\n%s\r\nkqmrt_res_CHI_End\r\n' "$3"
+  printf 'kqmrt_res_Remark00_Start\r\n\r\nkqmrt_res_Remark00_End\r\n'
+}
+dict_end() { printf '\r\n\r\n\r\nkqmrt_res_All_End\r\n'; }
+
+# The code pages, whole: every double-byte character that glibc's GBK
+# converts (found by iconv, one pair a line), one lead byte an entry, and
+# the euro sign 0x80. Functions 41 and 42 must turn them into the same
+# UTF-8 and back on both systems.
+pairs=""
+for ((lead = 0x81; lead <= 0xFE; ++lead)); do
+  for ((trail = 0x40; trail <= 0xFE; ++trail)); do
+    [ "$trail" -eq $((0x7F)) ] || printf -v pairs '%s\\x%02x\\x%02x\\n' "$pairs" "$lead" "$trail"
+  done
+done
+printf "$pairs" | { iconv -c -f GBK -t UTF-8 || true; } | iconv -f UTF-8 -t GBK |
+  LC_ALL=C grep -a -x -E $'[\x81-\xfe][\x40-\x7e\x80-\xfe]' >"$work/pairs.txt"
+{
+  n=0
+  for ((lead = 0x81; lead <= 0xFE; ++lead)); do
+    printf -v hex '%02x' "$lead"
+    chars=$(LC_ALL=C grep -a "^$(printf "\\x$hex")" "$work/pairs.txt" | tr -d '\n')
+    [ -z "$chars" ] || { entry "$n" "lead $hex" "$chars"; n=$((n + 1)); }
+  done
+  entry "$n" "euro" $'\x80'
+  dict_end
+} >"$work/in/table.gbk.txt"
+# What GBK or glibc lack, one dictionary each: the user-defined areas (AA A1,
+# A1 40), invalid trail bytes, a lone lead byte, 0xFF; in UTF-8, a letter
+# GBK has not, a private-use character (Windows' 936 would give AA A1) and
+# a character beyond the Basic Multilingual Plane.
+missing_gbk=($'\xaa\xa1' $'\xa1\x40' $'\x81\x7f' $'\x81\x20' $'\x81' $'\xff')
+missing_utf8=($'\xc5\x91' $'\xee\x80\x80' $'\xf0\x9f\x98\x80')
+for i in "${!missing_gbk[@]}"; do
+  { entry 0 "before" $'\xd6\xd0'; entry 1 "missing" "${missing_gbk[$i]}"; dict_end; } >"$work/in/missing$i.gbk.txt"
+done
+for i in "${!missing_utf8[@]}"; do
+  { entry 0 "before" "中ö"; entry 1 "missing" "${missing_utf8[$i]}"; dict_end; } >"$work/in/missing$i.utf8.txt"
+done
+# UTF-8 dictionaries and a workbook, made by the Linux pxdict; both sides
+# read the same.
+(cd "$work/in" &&
+  "$linux" run 41 --dict01 a.txt --output a.utf8.txt --yes >/dev/null &&
+  "$linux" run 41 --dict01 table.gbk.txt --output table.utf8.txt --yes >/dev/null &&
+  "$linux" run 40 --dict01 a.utf8.txt --output book.xml --yes >/dev/null) || {
+  echo "FAIL: the Linux pxdict did not make the inputs"
+  exit 1
+}
+
+# One case a line: a name, the function, dictionary 01 (and the second input).
+cases=$(
+  for nn in $("$linux" list | cut -d' ' -f1); do echo "$nn $nn a.txt"; done
+  echo "40-utf8 40 a.utf8.txt"
+  echo "41-table 41 table.gbk.txt"
+  echo "42-table 42 table.utf8.txt"
+  echo "42-a 42 a.utf8.txt"
+  echo "43-book 43 book.xml"
+  for i in "${!missing_gbk[@]}"; do echo "41-missing$i 41 missing$i.gbk.txt"; done
+  for i in "${!missing_utf8[@]}"; do echo "42-missing$i 42 missing$i.utf8.txt"; done
+)
+
 failures=0
 compared=0
-for nn in $functions; do
+while read -r name nn dict01; do
   for side in linux windows; do
-    dir="$work/$side/$nn"
+    dir="$work/$side/$name"
     mkdir -p "$dir"
-    cp "$work/in/"* "$dir/"
-    args=(run "$nn" --dict01 a.txt --dict02 "$(second_input "$nn")" --output "out-$nn.txt" --yes)
+    cp "$work/in/$dict01" "$work/in/词典.txt" "$dir/"
+    args=(run "$nn" --dict01 "$dict01" --dict02 "$(second_input "$nn")" --output "out-$nn.txt" --yes)
     if [ "$side" = linux ]; then
-      (cd "$dir" && "$linux" "${args[@]}" >.stdout 2>.stderr; echo $? >.status)
+      (cd "$dir" && "$linux" "${args[@]}" >.stdout 2>.stderr </dev/null; echo $? >.status)
     else
-      (cd "$dir" && "$wine_run" "$windows" "${args[@]}" >.stdout 2>.stderr; echo $? >.status)
+      (cd "$dir" && "$wine_run" "$windows" "${args[@]}" >.stdout 2>.stderr </dev/null; echo $? >.status)
     fi
   done
-  left="$work/linux/$nn" right="$work/windows/$nn"
+  left="$work/linux/$name" right="$work/windows/$name"
   names_left=$(cd "$left" && find . -type f | sort)
   names_right=$(cd "$right" && find . -type f | sort)
   if [ "$names_left" != "$names_right" ]; then
-    echo "FAIL $nn: different files: [$names_left] vs [$names_right]"
+    echo "FAIL $name: different files: [$names_left] vs [$names_right]"
     failures=$((failures + 1))
     continue
   fi
-  for name in $names_left; do
-    if ! cmp -s <(mask "$left/$name") <(mask "$right/$name"); then
-      echo "FAIL $nn: $name differs"
-      diff <(mask "$left/$name" | head -c 4000 | od -c | head -20) <(mask "$right/$name" | head -c 4000 | od -c | head -20) | head -20
+  for file in $names_left; do
+    if ! cmp -s <(mask "$left/$file") <(mask "$right/$file"); then
+      echo "FAIL $name: $file differs"
+      diff <(mask "$left/$file" | head -c 4000 | od -c | head -20) <(mask "$right/$file" | head -c 4000 | od -c | head -20) | head -20
       failures=$((failures + 1))
     fi
     compared=$((compared + 1))
   done
-  echo "function $nn: status $(cat "$left/.status"), $(echo "$names_left" | wc -l) files alike"
-done
+  echo "$name: status $(cat "$left/.status"), $(echo "$names_left" | wc -l) files alike"
+done <<<"$cases"
 echo "$compared files compared, $failures differ"
 [ "$failures" -eq 0 ]

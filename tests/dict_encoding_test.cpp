@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,8 +88,11 @@ TEST(GbkCodecTest, EveryGbkCharacterComesBackUnchanged) {
       EXPECT_EQ(std::string_view(back, home.written), gbk) << std::hex << lead << trail;
     }
   }
-  // GBK's 21886 characters less the euro sign, which is the single byte 0x80.
-  EXPECT_GT(accepted, 21000);
+  // The pairs that glibc's GBK converts (GBK's characters less the euro
+  // sign, the single byte 0x80 here, and a few glibc lacks). Windows' code
+  // page is held to the same count; that it gives the same characters for
+  // them is checked by tests/cross_platform_test.sh.
+  EXPECT_EQ(accepted, 21791);
 }
 
 TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
@@ -196,7 +198,8 @@ TEST_F(DictEncodingTest, TheSourcePathIsRefusedAsOutput) {
   RunUtf8ToGbkDict(&context);
   ASSERT_EQ(port.MessagesWithCaption("提示").size(), 1u);
   EXPECT_EQ(ReadFileBytes(source), DictBytes({{"a", "", ""}}));
-  EXPECT_FALSE(FileExists(dir.File("D.TXT")));
+  // By the names listed: on Windows "D.TXT" is d.txt itself.
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"d.txt"});
 }
 
 TEST(DictEncodingCliTest, ExitStatusTellsTheOutcome) {

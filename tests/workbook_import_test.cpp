@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -380,7 +379,8 @@ TEST_F(WorkbookImportTest, ReadsAnXlsxWithSharedInlineAndRichStrings) {
       "<row r=\"4\">" + XlsxCell("A4", "s", "<v>10</v>") + XlsxCell("B4", "str", "<f>1+1</f><v>x_x0009_y</v>") +
       XlsxCell("E4", "s", "<v>4</v>") + "</row>"
       "<row r=\"5\">" + XlsxCell("A5", "s", "<v>5</v>") + "</row></sheetData></worksheet>";
-  const std::string path = dir.File("book.xlsx");
+  // A Chinese name: on Windows libzip takes its paths as UTF-8 too.
+  const std::string path = dir.File("译文 ö.xlsx");
   PutMembers(path,
              {{"_rels/.rels",
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
