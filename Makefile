@@ -1,5 +1,5 @@
 # The two commands of a fresh machine: `make run` and `make test`.
-.PHONY: setup build run test package bench fuzz screenshot clean
+.PHONY: setup build run test package bench fuzz screenshot windows test-windows clean
 
 # Seconds that `make fuzz` gives each fuzzing target.
 FUZZ_SECONDS ?= 60
@@ -26,8 +26,16 @@ bench: setup
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# pxdict.exe for Windows, cross-built with MinGW-w64; its suite runs under Wine.
+windows:
+	scripts/setup-windows.sh
+	scripts/build-windows.sh -DPXDICT_BUILD_TESTS=OFF
+
+test-windows:
+	scripts/test-windows.sh
+
 screenshot: build
 	scripts/screenshot.sh build
 
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-fuzz build-windows build-host

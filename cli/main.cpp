@@ -5,13 +5,17 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "dict/output_file.h"
+#include "os/system.h"
 #include "px_version.h"
 
 int main(int argc, char** argv) {
   using namespace px::cli;
+  namespace os = px::os;
   // An interrupted run leaves no temporary file behind.
   px::InstallTemporaryFileCleanup();
-  std::vector<std::string> words(argv + 1, argv + argc);
+  os::PrepareStandardStreams();
+  std::vector<std::string> words = os::CommandLineArguments(argc, argv);
+  if (!words.empty()) words.erase(words.begin());
   if (words.empty()) {
     PrintUsage(std::cerr);
     return kExitUsage;

@@ -1,14 +1,13 @@
 #include "cli/terminal_port.h"
 
-#include <unistd.h>
-
 #include "cli/terminal_text.h"
+#include "os/system.h"
 
 namespace px::cli {
 
 TerminalPort::TerminalPort(RunOptions options, std::FILE* out, std::FILE* err, std::FILE* in)
     : options_(std::move(options)), out_(out), err_(err), in_(in),
-      barOnTerminal_(::isatty(::fileno(err)) == 1) {}
+      barOnTerminal_(os::IsConsole(err)) {}
 
 void TerminalPort::LogReplace(std::string_view text) { LogAppend(text); }
 
@@ -61,7 +60,7 @@ bool TerminalPort::AskYesNo(std::string_view caption, std::string_view text) {
   ClearBar();
   std::string shown = ToTerminalText(text);
   std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());
-  if (in_ == nullptr || ::isatty(::fileno(in_)) != 1) {
+  if (!os::IsConsole(in_)) {
     std::fputs("(no terminal to answer; taken as No — use --yes)\n", err_);
     return false;
   }

@@ -3,12 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <system_error>
 #include <thread>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +15,7 @@
 #include "dict/file_io.h"
 #include "dict/string_dict.h"
 #include "dict/format.h"
+#include "os/file.h"
 #include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 
@@ -117,8 +115,7 @@ const Section kSections[] = {
 bool ReadRange(int fd, char* out, uint64_t offset, uint64_t length) {
   uint64_t done = 0;
   while (done < length) {
-    ssize_t n = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
+    int64_t n = os::ReadAt(fd, out + done, static_cast<size_t>(length - done), offset + done);
     if (n <= 0) return false;
     done += static_cast<uint64_t>(n);
   }
@@ -154,20 +151,19 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   }
   std::string resolved = ResolveDictPath(path);
 
-  int fd = OpenForReading(resolved.c_str());
+  int fd = os::OpenForReading(resolved);
   if (fd < 0) {
-    loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), std::strerror(errno));
+    loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), os::ErrorText(errno).c_str());
     return 0;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  uint64_t size = 0;
+  if (!os::RegularFileSize(fd, &size)) {
+    os::CloseFile(fd);
     loadError_ = Format("不是普通文件：%s\r\n", resolved.c_str());
     return 0;
   }
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
   if (size == 0 || size > kMaxDictFileSize) {
-    ::close(fd);
+    os::CloseFile(fd);
     loadError_ = size == 0 ? Format("文件为空：%s\r\n", resolved.c_str())
                            : Format("文件大于 200000000 字节（%llu 字节）：%s\r\n",
                                     static_cast<unsigned long long>(size), resolved.c_str());
@@ -176,12 +172,12 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
 
   ByteBlock bytes;
   if (!bytes.Allocate(size + 4 + kScanPadding)) {
-    ::close(fd);
+    os::CloseFile(fd);
     loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
     return 0;
   }
   const bool complete = ReadWhole(fd, bytes.Data(), size);
-  ::close(fd);
+  os::CloseFile(fd);
   if (!complete) {
     loadError_ = Format("读取文件失败：%s\r\n", resolved.c_str());
     return 0;
@@ -212,7 +208,7 @@ namespace {
 // zero, not a missing marker, is why the search failed.
 bool HiddenBehind(const char* zero, const char* fileEnd, std::string_view needle) {
   return zero < fileEnd &&
-         ::memmem(zero + 1, static_cast<size_t>(fileEnd - zero - 1), needle.data(), needle.size()) != nullptr;
+         std::string_view(zero + 1, static_cast<size_t>(fileEnd - zero - 1)).find(needle) != std::string_view::npos;
 }
 
 // Whether anything but zero bytes and blank lines follows the zero at `zero`.
@@ -370,7 +366,8 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
   if (whole.zero < fileEnd && ContentBehind(whole.zero, fileEnd))
     loadWarnings_ += Format("警告：第%llu字节处是零字节，其后的内容被忽略。\r\n",
                             static_cast<unsigned long long>(whole.zero - begin));
-  if (::memmem(whole.cursor, static_cast<size_t>(fileEnd - whole.cursor), "kqmrt_res_All_End", 17) == nullptr)
+  if (std::string_view(whole.cursor, static_cast<size_t>(fileEnd - whole.cursor)).find("kqmrt_res_All_End") ==
+      std::string_view::npos)
     loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
   for (size_t i = 0; i < whole.markerTexts.size() && i < kMaxMarkerWarnings; ++i) {
     const MarkerText& marker = whole.markerTexts[i];

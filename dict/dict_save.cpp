@@ -1,8 +1,6 @@
 // Writing a store in the written form: header line, entries, tail.
 
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "dict/beijing_time.h"
 #include "dict/dict_format.h"

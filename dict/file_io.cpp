@@ -2,14 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <vector>
 
 #include "dict/output_file.h"
+#include "os/file.h"
 
 namespace px {
 namespace {
@@ -20,7 +18,7 @@ class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) os::CloseFile(fd_);
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
@@ -49,11 +47,8 @@ bool WriteAll(int fd, const void* data, size_t length) {
       }
       gWriteFaultAfter.store(budget - static_cast<int64_t>(chunk));
     }
-    ssize_t n = ::write(fd, p, chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    int64_t n = os::WriteSome(fd, p, chunk);
+    if (n < 0) return false;
     if (n == 0) {
       errno = EIO;
       return false;
@@ -64,27 +59,20 @@ bool WriteAll(int fd, const void* data, size_t length) {
   return true;
 }
 
-int OpenForReading(const char* path) {
-  // A plain open of a FIFO waits for a writer, perhaps forever.
-  return ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-}
+int OpenForReading(const char* path) { return os::OpenForReading(path); }
 
 int64_t ReadFileData(const FileReadRequest& request) {
   if (request.path == nullptr) return -1;
-  Fd fd(OpenForReading(request.path));
+  Fd fd(os::OpenForReading(request.path));
   if (fd.get() < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  if (request.buffer == nullptr) return static_cast<int64_t>(st.st_size);
+  uint64_t size = 0;
+  if (!os::RegularFileSize(fd.get(), &size)) return -1;
+  if (request.buffer == nullptr) return static_cast<int64_t>(size);
   char* out = static_cast<char*>(request.buffer);
   uint64_t done = 0;
   while (done < request.length) {
-    ssize_t n = ::pread(fd.get(), out + done, request.length - done,
-                        static_cast<off_t>(request.offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
+    int64_t n = os::ReadAt(fd.get(), out + done, request.length - done, request.offset + done);
+    if (n < 0) return -1;
     if (n == 0) break;
     done += static_cast<uint64_t>(n);
   }
@@ -108,38 +96,22 @@ int64_t WriteFileData(const FileWriteRequest& request) {
   }
   // Appending keeps what the file holds; a read-only file is made writable
   // first, as the writer always did.
-  struct stat st {};
-  if (::stat(request.path, &st) == 0 && (st.st_mode & S_IWUSR) == 0)
-    ::chmod(request.path, st.st_mode | S_IWUSR);
-  // Never waits for a reader of a FIFO, and writes only to regular files.
-  Fd fd(::open(request.path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  Fd fd(os::OpenForUpdate(request.path, request.offset));
   if (fd.get() < 0) return -1;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  off_t position = request.offset == kEndOfFile ? ::lseek(fd.get(), 0, SEEK_END)
-                                                : ::lseek(fd.get(), static_cast<off_t>(request.offset), SEEK_SET);
-  if (position < 0) return -1;
   if (!WriteAll(fd.get(), request.data, length)) return -1;
   return static_cast<int64_t>(length);
 }
 
 std::string ResolveDictPath(const std::string& path) {
-  if (path.find('/') != std::string::npos) return path;
-  std::vector<char> cwd(4096);
-  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-    if (errno != ERANGE) return path;
-    cwd.resize(cwd.size() * 2);
-  }
-  std::string joined(cwd.data());
-  if (!joined.empty() && joined.back() == '/') joined.pop_back();
-  joined += '/';
+  if (os::HasFolder(path)) return path;
+  std::string joined = os::CurrentDirectory();
+  if (joined.empty()) return path;
+  if (os::IsSeparator(joined.back())) joined.pop_back();
+  joined += os::Separator();
   joined += path;
   return joined;
 }
 
-bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
+bool SameExistingFile(const std::string& a, const std::string& b) { return os::SameExistingFile(a, b); }
 
 }  // namespace px

@@ -40,15 +40,15 @@ int OpenForReading(const char* path);
 // The bytes written; -1 on failure, a short write included.
 int64_t WriteFileData(const FileWriteRequest& request);
 
-// A path containing '/' is used as given; a bare name is joined to the
-// current directory.
+// A path with a folder of its own ('/', on Windows also '\\' or a drive
+// letter) is used as given; a bare name is joined to the current directory.
 std::string ResolveDictPath(const std::string& path);
 
 // True when both paths name an existing file and it is the same file
-// (same device and inode, following symbolic links).
+// (following symbolic links).
 bool SameExistingFile(const std::string& a, const std::string& b);
 
-// Writes through one loop of write(2) calls; a short write is retried until
+// Writes through one loop of write calls; a short write is retried until
 // everything is written or an error occurs. Tests can make it fail on demand.
 bool WriteAll(int fd, const void* data, size_t length);
 

@@ -5,6 +5,8 @@
 namespace px {
 
 // printf into a std::string; formats are the program's own constants.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Checked as GNU printf formats: that is what vsnprintf is on MinGW too
+// (its ANSI stdio, which C++ turns on), not Microsoft's.
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 }  // namespace px

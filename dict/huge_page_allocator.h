@@ -4,11 +4,11 @@
 // in a table of a million entries 4 KB at a time costs more than filling it,
 // and an unaligned head or tail of a mapping falls back to 4 KB pages.
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#include "os/memory.h"
 
 namespace px {
 
@@ -19,22 +19,11 @@ inline constexpr size_t kMapThreshold = 4u << 20;
 
 inline size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
-// Zero-filled memory for `bytes`, or null when it cannot be had.
-inline void* MapHugePages(size_t bytes) {
-  const size_t size = RoundToHugePages(bytes);
-  const size_t span = size + kHugePage;  // room to move the start to a boundary
-  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-  const uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1);
-  if (aligned > start) ::munmap(p, aligned - start);
-  const uintptr_t tail = aligned + size;
-  if (start + span > tail) ::munmap(reinterpret_cast<void*>(tail), start + span - tail);
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
-}
+// Zero-filled memory for `bytes`, or null when it cannot be had (the
+// system's own mapping: see os/memory.h).
+inline void* MapHugePages(size_t bytes) { return os::MapMemory(RoundToHugePages(bytes)); }
 
-inline void UnmapHugePages(void* p, size_t bytes) { ::munmap(p, RoundToHugePages(bytes)); }
+inline void UnmapHugePages(void* p, size_t bytes) { os::UnmapMemory(p, RoundToHugePages(bytes)); }
 
 template <typename T>
 struct HugePageAllocator {

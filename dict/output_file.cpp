@@ -1,18 +1,14 @@
 #include "dict/output_file.h"
 
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <random>
 
 #include "dict/file_io.h"
+#include "os/file.h"
+#include "os/system.h"
 
 namespace px {
 namespace {
@@ -22,17 +18,18 @@ std::atomic<int64_t> gPlaceFaultAfter{-1};
 
 // The names of temporary files that exist now, for a signal handler to
 // remove. A slot is free (0), being filled (1), holding a name (2), or taken
-// by the handler (3); only lock-free atomics and unlink(2) are used in the
-// handler.
+// by the handler (3); only lock-free atomics and RemoveFileNow are used in
+// the handler.
 constexpr int kTempSlots = 64;
+constexpr size_t kMaxTempPath = 4096;
 struct TempSlot {
   std::atomic<int> state{0};
-  char path[PATH_MAX];
+  char path[kMaxTempPath];
 };
 TempSlot gTempSlots[kTempSlots];
 
 int RememberTempName(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
+  if (path.size() >= kMaxTempPath) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
     int expected = 0;
     if (!gTempSlots[i].state.compare_exchange_strong(expected, 1)) continue;
@@ -50,16 +47,11 @@ void ForgetTempName(int slot) {
   gTempSlots[slot].state.compare_exchange_strong(expected, 0);
 }
 
-void RemoveTempFilesAndEnd(int signal) {
-  const int savedErrno = errno;
+void RemoveTempFiles() {
   for (TempSlot& slot : gTempSlots) {
     int expected = 2;
-    if (slot.state.compare_exchange_strong(expected, 3)) ::unlink(slot.path);
+    if (slot.state.compare_exchange_strong(expected, 3)) os::RemoveFileNow(slot.path);
   }
-  // The handler was installed to run once: the signal, blocked while the
-  // handler runs, then ends the process as it would have.
-  ::raise(signal);
-  errno = savedErrno;
 }
 
 // A fresh name for a temporary file in `folder` (empty: the current one).
@@ -67,43 +59,20 @@ void RemoveTempFilesAndEnd(int signal) {
 // writable.
 std::string TempName(const std::string& folder) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[6] = {};
-  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-    static std::atomic<uint64_t> counter{0};
-    uint64_t v = counter.fetch_add(1) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(::getpid());
-    std::memcpy(random, &v, sizeof random);
-  }
+  std::random_device random;
   std::string name = folder + ".pxtmp-";
-  for (unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
 }
 
-// Unnamed files are put in place by linking /proc/self/fd/N, which needs
-// /proc; without it, named files are used from the start.
-bool UnnamedFilesUsable() {
-  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
-  return usable && gUnnamedAllowed.load();
-}
+bool UnnamedFilesUsable() { return gUnnamedAllowed.load(); }
 
 }  // namespace
 
 void SetUnnamedTemporaryFilesForTesting(bool allowed) { gUnnamedAllowed.store(allowed); }
 void SetPlaceFaultAfterForTesting(int64_t places) { gPlaceFaultAfter.store(places); }
 
-void InstallTemporaryFileCleanup() {
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  struct sigaction action {};
-  action.sa_handler = RemoveTempFilesAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (int signal : signals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_RESETHAND;
-  for (int signal : signals) {
-    struct sigaction previous {};
-    if (::sigaction(signal, nullptr, &previous) != 0) continue;
-    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
-    ::sigaction(signal, &action, nullptr);
-  }
-}
+void InstallTemporaryFileCleanup() { os::OnInterrupt(RemoveTempFiles); }
 
 OutputFile::OutputFile(std::string target, size_t bufferSize)
     : target_(std::move(target)),
@@ -111,13 +80,11 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
       capacity_(bufferSize == 0 ? 1 : bufferSize) {
   // The temporary file sits in the target's folder so that putting it in
   // place is a rename on one file system.
-  size_t slash = target_.rfind('/');
-  folder_ = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  folder_ = std::string(os::FolderOf(target_));
   if (UnnamedFilesUsable()) {
-    fd_ = ::open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    fd_ = os::CreateUnnamed(folder_);
     if (fd_ >= 0) {
       unnamed_ = true;
-      ::fchmod(fd_, 0644);
       return;
     }
   }
@@ -126,7 +93,7 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = TempName(folder_);
     tempSlot_ = RememberTempName(temp_);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    fd_ = os::CreateNew(temp_);
     if (fd_ >= 0) break;
     const int error = errno;
     ForgetName();
@@ -135,16 +102,12 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
       return;
     }
   }
-  if (fd_ < 0) {
-    Fail(EEXIST);
-    return;
-  }
-  ::fchmod(fd_, 0644);
+  if (fd_ < 0) Fail(EEXIST);
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (fd_ >= 0) os::CloseFile(fd_);
+  if (!committed_ && !temp_.empty()) os::RemoveFile(temp_);
   ForgetName();
 }
 
@@ -203,11 +166,10 @@ bool OutputFile::Prepare() {
   if (unnamed_) {
     // The unnamed file gets a name beside the target only now, for the
     // moment until the rename.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
       temp_ = TempName(folder_);
       tempSlot_ = RememberTempName(temp_);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (os::NameUnnamed(fd_, temp_)) break;
       const int error = errno;
       ForgetName();
       if (error != EEXIST) {
@@ -222,14 +184,13 @@ bool OutputFile::Prepare() {
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
+  if (!os::CloseFile(fd)) {
     Fail(errno);
     return false;
   }
   // A folder of the target's name would refuse the rename; find out before
   // any file of the run replaces its target.
-  struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (os::IsFolder(target_)) {
     Fail(EISDIR);
     return false;
   }
@@ -243,7 +204,7 @@ bool OutputFile::Place() {
     return false;
   }
   if (budget > 0) gPlaceFaultAfter.store(budget - 1);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (!os::PutInPlace(temp_, target_)) {
     Fail(errno);
     return false;
   }

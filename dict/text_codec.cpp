@@ -1,63 +1,13 @@
 #include "dict/text_codec.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
 #include <cstring>
-#include <iconv.h>
+
+#include "os/code_page.h"
 
 namespace px {
 namespace {
-
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~Iconv() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  // Converts `in`; an input sequence that cannot be converted becomes '?'
-  // and the converter skips `skip(in)` bytes of it.
-  template <typename Skip>
-  std::string Run(std::string_view in, Skip skip) {
-    std::string out;
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-    out.reserve(in.size() * 2 + 8);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char chunk[256];
-    while (srcLeft > 0) {
-      char* dst = chunk;
-      size_t dstLeft = sizeof chunk;
-      size_t r = ::iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-      out.append(chunk, static_cast<size_t>(dst - chunk));
-      if (r != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL: replace one character.
-      size_t n = skip(std::string_view(src, srcLeft));
-      out.push_back('?');
-      src += n;
-      srcLeft -= n;
-      ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    return out;
-  }
-
-  // Converts a whole input; false when any of it cannot be converted.
-  bool Exactly(std::string_view in, char* out, size_t outSize) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = out;
-    size_t dstLeft = outSize;
-    return ::iconv(cd_, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 size_t Utf8CharLength(std::string_view s) {
   unsigned char c = static_cast<unsigned char>(s[0]);
@@ -72,23 +22,41 @@ size_t Utf8CharLength(std::string_view s) {
 
 class GbkCodeUnitTest::Converter {
  public:
-  Iconv iconv{"GBK", "UTF-16LE"};
+  os::CharConverter converter{os::Encoding::Utf16Le, os::Encoding::Gbk};
 };
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  Iconv converter("GBK", "UTF-8");
-  return converter.Run(utf8, Utf8CharLength);
+  // One character at a time, so that both systems replace exactly the same
+  // characters; ASCII is the same in both.
+  os::CharConverter converter(os::Encoding::Utf8, os::Encoding::Gbk);
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    const size_t n = Utf8CharLength(utf8.substr(i));
+    unsigned char bytes[os::CharConverter::kMaxOut];
+    const size_t m = converter.Convert(reinterpret_cast<const unsigned char*>(utf8.data() + i), n, bytes);
+    if (m == 0) out.push_back('?');
+    else out.append(reinterpret_cast<const char*>(bytes), m);
+    i += n;
+  }
+  return out;
 }
 
 GbkCodeUnitTest::GbkCodeUnitTest() : converter_(std::make_unique<Converter>()) {}
 GbkCodeUnitTest::~GbkCodeUnitTest() = default;
 
 bool GbkCodeUnitTest::Ask(char16_t unit) {
-  const char in[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-  char out[8];
-  // glibc's GBK has no replacement character of its own: what it cannot
-  // convert it refuses, which is the platform's "default character" case.
-  const bool yes = converter_->iconv.Exactly(std::string_view(in, 2), out, sizeof out);
+  const unsigned char in[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
+  unsigned char out[os::CharConverter::kMaxOut];
+  // Strict: what GBK lacks, or has only a near-equivalent for, is refused
+  // (the platform's "default character" case).
+  const bool yes = converter_->converter.Convert(in, 2, out) != 0;
   known_[unit] = yes ? kYes : kNo;
   return yes;
 }
@@ -99,35 +67,6 @@ bool GbkCodeUnitTest::Ask(char16_t unit) {
 
 namespace px {
 namespace {
-
-// iconv asked about one character at a time: converts a whole input or
-// nothing, and tells how many bytes it gave.
-class OneCharIconv {
- public:
-  OneCharIconv(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
-  ~OneCharIconv() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd_);
-  }
-  OneCharIconv(const OneCharIconv&) = delete;
-  OneCharIconv& operator=(const OneCharIconv&) = delete;
-
-  // The bytes written to out (room for 8), or 0 when any of in does not convert.
-  size_t Convert(const unsigned char* in, size_t length, unsigned char* out) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return 0;
-    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(reinterpret_cast<const char*>(in));
-    size_t srcLeft = length;
-    char* dst = reinterpret_cast<char*>(out);
-    size_t dstLeft = 8;
-    if (::iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1) || srcLeft != 0) return 0;
-    // A stateless target needs no closing sequence, but ask all the same.
-    if (::iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return 0;
-    return 8 - dstLeft;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 // One character's answer, kept: 0 not asked yet, kNoChar when it does not
 // convert, else its length (1 to 3) in the top byte and its bytes below,
@@ -174,22 +113,22 @@ class GbkToUtf8::Cache {
     uint32_t& known = pairs_[(static_cast<size_t>(lead) << 8) | trail];
     if (known == 0) {
       const unsigned char in[2] = {lead, trail};
-      unsigned char out[8];
-      known = Packed(out, iconv_.Convert(in, 2, out));
+      unsigned char out[os::CharConverter::kMaxOut];
+      known = Packed(out, converter_.Convert(in, 2, out));
     }
     return known;
   }
   uint32_t Single(unsigned char b) {
     uint32_t& known = singles_[b];
     if (known == 0) {
-      unsigned char out[8];
-      known = Packed(out, iconv_.Convert(&b, 1, out));
+      unsigned char out[os::CharConverter::kMaxOut];
+      known = Packed(out, converter_.Convert(&b, 1, out));
     }
     return known;
   }
 
  private:
-  OneCharIconv iconv_{"UTF-8", "GBK"};
+  os::CharConverter converter_{os::Encoding::Gbk, os::Encoding::Utf8};
   std::array<uint32_t, 0x10000> pairs_{};
   std::array<uint32_t, 0x100> singles_{};
 };
@@ -207,11 +146,11 @@ class Utf8ToGbkStrict::Cache {
 
  private:
   uint32_t Ask(const unsigned char* bytes, size_t length) {
-    unsigned char out[8];
-    return Packed(out, iconv_.Convert(bytes, length, out));
+    unsigned char out[os::CharConverter::kMaxOut];
+    return Packed(out, converter_.Convert(bytes, length, out));
   }
 
-  OneCharIconv iconv_{"GBK", "UTF-8"};
+  os::CharConverter converter_{os::Encoding::Utf8, os::Encoding::Gbk};
   std::array<uint32_t, 0x10000> bmp_{};
 };
 

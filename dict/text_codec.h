@@ -116,7 +116,8 @@ class GbkCodeUnitTest {
 // --- Whole dictionary texts between GBK and UTF-8 ---------------------------
 // Strict both ways: nothing is replaced or dropped. A text either converts
 // whole or names the first bytes that stand in the way. The code page's
-// answers come from iconv, asked once per character and kept.
+// answers come from the platform's code pages, asked once per character and
+// kept.
 
 // Why a text does not convert.
 enum class CodecFaultKind {

@@ -9,6 +9,7 @@
 #include "dict/format.h"
 #include "dict/text_routines.h"
 #include "dict/text_codec.h"
+#include "os/file.h"
 
 namespace px {
 
@@ -66,14 +67,16 @@ std::optional<std::string> RunFrame::ChooseOutput(const SaveDialogSpec& dialog, 
     context_.outcome = RunOutcome::Declined;
     return std::nullopt;
   }
-  // Besides the texts, compare file identity: the same source may be
-  // spelled as a bare name, with "./" or "..", or reached by a link.
+  // Paths are compared as the system compares them (letter case, and on
+  // Windows both separators). Besides the texts, compare file identity: the
+  // same source may be spelled as a bare name, with "./" or "..", or
+  // reached by a link.
   std::vector<std::string> texts{port_.Dict01Text()};
   if (compareDict02) texts.push_back(port_.Dict02Text());
   bool same = false;
-  for (const std::string& text : texts) same = same || EqualIgnoringAsciiCase(*chosen, text);
+  for (const std::string& text : texts) same = same || os::SamePathText(*chosen, text);
   for (const std::string& source : sources_)
-    same = same || EqualIgnoringAsciiCase(*chosen, source) || SameExistingFile(*chosen, source);
+    same = same || os::SamePathText(*chosen, source) || SameExistingFile(*chosen, source);
   if (same) {
     port_.ShowMessage(text::kCaptionNotice, MessageIcon::Warning, text::kSameAsSource);
     context_.outcome = RunOutcome::Failed;
@@ -126,7 +129,8 @@ bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
 
   const int error = files[result.failed]->ErrorNumber();
   const char* path = jobs[result.failed].path.c_str();
-  const char* reason = error != 0 ? std::strerror(error) : "out of memory";
+  const std::string reasonText = error != 0 ? os::ErrorText(error) : "out of memory";
+  const char* reason = reasonText.c_str();
   auto list = [&](size_t from, size_t to) {
     std::string lines;
     for (size_t j = from; j < to; ++j) lines += (j > from ? "\n" : "") + jobs[j].path;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -276,7 +277,9 @@ TEST(CleanFilterOutput, RemarkFilterRefusesDictionary02AsOutput) {
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[1].caption, "提示");
   EXPECT_EQ(ReadFileBytes(run.port.dict02), keysBefore);
-  EXPECT_FALSE(FileExists(run.dir.File("KEYS.TXT")));
+  // By the names listed: on Windows "KEYS.TXT" is keys.txt itself.
+  const std::vector<std::string> names = NamesIn(run.dir.Path());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "KEYS.TXT"), 0);
   EXPECT_EQ(run.context.outcome.load(), RunOutcome::Failed);
 }
 

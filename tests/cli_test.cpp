@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -15,42 +17,18 @@
 
 #include "runner/catalogue.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace px::test {
 namespace {
 
-struct CliResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using CliResult = ProgramResult;
 
-// Runs pxdict with standard input from /dev/null (no terminal).
+// Runs pxdict in `dir` with standard input from the null device (no
+// terminal, and on Windows no console).
 CliResult RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-  const std::string outPath = dir.File(".stdout"), errPath = dir.File(".stderr");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int in = ::open("/dev/null", O_RDONLY);
-    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    if (::chdir(dir.Path().c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv{const_cast<char*>(PXDICT_CLI)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(PXDICT_CLI, argv.data());
-    ::_exit(127);
-  }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  CliResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = ReadFileBytes(outPath);
-  result.err = ReadFileBytes(errPath);
-  return result;
+  return RunProgram(PXDICT_CLI, args, dir.Path());
 }
 
 TEST(CliTest, ListPrintsEveryFunctionInOrder) {
@@ -138,6 +116,32 @@ TEST(CliTest, RunWritesBothFilesAndLogsToStandardOutput) {
             std::string::npos);
 }
 
+TEST(CliTest, RunReplacesEarlierAndReadOnlyOutputs) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"b", "", ""}, {"a", "", ""}}));
+  WriteFileBytes(dir.File("D.repeat.txt"), "an earlier output, longer than the new one will be" + std::string(4000, '.'));
+  WriteFileBytes(dir.File("D.sort.txt"), "read-only");
+  SetReadOnly(dir.File("D.sort.txt"));
+  CliResult r = RunCli(dir, {"run", "00", "--dict01", "D", "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string entries = EntryBytes(0, {"a", "", ""}) + EntryBytes(1, {"b", "", ""});
+  EXPECT_NE(ReadFileBytes(dir.File("D.sort.txt")).find(entries), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir.File("D.repeat.txt")).find("earlier"), std::string::npos);
+}
+
+TEST(CliTest, RunTakesChineseFileNames) {
+  // On Windows the names travel as UTF-16, never in the ANSI code page.
+  TempDir dir;
+  std::filesystem::create_directory(FsPath(dir.File("资料")));
+  const std::string dict = std::string("资料") + "/" + "词典 ö.txt";
+  WriteFileBytes(dir.File(dict), DictBytes({{"x", "中", ""}}));
+  CliResult r = RunCli(dir, {"run", "00", "--dict01", dict, "--yes"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("保存到文件：" + dict + ".sort.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFileBytes(dir.File(dict + ".sort.txt")).find(EntryBytes(0, {"x", "中", ""})), std::string::npos);
+  EXPECT_TRUE(FileExists(dir.File(dict + ".repeat.txt")));
+}
+
 TEST(CliTest, WithoutYesAndNoTerminalTheAnswerIsNo) {
   TempDir dir;
   WriteFileBytes(dir.File("D"), DictBytes({{"x", "", ""}}));
@@ -171,8 +175,12 @@ TEST(CliTest, TransformsExitZeroWhenDoneAndOneWhenRefused) {
 TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   TempDir dir;
   WriteFileBytes(dir.File("lf-only.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");
+  std::vector<std::string> names{"missing.txt", "lf-only.txt"};
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0644), 0);  // no writer: must not wait for one
-  for (const std::string name : {"missing.txt", "lf-only.txt", "fifo.txt"}) {
+  names.push_back("fifo.txt");
+#endif
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     CliResult r = RunCli(dir, {"run", "00", "--dict01", name, "--yes"});
     EXPECT_EQ(r.status, 1);
@@ -181,6 +189,11 @@ TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   }
 }
 
+#ifdef _WIN32
+TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
+  GTEST_SKIP() << "signals are POSIX's; Windows has the console's Ctrl-C handler, which a test cannot send to a process without a console";
+}
+#else
 // Ctrl-C while the outputs are written: the run leaves no temporary file and
 // no output, or, if it had finished, both whole outputs.
 TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
@@ -238,6 +251,7 @@ TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
     EXPECT_TRUE(ReadFileBytes(dir.File("D.sort.txt")).ends_with("kqmrt_res_All_End\r\n"));
   }
 }
+#endif
 
 TEST(CliTest, FilterRunExitsWithItsOutcome) {
   TempDir dir;

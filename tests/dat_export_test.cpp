@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "export/dat_export.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -168,11 +168,10 @@ TEST_F(DatExportTest, RefusalsWriteNothing) {
 TEST(DatExportCliTest, ExitStatusTellsTheOutcome) {
   TempDir dir;
   WriteFileBytes(dir.File("d.txt"), DictBytes({{"abcde", "", ""}}));
-  const std::string command = std::string(PXDICT_CLI) + " run 50 --dict01 " + dir.File("d.txt") + " --output " +
-                              dir.File("out.dat") + " --yes </dev/null >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const ProgramResult r =
+      RunProgram(PXDICT_CLI, {"run", "50", "--dict01", dir.File("d.txt"), "--output", dir.File("out.dat"), "--yes"},
+                 dir.Path());
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("out.dat")).size(), 85u);
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,8 +88,11 @@ TEST(GbkCodecTest, EveryGbkCharacterComesBackUnchanged) {
       EXPECT_EQ(std::string_view(back, home.written), gbk) << std::hex << lead << trail;
     }
   }
-  // GBK's 21886 characters less the euro sign, which is the single byte 0x80.
-  EXPECT_GT(accepted, 21000);
+  // The pairs that glibc's GBK converts (GBK's characters less the euro
+  // sign, the single byte 0x80 here, and a few glibc lacks). Windows' code
+  // page is held to the same count; that it gives the same characters for
+  // them is checked by tests/cross_platform_test.sh.
+  EXPECT_EQ(accepted, 21791);
 }
 
 TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
@@ -196,7 +198,8 @@ TEST_F(DictEncodingTest, TheSourcePathIsRefusedAsOutput) {
   RunUtf8ToGbkDict(&context);
   ASSERT_EQ(port.MessagesWithCaption("提示").size(), 1u);
   EXPECT_EQ(ReadFileBytes(source), DictBytes({{"a", "", ""}}));
-  EXPECT_FALSE(FileExists(dir.File("D.TXT")));
+  // By the names listed: on Windows "D.TXT" is d.txt itself.
+  EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"d.txt"});
 }
 
 TEST(DictEncodingCliTest, ExitStatusTellsTheOutcome) {
@@ -204,10 +207,9 @@ TEST(DictEncodingCliTest, ExitStatusTellsTheOutcome) {
   WriteFileBytes(dir.File("good.txt"), DictBytes({{"x", "\xB9\xFA", ""}}));
   WriteFileBytes(dir.File("bad.txt"), DictBytes({{"x", "\xFF", ""}}));
   auto run = [&](const std::string& dict) {
-    const std::string command = std::string(PXDICT_CLI) + " run 41 --dict01 " + dir.File(dict) + " --output " +
-                                dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(PXDICT_CLI, {"run", "41", "--dict01", dir.File(dict), "--output", dir.File("out.txt"), "--yes"},
+                      dir.Path())
+        .status;
   };
   EXPECT_EQ(run("bad.txt"), 1);
   EXPECT_FALSE(FileExists(dir.File("out.txt")));

@@ -15,6 +15,7 @@
 #include "dict/file_io.h"
 #include "dict/format.h"
 #include "dict/string_dict.h"
+#include "os/file.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -444,14 +445,14 @@ TEST(DictLoadStore, LoadsManyEntries) {
 
 TEST(DictLoadPath, BareNameIsJoinedToTheCurrentDirectory) {
   test::TempDir dir;
-  std::filesystem::create_directory(dir.File("other"));
+  std::filesystem::create_directory(test::FsPath(dir.File("other")));
   test::WriteFileBytes(dir.File("d.txt"), DictBytes({kOpen}));
   {
     test::ScopedCurrentDir cwd(dir.Path());
-    const std::string here = std::filesystem::current_path().string();
+    const std::string here = test::Utf8Path(std::filesystem::current_path());
     PXCStringDict dict;
     EXPECT_EQ(dict.LoadFromTXTFileA("d.txt"), 1u);
-    EXPECT_EQ(dict.Path(), here + "/d.txt");
+    EXPECT_EQ(dict.Path(), here + os::Separator() + "d.txt");
   }
   // The name is not looked for anywhere but the current directory.
   test::ScopedCurrentDir cwd(dir.File("other"));
@@ -461,7 +462,7 @@ TEST(DictLoadPath, BareNameIsJoinedToTheCurrentDirectory) {
 
 TEST(DictLoadPath, PathWithSlashIsUsedUnchanged) {
   test::TempDir dir;
-  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_directory(test::FsPath(dir.File("sub")));
   test::WriteFileBytes(dir.File("sub/d.txt"), DictBytes({kOpen}));
   test::ScopedCurrentDir cwd(dir.Path());
   for (const std::string& path : {std::string("sub/d.txt"), std::string("./sub/d.txt"), dir.File("sub/d.txt")}) {
@@ -475,28 +476,41 @@ TEST(DictLoadPath, PathWithSlashIsUsedUnchanged) {
 TEST(DictLoadPath, ResolveJoinsOnlyBareNames) {
   test::TempDir dir;
   test::ScopedCurrentDir cwd(dir.Path());
-  const std::string here = std::filesystem::current_path().string();
+  const std::string here = test::Utf8Path(std::filesystem::current_path());
   struct Case {
     std::string given, resolved;
   };
+#ifdef _WIN32
+  // Either separator, or a drive letter, names a folder.
+  const Case cases[] = {
+      {"d.txt", here + "\\d.txt"},
+      {"a\\b.txt", "a\\b.txt"},
+      {"sub/d.txt", "sub/d.txt"},
+      {"C:d.txt", "C:d.txt"},
+      {"Z:\\abs\\d.txt", "Z:\\abs\\d.txt"},
+  };
+  const std::string root = here.substr(0, 3);  // "C:\"
+#else
   const Case cases[] = {
       {"d.txt", here + "/d.txt"},
       {"a\\b.txt", here + "/a\\b.txt"},  // a backslash is part of the name here
       {"sub/d.txt", "sub/d.txt"},
       {"/abs/d.txt", "/abs/d.txt"},
   };
+  const std::string root = "/";
+#endif
   for (const Case& c : cases) EXPECT_EQ(ResolveDictPath(c.given), c.resolved) << c.given;
 
   // The root directory's own separator is not doubled.
-  test::ScopedCurrentDir root("/");
-  EXPECT_EQ(ResolveDictPath("d.txt"), "/d.txt");
+  test::ScopedCurrentDir inRoot(root);
+  EXPECT_EQ(ResolveDictPath("d.txt"), root + "d.txt");
 }
 
 TEST(DictLoadPath, LongNestedPathLoads) {
   test::TempDir dir;
   std::string path = dir.Path();
   for (int i = 0; i < 8; ++i) path += "/" + std::string(48, static_cast<char>('a' + i));
-  std::filesystem::create_directories(path);
+  std::filesystem::create_directories(test::FsPath(path));
   path += "/dictionary.txt";
   ASSERT_GT(path.size(), 400u);
   test::WriteFileBytes(path, DictBytes({kOpen, kClose}));

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,13 +42,7 @@ class WriteFault {
 };
 
 // A failed or abandoned write must leave no temporary file beside the target.
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(dir))
-    names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test::NamesIn;
 
 using Names = std::vector<std::string>;
 
@@ -264,7 +257,7 @@ TEST(WriteFileData, CreateAlwaysReplacesAReadOnlyFile) {
   test::TempDir dir;
   const std::string path = dir.File("out.txt");
   WriteFileBytes(path, "old contents that are longer");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  test::SetReadOnly(path);
   EXPECT_EQ(Write(path, "new", CreationMode::CreateAlways), 3);
   EXPECT_EQ(ReadFileBytes(path), "new");
   EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
@@ -286,12 +279,10 @@ TEST(WriteFileData, OpenAlwaysMakesAReadOnlyFileWritable) {
   test::TempDir dir;
   const std::string path = dir.File("out.txt");
   WriteFileBytes(path, "old\r\n");
-  ::chmod(path.c_str(), 0444);
+  test::SetReadOnly(path);
   EXPECT_EQ(Write(path, "more", CreationMode::OpenAlways, kEndOfFile), 4);
   EXPECT_EQ(ReadFileBytes(path), "old\r\nmore");
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  EXPECT_TRUE(test::IsWritable(path));
 }
 
 TEST(WriteFileData, FailuresGiveMinusOne) {

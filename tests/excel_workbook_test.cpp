@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "export/excel_workbook.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -279,9 +279,7 @@ TEST_F(ExcelWorkbookTest, ALineLongerThanTheCellLimitStopsBeforeAnyFileExists) {
     EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
     EXPECT_FALSE(port.progressVisible);
     // Not even a temporary file was made.
-    std::vector<std::string> left;
-    for (const auto& f : std::filesystem::directory_iterator(dir.Path())) left.push_back(f.path().filename());
-    EXPECT_EQ(left, std::vector<std::string>{"dict.txt"});
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"dict.txt"});
   }
 }
 
@@ -322,10 +320,9 @@ TEST(ExcelWorkbookCliTest, ExitStatusTellsTheOutcome) {
   WriteFileBytes(dir.File("d.txt"), DictBytes({{"x", "中", ""}}));
   WriteFileBytes(dir.File("long.txt"), DictBytes({{std::string(kMaxCellCodeUnits + 1, 'a'), "", ""}}));
   auto run = [&](const std::string& dict) {
-    const std::string command = std::string(PXDICT_CLI) + " run 40 --dict01 " + dir.File(dict) + " --output " +
-                                dir.File("out.xls") + " --yes </dev/null >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(PXDICT_CLI, {"run", "40", "--dict01", dir.File(dict), "--output", dir.File("out.xls"), "--yes"},
+                      dir.Path())
+        .status;
   };
   EXPECT_EQ(run("long.txt"), 1);
   EXPECT_FALSE(FileExists(dir.File("out.xls")));
@@ -367,6 +364,12 @@ TEST_F(ExcelWorkbookTest, OnlyTheChineseColumnIsUnprotected) {
 }
 
 // --- a real client ----------------------------------------------------------
+
+#ifdef _WIN32
+TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
+  GTEST_SKIP() << "LibreOffice Calc is checked on Linux; the workbook's bytes are the same on Windows";
+}
+#else
 
 std::string CommandOutput(const std::string& command) {
   std::string out;
@@ -485,6 +488,7 @@ TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
     EXPECT_EQ(cells.count(ref) ? cells[ref] : "", "") << ref;
   EXPECT_EQ(cells.count("Page 3!A1"), 0u);
 }
+#endif
 
 }  // namespace
 }  // namespace px::test

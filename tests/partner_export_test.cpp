@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -11,6 +10,7 @@
 #include "export/partner_export.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -131,11 +131,10 @@ TEST_F(PartnerExportTest, RefusalsWriteNothing) {
 TEST(PartnerExportCliTest, ExitStatusTellsTheOutcome) {
   TempDir dir;
   WriteFileBytes(dir.File("d.txt"), DictBytes({{"x\ty", "", ""}}));
-  const std::string command = std::string(PXDICT_CLI) + " run 19 --dict01 " + dir.File("d.txt") + " --output " +
-                              dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const ProgramResult r =
+      RunProgram(PXDICT_CLI, {"run", "19", "--dict01", dir.File("d.txt"), "--output", dir.File("out.txt"), "--yes"},
+                 dir.Path());
+  EXPECT_EQ(r.status, 0);
   EXPECT_NE(ReadFileBytes(dir.File("out.txt")).find("kqmrt_res_ENG_00000001:x\\x09y\r\n"), std::string::npos);
 }
 

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -24,14 +26,6 @@
 namespace px::test {
 namespace {
 
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& item : std::filesystem::directory_iterator(dir))
-    names.push_back(item.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Turns unnamed temporary files off for as long as it lives.
 class NamedTemporaryFiles {
  public:
@@ -41,6 +35,11 @@ class NamedTemporaryFiles {
   NamedTemporaryFiles& operator=(const NamedTemporaryFiles&) = delete;
 };
 
+#ifdef _WIN32
+TEST(NotARegularFile, IsRefusedAtOnceWithTheDirectorysMessage) {
+  GTEST_SKIP() << "FIFOs and symbolic links are POSIX's";
+}
+#else
 // A FIFO without a writer used to make the open wait forever; a directory
 // was refused at once. Every path that is not a regular file now gets the
 // directory's answer, through a link too.
@@ -65,6 +64,8 @@ TEST(NotARegularFile, IsRefusedAtOnceWithTheDirectorysMessage) {
             -1);
 }
 
+#endif
+
 TEST(UnnamedTemporaryFile, HasNoNameUntilCommitted) {
   TempDir dir;
   OutputFile out(dir.File("out.txt"));
@@ -76,6 +77,15 @@ TEST(UnnamedTemporaryFile, HasNoNameUntilCommitted) {
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")).size(), size_t{3} << 20);
 }
 
+#ifdef _WIN32
+TEST(InterruptedWrite, NamedTemporaryFilesAreRemovedOnInterrupt) {
+  GTEST_SKIP() << "signals are POSIX's; on Windows the console's Ctrl-C handler removes them";
+}
+TEST(InterruptedWrite, UnnamedTemporaryFilesLeaveNothingEvenWhenKilled) {
+  GTEST_SKIP() << "Windows has no unnamed files";
+}
+TEST(InterruptedWrite, OtherHandlersAndIgnoredSignalsAreLeftAlone) { GTEST_SKIP() << "signals are POSIX's"; }
+#else
 // A child process starts two outputs, writes part of them, tells the parent
 // and waits to be ended by `signal`.
 void InterruptWhileWriting(const std::string& folder, bool named, int signal) {
@@ -148,6 +158,8 @@ TEST(InterruptedWrite, OtherHandlersAndIgnoredSignalsAreLeftAlone) {
   ::sigaction(SIGHUP, &previousHup, nullptr);
   ::sigaction(SIGTERM, &previousTerm, nullptr);
 }
+
+#endif
 
 TEST(NamedTemporaryFile, IsRemovedWhenAbandonedAndRenamedWhenCommitted) {
   NamedTemporaryFiles named;

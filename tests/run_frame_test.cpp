@@ -1,7 +1,9 @@
 // The frame that every function runs in, driven through a scripted port.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,23 +100,29 @@ TEST_F(RunFrameTest, NoAndCancelEndTheRunWithoutAMessage) {
 }
 
 TEST_F(RunFrameTest, RefusesEverySpellingOfTheSource) {
-  ASSERT_EQ(::symlink(source.c_str(), dir.File("link.txt").c_str()), 0);
-  ASSERT_EQ(::link(source.c_str(), dir.File("hard.txt").c_str()), 0);
-  ::mkdir(dir.File("sub").c_str(), 0755);
+  // Windows lets only some users make symbolic links; a hard link is the
+  // same file on every system.
+  std::error_code noSymlinks;
+  std::filesystem::create_symlink(FsPath(source), FsPath(dir.File("link.txt")), noSymlinks);
+  std::filesystem::create_hard_link(FsPath(source), FsPath(dir.File("hard.txt")));
+  std::filesystem::create_directory(FsPath(dir.File("sub")));
   ScopedCurrentDir cwd(dir.Path());
   struct Case {
     std::string dict01;
     std::string output;
   };
-  const Case cases[] = {
+  std::string slashed = source;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  std::vector<Case> cases = {
       {source, source},                                   // the same text
       {source, dir.File("SOURCE.TXT")},                   // other letter case
       {"source.txt", source},                             // bare name vs full path
       {source, "./source.txt"},
       {source, dir.File("sub/../source.txt")},
-      {source, dir.File("link.txt")},                     // a symbolic link
+      {source, slashed},                                  // on Windows: the other separator
       {source, dir.File("hard.txt")},                     // a hard link
   };
+  if (!noSymlinks) cases.push_back({source, dir.File("link.txt")});  // a symbolic link
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dict01 + " -> " + c.output);
     ScriptedPort casePort;
@@ -140,6 +148,17 @@ TEST_F(RunFrameTest, AcceptsAnotherFile) {
   RunFrame frame(context, kAlwaysLocked);
   ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
   EXPECT_EQ(frame.ChooseOutput(), dir.File("out.txt"));
+  EXPECT_TRUE(port.messages.empty());
+}
+
+TEST_F(RunFrameTest, AcceptsAnExistingOtherFile) {
+  // Identity is by file, not by what stat reports: on Windows its inode
+  // number is 0 for every file.
+  WriteFileBytes(dir.File("existing.txt"), "another file");
+  port.savePath = dir.File("existing.txt");
+  RunFrame frame(context, kAlwaysLocked);
+  ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
+  EXPECT_EQ(frame.ChooseOutput(), dir.File("existing.txt"));
   EXPECT_TRUE(port.messages.empty());
 }
 

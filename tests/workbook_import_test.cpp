@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,6 +19,7 @@
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 
@@ -380,7 +379,8 @@ TEST_F(WorkbookImportTest, ReadsAnXlsxWithSharedInlineAndRichStrings) {
       "<row r=\"4\">" + XlsxCell("A4", "s", "<v>10</v>") + XlsxCell("B4", "str", "<f>1+1</f><v>x_x0009_y</v>") +
       XlsxCell("E4", "s", "<v>4</v>") + "</row>"
       "<row r=\"5\">" + XlsxCell("A5", "s", "<v>5</v>") + "</row></sheetData></worksheet>";
-  const std::string path = dir.File("book.xlsx");
+  // A Chinese name: on Windows libzip takes its paths as UTF-8 too.
+  const std::string path = dir.File("译文 ö.xlsx");
   PutMembers(path,
              {{"_rels/.rels",
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -504,6 +504,12 @@ TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsEntries) {
 
 // --- a real client ------------------------------------------------------------------
 
+#ifdef _WIN32
+TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
+  GTEST_SKIP() << "LibreOffice Calc is run on Linux; the reader's code and the workbooks are the same on Windows";
+}
+#else
+
 std::string ReadMember(const std::string& path, const std::string& name) {
   int error = 0;
   zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
@@ -590,15 +596,16 @@ TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
   ExpectSameEntries(EntriesOf(dir.File("from_xlsx.txt")), expected);
 }
 
+#endif
+
 TEST(WorkbookImportCliTest, ExitStatusTellsTheOutcome) {
   TempDir dir;
   WriteFileBytes(dir.File("good.xml"), Workbook2003(Row2003("00000000", "a", "甲")));
   WriteFileBytes(dir.File("bad.xml"), Workbook2003(Row2003("00000001", "a", "甲")));
   auto run = [&](const std::string& book) {
-    const std::string command = std::string(PXDICT_CLI) + " run 43 --dict01 " + dir.File(book) + " --output " +
-                                dir.File("out.txt") + " --yes </dev/null >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgram(PXDICT_CLI, {"run", "43", "--dict01", dir.File(book), "--output", dir.File("out.txt"), "--yes"},
+                      dir.Path())
+        .status;
   };
   EXPECT_EQ(run("bad.xml"), 1);
   EXPECT_FALSE(FileExists(dir.File("out.txt")));

@@ -1,0 +1,86 @@
+#pragma once
+// The operating system's files, as the core uses them. Paths are UTF-8;
+// files are plain descriptors in binary mode (no line-end or end-of-file
+// translation) that child processes do not inherit. Failures return -1 or
+// false and leave an errno value in errno.
+//
+// One implementation per system (posix.cpp, win32.cpp), chosen by CMake.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace px::os {
+
+// Opens an existing file for reading, shared for reading, without ever
+// waiting: a FIFO without a writer or a device opens at once, for the caller
+// to refuse with RegularFileSize.
+int OpenForReading(const std::string& path);
+
+// Opens a file for writing at offset `offset` (UINT64_MAX: its end), creating
+// it if missing and keeping its content. A read-only file is made writable
+// first. Refuses what is not a regular file.
+int OpenForUpdate(const std::string& path, uint64_t offset);
+
+// Creates a new file of a fresh name in `folder` (empty: the current
+// folder; otherwise it ends with a separator) and opens it for writing.
+// The name is short, so a target near the length limit stays writable.
+int CreateTemporary(const std::string& folder, std::string* name);
+
+// Creates a new file of exactly this name and opens it for writing; fails
+// (EEXIST) when the name is taken.
+int CreateNew(const std::string& path);
+
+// A file without a name in `folder` (empty: the current folder), which
+// nothing is left of however the process ends, and which NameUnnamed gives
+// a name later. Where the system has no such files: -1 with ENOTSUP.
+int CreateUnnamed(const std::string& folder);
+bool NameUnnamed(int fd, const std::string& name);
+
+// True for an existing folder (not following a last symbolic link).
+bool IsFolder(const std::string& path);
+
+// The size of a regular file; false for anything else.
+bool RegularFileSize(int fd, uint64_t* size);
+
+// Reads up to `length` bytes at `offset`; 0 at the end, -1 on failure.
+int64_t ReadAt(int fd, void* out, size_t length, uint64_t offset);
+
+// Writes up to `length` bytes at the current position; -1 on failure.
+int64_t WriteSome(int fd, const void* data, size_t length);
+
+bool CloseFile(int fd);
+
+// Puts `from` in place of `to` in one step, replacing a file of that name,
+// a read-only one included.
+bool PutInPlace(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+// The same, safe to call from an interrupt handler.
+bool RemoveFileNow(const char* path);
+
+// True when both paths name an existing file and it is the same file
+// (following links): device and inode, or volume serial and file index.
+bool SameExistingFile(const std::string& a, const std::string& b);
+
+// The current folder; empty on failure.
+std::string CurrentDirectory();
+
+// The text of an errno value.
+std::string ErrorText(int error);
+
+// Paths as the system reads them.
+bool IsSeparator(char c);
+// The separator that joined paths get: '/' or '\\'.
+char Separator();
+// True when the path names a folder of its own (a separator, or on Windows
+// a drive letter); a bare name is looked up in the current folder.
+bool HasFolder(std::string_view path);
+// The folder part of a path with its last separator; empty for a bare name.
+std::string_view FolderOf(std::string_view path);
+// Two spellings that the system takes for the same path: ASCII letters
+// without regard to case; on Windows every letter as the system folds it,
+// with '/' and '\' alike.
+bool SamePathText(std::string_view a, std::string_view b);
+
+}  // namespace px::os

@@ -1,0 +1,216 @@
+// The port layer on POSIX systems.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "os/file.h"
+#include "os/memory.h"
+#include "os/system.h"
+
+namespace px::os {
+
+int OpenForReading(const std::string& path) {
+  // A plain open of a FIFO waits for a writer, perhaps forever.
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+int OpenForUpdate(const std::string& path, uint64_t offset) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+    ::chmod(path.c_str(), st.st_mode | S_IWUSR);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  off_t position = -1;
+  if (::fstat(fd, &st) != 0) {
+  } else if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+  } else {
+    position = offset == UINT64_MAX ? ::lseek(fd, 0, SEEK_END) : ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+  }
+  if (position < 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+int CreateTemporary(const std::string& folder, std::string* name) {
+  std::string pattern = folder + ".pxtmp-XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  ::fchmod(fd, 0644);
+  *name = pattern;
+  return fd;
+}
+
+int CreateNew(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::fchmod(fd, 0644);
+  return fd;
+}
+
+int CreateUnnamed(const std::string& folder) {
+  // Unnamed files are given a name by linking /proc/self/fd/N, which needs
+  // /proc.
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+  if (!usable) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd >= 0) ::fchmod(fd, 0644);
+  return fd;
+}
+
+bool NameUnnamed(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RegularFileSize(int fd, uint64_t* size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+int64_t ReadAt(int fd, void* out, size_t length, uint64_t offset) {
+  for (;;) {
+    ssize_t n = ::pread(fd, out, length, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+int64_t WriteSome(int fd, const void* data, size_t length) {
+  for (;;) {
+    ssize_t n = ::write(fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+bool CloseFile(int fd) { return ::close(fd) == 0; }
+
+bool PutInPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFileNow(const char* path) { return ::unlink(path) == 0; }
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> cwd(4096);
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    cwd.resize(cwd.size() * 2);
+  }
+  return cwd.data();
+}
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+bool IsSeparator(char c) { return c == '/'; }
+char Separator() { return '/'; }
+bool HasFolder(std::string_view path) { return path.find('/') != std::string_view::npos; }
+
+std::string_view FolderOf(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+bool SamePathText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void* MapMemory(size_t size) {
+  // Mapped at a 2 MB boundary: an unaligned head or tail of a mapping falls
+  // back to 4 KB pages.
+  constexpr size_t kHugePage = 2u << 20;
+  const size_t span = size + kHugePage;  // room to move the start to a boundary
+  void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<uintptr_t>(kHugePage - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  const uintptr_t tail = aligned + size;
+  if (start + span > tail) ::munmap(reinterpret_cast<void*>(tail), start + span - tail);
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<void*>(aligned);
+}
+
+void UnmapMemory(void* p, size_t size) { ::munmap(p, size); }
+
+std::tm UtcCalendar(std::time_t t) {
+  std::tm tm {};
+  ::gmtime_r(&t, &tm);
+  return tm;
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+void PrepareStandardStreams() {}
+
+namespace {
+void (*gInterruptCleanup)() = nullptr;
+
+void CleanUpAndEnd(int signal) {
+  const int savedErrno = errno;
+  if (gInterruptCleanup != nullptr) gInterruptCleanup();
+  // Installed to run once: the signal, blocked while this runs, then ends
+  // the process as it would have.
+  ::raise(signal);
+  errno = savedErrno;
+}
+}  // namespace
+
+void OnInterrupt(void (*cleanup)()) {
+  gInterruptCleanup = cleanup;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction action {};
+  action.sa_handler = CleanUpAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal : signals) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESETHAND;
+  for (int signal : signals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0) continue;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+bool IsConsole(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) == 1; }
+
+}  // namespace px::os

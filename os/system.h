@@ -1,0 +1,35 @@
+#pragma once
+// The rest of what the core and pxdict take from the system: the calendar,
+// the console and the command line.
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace px::os {
+
+// The calendar fields of a UTC time (thread-safe gmtime).
+std::tm UtcCalendar(std::time_t t);
+
+// The program's arguments as UTF-8, the program's name first. On Windows
+// they come from the UTF-16 command line, never the ANSI code page.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Standard streams in binary mode, and a console that shows UTF-8; called
+// once at the start of a front end.
+void PrepareStandardStreams();
+
+// Calls `cleanup` when the user interrupts the process (Ctrl-C, and on
+// POSIX also SIGTERM and SIGHUP), before the process ends as it would have.
+// Interrupts that are ignored or already handled are left alone. `cleanup`
+// runs in a signal handler (POSIX) or on a thread of its own (Windows): it
+// may only use atomics and RemoveFileNow.
+void OnInterrupt(void (*cleanup)());
+
+// True when the stream is an interactive console or terminal (the null
+// device is none).
+bool IsConsole(std::FILE* stream);
+
+}  // namespace px::os
