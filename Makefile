@@ -13,8 +13,11 @@ build: setup
 run: build
 	build/app/PX_StringDict_Tools
 
+# Every test: the Linux suite (normal, then sanitized, then fuzzing smoke),
+# then the same suite cross-built for Windows and run under Wine.
 test: setup
 	scripts/test.sh
+	scripts/test-windows.sh
 
 package: build
 	cmake --build build --target package
