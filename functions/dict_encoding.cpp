@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,10 +103,13 @@ void PutNumberLine(ComposeBuffer& out, uint32_t number) {
   out.Write(line, sizeof line - 1);
 }
 
-// The written form of the dictionary writer, with every text converted.
+// The written form of the dictionary writer, with every text converted,
+// composed on two threads. A text that does not convert whole stops it, with
+// *gaveUp set. written(begin, end) follows the entries as they are written.
 template <typename Codec>
 bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& dict, const std::string& header,
-               std::chrono::system_clock::time_point now) {
+               std::chrono::system_clock::time_point now, std::atomic<bool>& gaveUp,
+               const std::function<void(size_t, size_t)>& written) {
   static constexpr std::string_view kAfter[] = {
       "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n",
       "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n",
@@ -120,12 +125,16 @@ bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& d
       PutNumberLine(buffer, number);
       buffer.Write(marker::kEngStart);
       for (int s = 0; s < 3; ++s) {
-        if (!ComposeConverted(buffer, codecs[worker], TextOf(dict[number], s))) return false;
+        if (!ComposeConverted(buffer, codecs[worker], TextOf(dict[number], s))) {
+          gaveUp = true;
+          return false;
+        }
         buffer.Write(kAfter[s]);
       }
     }
     return true;
   };
+  batches.written = written;
   if (!ComposeInOrder(out, batches)) return false;
   out.Write(marker::kTail);
   return out.Ok();
@@ -172,6 +181,25 @@ FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, u
   return tally;
 }
 
+// Every entry checked, in chunks, each in two halves side by side.
+template <typename Codec>
+FaultTally FindAllFaults(CodecPair<Codec>& codecs, const PXCStringDict& dict) {
+  constexpr uint32_t kChunk = 1 << 16;
+  const uint32_t count = dict.Count();
+  FaultTally faults;
+  for (uint32_t begin = 0; begin < count;) {
+    const uint32_t end = count - begin > kChunk ? begin + kChunk : count;
+    const uint32_t middle = begin + (end - begin) / 2;
+    FaultTally lower, upper;
+    OnTwoThreads([&] { upper = FindFaults(codecs[1], dict, middle, end); },
+                 [&] { lower = FindFaults(codecs[0], dict, begin, middle); });
+    faults.Add(std::move(lower));
+    faults.Add(std::move(upper));
+    begin = end;
+  }
+  return faults;
+}
+
 template <typename Codec>
 uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
   if (context == nullptr || context->dialog == nullptr) return 0;
@@ -185,27 +213,31 @@ uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
   const std::optional<std::string> output = frame.ChooseOutput();
   if (!output) return 1;
 
-  // Every text is checked before anything is written: a text that does not
-  // convert whole stops the run, and the count tells how much is at stake.
-  // A chunk of entries at a time, in two halves side by side; the progress
-  // follows each chunk.
+  // The texts are converted as they are written. A text that does not
+  // convert whole stops the writing, and no output is put in place; then
+  // every text is checked, so that the message tells how much is at stake.
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kStartLine);
   auto codecs = std::make_unique<CodecPair<Codec>>();
-  constexpr uint32_t kCheckChunk = 1 << 16;
-  FaultTally faults;
-  for (uint32_t begin = 0; begin < count;) {
-    const uint32_t end = count - begin > kCheckChunk ? begin + kCheckChunk : count;
-    const uint32_t middle = begin + (end - begin) / 2;
-    FaultTally lower, upper;
-    OnTwoThreads([&] { upper = FindFaults((*codecs)[1], *source, middle, end); },
-                 [&] { lower = FindFaults((*codecs)[0], *source, begin, middle); });
-    faults.Add(std::move(lower));
-    faults.Add(std::move(upper));
-    for (uint32_t i = begin; i < end; ++i) progress.Before(i);
-    begin = end;
-  }
-  if (faults.affected > 0) {
+  const auto now = frame.Port().Now();
+  const std::string header = texts.headerUtf8 ? RunHeaderUtf8(texts.header, now) : RunHeader(texts.header, now);
+  std::atomic<bool> gaveUp = false;
+  uint32_t progressed = 0;
+  auto written = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) progress.Before(static_cast<uint32_t>(i));
+    progressed = static_cast<uint32_t>(end);
+  };
+  const bool done = frame.WriteOutput(
+      *output,
+      [&](OutputFile& out) {
+        if (!WriteDict(out, *codecs, *source, header, now, gaveUp, written)) return false;
+        frame.LogAppend(text::kSavingLine);
+        return true;
+      },
+      gaveUp);
+  if (gaveUp) {
+    const FaultTally faults = FindAllFaults(*codecs, *source);
+    for (uint32_t i = progressed; i < count; ++i) progress.Before(i);
     const std::string message =
         Format(faults.first.kind == CodecFaultKind::kNotSource ? texts.notSource : texts.notInTarget,
                static_cast<int>(faults.firstIndex), kSections[faults.firstSection], faults.firstBytes.c_str(),
@@ -214,12 +246,7 @@ uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
     frame.Fail(message);
     return 1;
   }
-
-  frame.LogAppend(text::kSavingLine);
-  const auto now = frame.Port().Now();
-  const std::string header = texts.headerUtf8 ? RunHeaderUtf8(texts.header, now) : RunHeader(texts.header, now);
-  if (!frame.WriteOutput(*output, [&](OutputFile& out) { return WriteDict(out, *codecs, *source, header, now); }))
-    return 1;
+  if (!done) return 1;
   progress.Finish();
   frame.Report(Format(texts.done, output->c_str(), static_cast<int>(count)));
   return 1;

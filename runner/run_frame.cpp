@@ -91,6 +91,13 @@ bool RunFrame::WriteOutput(const std::string& path, const std::function<bool(Out
   return WriteOutputs(std::move(jobs));
 }
 
+bool RunFrame::WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce,
+                           const std::atomic<bool>& gaveUp) {
+  std::vector<OutputJob> jobs;
+  jobs.push_back({path, produce, &gaveUp});
+  return WriteOutputs(std::move(jobs));
+}
+
 bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
   std::vector<std::unique_ptr<OutputFile>> files;
   for (const OutputJob& job : jobs) files.push_back(std::make_unique<OutputFile>(job.path));
@@ -120,6 +127,7 @@ bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
       result.failed = j;
     }
   }
+  if (!result.ok && jobs[result.failed].gaveUp != nullptr && jobs[result.failed].gaveUp->load()) return false;
   if (result.ok) {
     std::vector<OutputFile*> all;
     for (auto& file : files) all.push_back(file.get());

@@ -3,6 +3,7 @@
 // destructor releases every store, hides the progress bar and unlocks
 // (step 8), on every path. The steps in between are its members.
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -50,6 +51,9 @@ enum class DictSource { Dict01, Dict02 };
 struct OutputJob {
   std::string path;
   std::function<bool(OutputFile&)> produce;
+  // Set by a producer that found on its way that the output must not exist:
+  // then nothing is put in place and no write failure is shown.
+  const std::atomic<bool>* gaveUp = nullptr;
 };
 
 class RunFrame {
@@ -86,6 +90,10 @@ class RunFrame {
   // With one file, `produce` runs on the calling thread, so a function that
   // writes while it handles its entries may drive the port from it.
   bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce);
+  // The same for a producer that may give up (see OutputJob::gaveUp); the
+  // caller says why.
+  bool WriteOutput(const std::string& path, const std::function<bool(OutputFile&)>& produce,
+                   const std::atomic<bool>& gaveUp);
   // Several output files, produced side by side and committed as one: none
   // replaces its target unless every one is complete. On failure shows a
   // message that names every file and which of them were replaced.
