@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "os/memory.h"
 
@@ -14,8 +15,9 @@ namespace px {
 
 inline constexpr size_t kHugePage = 2u << 20;
 // Below this a block comes from the heap: a mapping of its own would waste
-// most of a huge page.
-inline constexpr size_t kMapThreshold = 4u << 20;
+// most of a huge page. From a megabyte on, the 4 KB page faults of a heap
+// block (256 of them per megabyte) cost far more than a 2 MB page.
+inline constexpr size_t kMapThreshold = 1u << 20;
 
 inline size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
@@ -50,5 +52,10 @@ struct HugePageAllocator {
   template <typename U>
   bool operator==(const HugePageAllocator<U>&) const { return true; }
 };
+
+// A per-entry array (flags, indices, pointers) or any other big working
+// array: its pages come whole once it passes a megabyte.
+template <typename T>
+using BigVector = std::vector<T, HugePageAllocator<T>>;
 
 }  // namespace px

@@ -27,8 +27,14 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 
+  // Every byte of every keyword makes at most one node: room for them all
+  // at once, so that the tables never move while they grow.
+  size_t bytes = 0;
+  for (std::string_view k : sorted) bytes += k.size();
+  nodes_.reserve(bytes + 1);
   nodes_.emplace_back();
-  std::vector<Link> links;
+  BigVector<Link> links;
+  links.reserve(bytes);
   std::vector<uint32_t> path{0};  // path[d]: the node of the previous keyword's first d bytes
   std::string_view previous;
   for (std::string_view k : sorted) {
@@ -75,8 +81,9 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
   // Breadth first: a node's fail target is shallower, so its moves are
   // known before the node needs them, and the first nodes reached are the
   // ones that get rows. A queue, not recursion: long keywords cost no stack.
-  std::vector<uint32_t> queue{0};
+  BigVector<uint32_t> queue;
   queue.reserve(nodes_.size());
+  queue.push_back(0);
   uint32_t rowsGiven = 0;
   for (size_t head = 0; head < queue.size(); ++head) {
     const uint32_t id = queue[head];

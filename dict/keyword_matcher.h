@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dict/huge_page_allocator.h"
+
 namespace px {
 
 class KeywordMatcher {
@@ -69,13 +71,13 @@ class KeywordMatcher {
   // Nodes are numbered in the order of the sorted keywords, so a keyword's
   // path runs through consecutive nodes: a scan that follows a long keyword
   // reads memory in order. Node 0 is the root.
-  std::vector<Node> nodes_;
-  std::vector<Edge> edges_;  // of nodes with several children, ascending byte
+  BigVector<Node> nodes_;
+  BigVector<Edge> edges_;  // of nodes with several children, ascending byte
   // The shallowest nodes, where a scan spends most of its time, get a full
   // row of moves per byte class; deeper ones follow fail links to one.
   uint8_t byteClass_[256] = {};  // 0 for bytes that no keyword holds
   uint32_t classCount_ = 1;
-  std::vector<uint32_t> rows_;  // [row * classCount_ + class] -> move
+  BigVector<uint32_t> rows_;  // [row * classCount_ + class] -> move
 };
 
 }  // namespace px

@@ -5,23 +5,31 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
+#include "dict/huge_page_allocator.h"
 #include "dict/output_file.h"
 
 namespace px {
 
+ComposeBuffer::~ComposeBuffer() {
+  if (data_ != nullptr) UnmapHugePages(data_, capacity_);
+}
+
 char* ComposeBuffer::Room(size_t n) {
   if (size_ + n > capacity_) {
-    size_t capacity = capacity_ == 0 ? (1u << 20) : capacity_ * 2;
-    if (capacity < size_ + n) capacity = size_ + n;
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
+    size_t capacity = capacity_ == 0 ? kHugePage : capacity_ * 2;
+    if (capacity < size_ + n) capacity = RoundToHugePages(size_ + n);
+    auto* grown = static_cast<char*>(MapHugePages(capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    if (size_ != 0) std::memcpy(grown, data_, size_);
+    if (data_ != nullptr) UnmapHugePages(data_, capacity_);
+    data_ = grown;
     capacity_ = capacity;
   }
-  return data_.get() + size_;
+  return data_ + size_;
 }
 
 void ComposeBuffer::Write(const void* data, size_t length) {

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <memory>
 #include <string_view>
 
 namespace px {
@@ -18,6 +17,11 @@ class OutputFile;
 // touched once.
 class ComposeBuffer {
  public:
+  ComposeBuffer() = default;
+  ~ComposeBuffer();
+  ComposeBuffer(const ComposeBuffer&) = delete;
+  ComposeBuffer& operator=(const ComposeBuffer&) = delete;
+
   // Room for at least n bytes at the end; Advance(n) then takes the bytes
   // composed there.
   char* Room(size_t n);
@@ -25,12 +29,12 @@ class ComposeBuffer {
   void Write(const void* data, size_t length);
   void Write(std::string_view text) { Write(text.data(), text.size()); }
 
-  const char* Data() const { return data_.get(); }
+  const char* Data() const { return data_; }
   size_t Size() const { return size_; }
   void Clear() { size_ = 0; }
 
  private:
-  std::unique_ptr<char[]> data_;
+  char* data_ = nullptr;  // whole huge pages: a batch's megabytes fault in at once
   size_t size_ = 0;
   size_t capacity_ = 0;
 };

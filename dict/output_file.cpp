@@ -76,7 +76,7 @@ void InstallTemporaryFileCleanup() { os::OnInterrupt(RemoveTempFiles); }
 
 OutputFile::OutputFile(std::string target, size_t bufferSize)
     : target_(std::move(target)),
-      buffer_(new char[bufferSize == 0 ? 1 : bufferSize]),
+      buffer_(bufferSize == 0 ? 1 : bufferSize),
       capacity_(bufferSize == 0 ? 1 : bufferSize) {
   // The temporary file sits in the target's folder so that putting it in
   // place is a rename on one file system.
@@ -123,7 +123,7 @@ void OutputFile::Fail(int error) {
 
 bool OutputFile::Flush() {
   if (used_ == 0 || !Ok()) return Ok();
-  if (!WriteAll(fd_, buffer_.get(), used_)) {
+  if (!WriteAll(fd_, buffer_.data(), used_)) {
     Fail(errno);
     return false;
   }
@@ -144,7 +144,7 @@ bool OutputFile::Write(const void* data, size_t length) {
     return true;
   }
   if (used_ + length > capacity_ && !Flush()) return false;
-  std::memcpy(buffer_.get() + used_, p, length);
+  std::memcpy(buffer_.data() + used_, p, length);
   used_ += length;
   return true;
 }
@@ -154,11 +154,11 @@ char* OutputFile::Room(size_t n) {
   if (used_ + n > capacity_) {
     if (!Flush()) return nullptr;
     if (n > capacity_) {
-      buffer_.reset(new char[n]);
+      buffer_ = BigVector<char>(n);
       capacity_ = n;
     }
   }
-  return buffer_.get() + used_;
+  return buffer_.data() + used_;
 }
 
 bool OutputFile::Prepare() {

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "dict/huge_page_allocator.h"
+
 namespace px {
 
 class OutputFile;
@@ -77,8 +79,9 @@ class OutputFile {
   bool unnamed_ = false;
   bool committed_ = false;
   uint64_t written_ = 0;
-  // Left uninitialised: only the bytes composed in it are ever touched.
-  std::unique_ptr<char[]> buffer_;
+  // In whole huge pages from a megabyte on: its 4 KB pages would each
+  // fault in on first use.
+  BigVector<char> buffer_;
   size_t capacity_ = 0;
   size_t used_ = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "functions/eng_index.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
@@ -86,7 +87,7 @@ uint32_t RunMarkDuplicates(JobContext* context) {
   // are neither examined nor ever equal to another.
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kFirstStartLine);
-  std::vector<char> marked(count, 0);
+  BigVector<char> marked(count, 0);
   EngIndex firstHolders(dict->View(), count);
   firstHolders.AddOrFindEach(
       0, count, [&](uint32_t i) { return (*dict)[i].engLength != 0; },
@@ -104,7 +105,7 @@ uint32_t RunMarkDuplicates(JobContext* context) {
   // Second pass: the entries with an ENG, renumbered without gaps.
   ProgressChunk writing(frame.Port(), count);
   frame.LogAppend(Format(kSecondStartLine, output->c_str()));
-  std::vector<uint32_t> written;
+  BigVector<uint32_t> written;
   written.reserve(count);
   for (uint32_t j = 0; j < count; ++j) {
     if ((*dict)[j].engLength == 0) continue;

@@ -6,6 +6,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -137,7 +138,7 @@ uint32_t RunDropUntranslated(JobContext* context) {
 
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kStartLine);
-  std::vector<uint32_t> kept;
+  BigVector<uint32_t> kept;
   for (uint32_t i = 0; i < count; ++i) {
     const StringDictRes& res = (*source)[i];
     if (res.engLength == 0 || res.chiLength == 0 || EngEqualsChi(res)) continue;

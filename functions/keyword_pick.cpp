@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 #include "dict/keyword_matcher.h"
 #include "runner/progress_chunk.h"
@@ -52,7 +53,7 @@ std::vector<std::string_view> Keywords(const PXCStringDict& dict, Section sectio
 // Picked entries go out unchanged and in their order, renumbered, after the
 // function's header and the writer's own header line.
 bool WritePicked(RunFrame& frame, const std::string& path, const char* headerFormat, const PXCStringDict& dict01,
-                 const std::vector<uint32_t>& picked) {
+                 const BigVector<uint32_t>& picked) {
   const auto now = frame.Port().Now();
   const std::string header = RunHeader(headerFormat, now);
   return frame.WriteOutput(path, [&](OutputFile& out) {
@@ -86,14 +87,14 @@ uint32_t RunPickByEngKeywords(JobContext* context) {
   bool pickAll = false;
   for (std::string_view keyword : keywords) pickAll = pickAll || keyword.empty();
   const KeywordMatcher matcher(keywords);
-  std::vector<char> holds(count, 1);
+  BigVector<char> holds(count, 1);
   if (!pickAll)
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
       matcher.ForEachText(
           begin, end, [&](uint32_t i) { return EngOf((*dict01)[i]); },
           [&](uint32_t i, bool found) { holds[i] = found; });
     });
-  std::vector<uint32_t> picked;
+  BigVector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Step(i, NextWindow::FromCurrent);
     if (holds[i]) picked.push_back(i);
@@ -129,7 +130,7 @@ uint32_t RunPickBySectionKeywords(JobContext* context) {
   const KeywordMatcher engMatcher(Keywords(*dict02, EngOf));
   const KeywordMatcher chiMatcher(Keywords(*dict02, ChiOf));
   const KeywordMatcher remarkMatcher(Keywords(*dict02, RemarkOf));
-  std::vector<char> holds(count);
+  BigVector<char> holds(count);
   InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
     for (uint32_t i = begin; i < end; ++i) {
       const StringDictRes& res = (*dict01)[i];
@@ -137,7 +138,7 @@ uint32_t RunPickBySectionKeywords(JobContext* context) {
                  remarkMatcher.ContainsAny(RemarkOf(res));
     }
   });
-  std::vector<uint32_t> picked;
+  BigVector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Step(i, NextWindow::AfterCurrent);
     if (holds[i]) picked.push_back(i);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -66,7 +67,7 @@ uint32_t RunMeasure(RunFrame& frame, const MeasureTexts& texts, StepFor stepFor,
   frame.LogAppend(texts.startLine);
   // The file's time is that of the start of the pass.
   const std::string header = RunHeader(texts.header, frame.Port().Now());
-  std::vector<uint32_t> picked;
+  BigVector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
     if (stepFor == StepFor::Every) progress.Before(i);
     if (!pick((*source)[i])) continue;

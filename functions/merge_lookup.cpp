@@ -8,6 +8,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 #include "functions/eng_index.h"
 #include "runner/progress_chunk.h"
@@ -187,7 +188,7 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   // the two dictionaries, so a CHI found many times is never copied and
   // the output has room whatever it holds.
   const Dict02Lookup lookup(*dict02);
-  std::vector<const StringDictRes*> found(count);
+  BigVector<const StringDictRes*> found(count);
   InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
     lookup.FindEach(*dict01, begin, end, found.data());
   });

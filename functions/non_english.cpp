@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "dict/text_routines.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
@@ -54,7 +55,7 @@ uint32_t RunNonEnglish(JobContext* context) {
   frame.LogAppend(kStartLine);
   // The survivors are written straight from dictionary 01 by their places:
   // the same bytes as copies appended to a second store, without copying.
-  std::vector<uint32_t> kept;
+  BigVector<uint32_t> kept;
   for (uint32_t i = 0; i < count; ++i) {
     StringDictRes& res = (*source)[i];
     res.eng = TrimBlanks(res.eng, &res.engLength);

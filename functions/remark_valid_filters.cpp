@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 #include "dict/text_routines.h"
 #include "dict/keyword_matcher.h"
@@ -44,7 +45,7 @@ constexpr const char* kHeader =
 // Marks the entries whose Remark00 holds a key, on two threads (the matcher
 // is only read).
 void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatcher& matcher,
-                       std::vector<char>& drop) {
+                       BigVector<char>& drop) {
   InTwoHalves(static_cast<uint32_t>(entries.size()), [&](uint32_t begin, uint32_t end) {
     matcher.ForEachText(
         begin, end, [&](uint32_t i) { return std::string_view(entries[i].remark00, entries[i].remark00Length); },
@@ -55,7 +56,7 @@ void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatc
 // The end of both functions: the kept entries of dictionary 01, written by
 // their places (the same bytes as copies appended to a second store).
 uint32_t WriteKept(RunFrame& frame, ProgressChunk& progress, const std::string& output,
-                   const PXCStringDict& source, const std::vector<uint32_t>& kept, const char* tallyLine,
+                   const PXCStringDict& source, const BigVector<uint32_t>& kept, const char* tallyLine,
                    const char* headerFormat) {
   progress.Finish();
   frame.LogAppend(Format(tallyLine, static_cast<int>(kept.size())));
@@ -111,12 +112,12 @@ uint32_t RunRemarkFilter(JobContext* context) {
     if (key.remark00Length == 0) emptyKey = true;
     remarks.emplace_back(key.remark00, key.remark00Length);
   }
-  std::vector<char> drop(count, emptyKey ? 1 : 0);
+  BigVector<char> drop(count, emptyKey ? 1 : 0);
   if (!emptyKey) {
     const KeywordMatcher matcher(remarks);
     FindRemarkMatches(source->View(), matcher, drop);
   }
-  std::vector<uint32_t> kept;
+  BigVector<uint32_t> kept;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Step(i, NextWindow::AfterCurrent);
     if (!drop[i]) kept.push_back(i);
@@ -155,7 +156,7 @@ uint32_t RunValidCharFilter(JobContext* context) {
 
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kStartLine);
-  std::vector<uint32_t> kept;
+  BigVector<uint32_t> kept;
   for (uint32_t i = 0; i < count; ++i) {
     progress.Before(i);
     const StringDictRes& res = (*source)[i];
