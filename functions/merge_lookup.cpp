@@ -195,7 +195,14 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
   progress.Finish();
 
-  auto translated = [&](uint32_t i) { return WithChi((*dict01)[i], found[i]); };
+  // The CHI texts are read in dictionary 01's order, all over dictionary 02:
+  // each is fetched some entries ahead, its entry further ahead still.
+  auto translated = [&](uint32_t i) {
+    constexpr uint32_t kEntriesAhead = 16, kTextsAhead = 8;
+    if (count - i > kEntriesAhead && found[i + kEntriesAhead] != nullptr) __builtin_prefetch(found[i + kEntriesAhead]);
+    if (count - i > kTextsAhead && found[i + kTextsAhead] != nullptr) __builtin_prefetch(found[i + kTextsAhead]->chi);
+    return WithChi((*dict01)[i], found[i]);
+  };
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
   if (!frame.WriteOutput(*output,
