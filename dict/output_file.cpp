@@ -135,7 +135,9 @@ bool OutputFile::Write(const void* data, size_t length) {
   if (!Ok()) return false;
   const char* p = static_cast<const char*>(data);
   written_ += length;
-  if (length >= capacity_) {
+  // A piece of half the buffer or more goes to the file as it is: copying
+  // it into the buffer first would only add a copy.
+  if (length >= capacity_ / 2 && length > 0) {
     if (!Flush()) return false;
     if (!WriteAll(fd_, p, length)) {
       Fail(errno);

@@ -233,22 +233,24 @@ TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
     }
   }
   ::kill(pid, SIGINT);
-  ::close(log[0]);
   if (!ended) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   }
+  // Closed only now: a run that finished before the signal came still
+  // prints its report, which a closed pipe would answer with SIGPIPE.
+  ::close(log[0]);
   std::vector<std::string> names;
   for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
     names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
-  if (WIFSIGNALED(status)) {
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(names, std::vector<std::string>{"D"});
-  } else {
-    // Finished before the signal came.
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGINT);
+  else EXPECT_EQ(WEXITSTATUS(status), 0);  // finished before the signal came
+  // Interrupted while writing: nothing. Otherwise (the run finished, or the
+  // signal came after both outputs were in place): both, whole.
+  if (names != std::vector<std::string>{"D"}) {
     EXPECT_EQ(names, (std::vector<std::string>{"D", "D.repeat.txt", "D.sort.txt"}));
     EXPECT_TRUE(ReadFileBytes(dir.File("D.sort.txt")).ends_with("kqmrt_res_All_End\r\n"));
+    EXPECT_TRUE(ReadFileBytes(dir.File("D.repeat.txt")).ends_with("kqmrt_res_All_End\r\n"));
   }
 }
 #endif
