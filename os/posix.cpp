@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dict/text_routines.h"
 #include "os/file.h"
 #include "os/memory.h"
 #include "os/system.h"
@@ -142,17 +143,7 @@ std::string_view FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-bool SamePathText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SamePathText(std::string_view a, std::string_view b) { return EqualIgnoringAsciiCase(a, b); }
 
 void* MapMemory(size_t size) {
   // Mapped at a 2 MB boundary: an unaligned head or tail of a mapping falls
