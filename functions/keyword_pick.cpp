@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dict/format.h"
@@ -130,12 +131,19 @@ uint32_t RunPickBySectionKeywords(JobContext* context) {
   const KeywordMatcher engMatcher(Keywords(*dict02, EngOf));
   const KeywordMatcher chiMatcher(Keywords(*dict02, ChiOf));
   const KeywordMatcher remarkMatcher(Keywords(*dict02, RemarkOf));
-  BigVector<char> holds(count);
+  // One section at a time, each text walked side by side with others; a
+  // later section skips the entries that an earlier one picked.
+  BigVector<char> holds(count, 0);
   InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-    for (uint32_t i = begin; i < end; ++i) {
-      const StringDictRes& res = (*dict01)[i];
-      holds[i] = engMatcher.ContainsAny(EngOf(res)) || chiMatcher.ContainsAny(ChiOf(res)) ||
-                 remarkMatcher.ContainsAny(RemarkOf(res));
+    auto mark = [&](uint32_t i, bool found) { holds[i] = holds[i] || found; };
+    const std::pair<const KeywordMatcher*, Section> sections[] = {
+        {&engMatcher, EngOf}, {&chiMatcher, ChiOf}, {&remarkMatcher, RemarkOf}};
+    for (const auto& [matcher, section] : sections) {
+      if (matcher->Empty()) continue;
+      matcher->ForEachText(
+          begin, end,
+          [&, section = section](uint32_t i) { return holds[i] ? std::string_view() : section((*dict01)[i]); },
+          mark);
     }
   });
   BigVector<uint32_t> picked;
