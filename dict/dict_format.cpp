@@ -24,15 +24,6 @@ char* PutText(char* out, const char* text, uint32_t length) {
   return out + length;
 }
 
-// "%08u": at least eight digits, more when the number needs them.
-char* PutNumber(char* out, uint32_t number) {
-  char digits[10];
-  int n = 0;
-  for (uint32_t v = number; v != 0 || n < 8; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
-
 }  // namespace
 
 size_t EntrySize(const StringDictRes& res, uint32_t number) {
@@ -43,7 +34,7 @@ size_t EntrySize(const StringDictRes& res, uint32_t number) {
 
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res) {
   out = Put(out, marker::kNumber);
-  out = PutNumber(out, number);
+  out = PutEntryNumber(out, number);
   out = Put(out, "\r\n");
   out = Put(out, marker::kEngStart);
   out = PutText(out, res.eng, res.engLength);
@@ -59,6 +50,14 @@ void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {
   out.resize(at + EntrySize(res, number));
   char* end = ComposeEntry(out.data() + at, number, res);
   out.resize(static_cast<size_t>(end - out.data()));
+}
+
+char* PutEntryNumber(char* out, uint32_t number) {
+  char digits[10];
+  int n = 0;
+  for (uint32_t v = number; v != 0 || n < 8; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }
 
 bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res) {

@@ -31,6 +31,9 @@ void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res);
 // returns the end of what was written.
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res);
 size_t EntrySize(const StringDictRes& res, uint32_t number);
+// An entry number as it is written, "%08u": at least eight digits, more
+// when the number needs them. Returns the end.
+char* PutEntryNumber(char* out, uint32_t number);
 // Composes one entry straight into the file's buffer; false after a failed
 // write.
 bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res);

@@ -73,8 +73,17 @@ class Pipeline {
     return ok;
   }
 
+  // No helpers: the same batches, one after the other, here.
+  bool Alone() {
+    ComposeBuffer buffer;
+    for (size_t batch = 0; batch < total_; ++batch) {
+      if (!ComposeBatch(0, batch, buffer) || !out_.Write(buffer.Data(), buffer.Size())) return false;
+      if (batches_.written) batches_.written(Begin(batch), End(batch));
+    }
+    return out_.Ok();
+  }
+
  private:
-  friend bool px::ComposeInOrder(OutputFile&, const ComposeBatches&);
   size_t Begin(size_t batch) const { return batch * batches_.perBatch; }
   size_t End(size_t batch) const {
     const size_t end = Begin(batch) + batches_.perBatch;
@@ -123,16 +132,6 @@ class Pipeline {
         slot.batch = kNoBatch;
       }
       changed_.notify_all();
-      if (batches_.written) batches_.written(Begin(batch), End(batch));
-    }
-    return out_.Ok();
-  }
-
-  // No helpers: the same batches, one after the other, here.
-  bool Alone() {
-    ComposeBuffer buffer;
-    for (size_t batch = 0; batch < total_; ++batch) {
-      if (!ComposeBatch(0, batch, buffer) || !out_.Write(buffer.Data(), buffer.Size())) return false;
       if (batches_.written) batches_.written(Begin(batch), End(batch));
     }
     return out_.Ok();

@@ -10,18 +10,6 @@
 namespace px {
 namespace {
 
-// A row or column number of an ss:Index attribute; 0 when it is not one.
-uint32_t IndexValue(const char* text) {
-  uint64_t v = 0;
-  if (text == nullptr || *text == '\0') return 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    v = v * 10 + static_cast<uint64_t>(*p - '0');
-    if (v > UINT32_MAX / 2) return 0;
-  }
-  return static_cast<uint32_t>(v);
-}
-
 // XML Spreadsheet 2003: Workbook > Worksheet > Table > Row > Cell > Data.
 // Rows and cells may skip ahead with ss:Index (LibreOffice leaves empty
 // cells out that way); a cell may span columns with ss:MergeAcross. The
@@ -45,7 +33,7 @@ class Xml2003Reader : public XmlHandler {
     } else if (local == "Row" && tableDepth_ != 0 && depth_ == tableDepth_ + 1) {
       rowDepth_ = depth_;
       const char* index = AttributeValue(attributes, "Index");
-      const uint32_t number = index != nullptr ? IndexValue(index) : rowNumber_ + 1;
+      const uint32_t number = index != nullptr ? DecimalValue(index) : rowNumber_ + 1;
       if (number <= rowNumber_) return Refuse("行的 ss:Index 不正确：" + std::string(index));
       rowNumber_ = number;
       for (std::string& cell : row_.cells) cell.clear();
@@ -55,10 +43,10 @@ class Xml2003Reader : public XmlHandler {
     } else if (local == "Cell" && rowDepth_ != 0 && depth_ == rowDepth_ + 1) {
       cellDepth_ = depth_;
       const char* index = AttributeValue(attributes, "Index");
-      column_ = index != nullptr ? IndexValue(index) : nextColumn_;
+      column_ = index != nullptr ? DecimalValue(index) : nextColumn_;
       if (column_ < nextColumn_) return Refuse("单元格的 ss:Index 不正确：" + std::string(index));
       const char* merge = AttributeValue(attributes, "MergeAcross");
-      nextColumn_ = column_ + 1 + (merge != nullptr ? IndexValue(merge) : 0);
+      nextColumn_ = column_ + 1 + (merge != nullptr ? DecimalValue(merge) : 0);
     } else if (local == "Data" && cellDepth_ != 0 && depth_ == cellDepth_ + 1) {
       dataDepth_ = depth_;
     }

@@ -193,17 +193,6 @@ uint32_t ColumnOf(const char* reference) {
   return column;
 }
 
-uint32_t NumberOf(const char* text) {
-  uint64_t v = 0;
-  if (text == nullptr || *text == '\0') return 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    v = v * 10 + static_cast<uint64_t>(*p - '0');
-    if (v > UINT32_MAX / 2) return 0;
-  }
-  return static_cast<uint32_t>(v);
-}
-
 class SheetReader : public XmlHandler {
  public:
   SheetReader(WorkbookRowSink& sink, const std::vector<std::string>& strings) : sink_(sink), strings_(strings) {}
@@ -217,7 +206,7 @@ class SheetReader : public XmlHandler {
       if (inInline_) inline_.Start(local);
     } else if (local == "row") {
       const char* r = AttributeValue(attributes, "r");
-      const uint32_t number = r != nullptr ? NumberOf(r) : rowNumber_ + 1;
+      const uint32_t number = r != nullptr ? DecimalValue(r) : rowNumber_ + 1;
       if (number <= rowNumber_) return Refuse("行号不正确：" + std::string(r ? r : ""));
       rowNumber_ = number;
       row_.number = number;
@@ -268,7 +257,7 @@ class SheetReader : public XmlHandler {
  private:
   std::string CellText() {
     if (type_ == "s") {
-      const uint32_t index = NumberOf(value_.c_str());
+      const uint32_t index = DecimalValue(value_.c_str());
       if ((index == 0 && value_ != "0") || index >= strings_.size()) {
         Refuse("共享字符串的序号不正确：" + value_);
         return {};

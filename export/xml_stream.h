@@ -4,6 +4,7 @@
 // as written, with their prefixes.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,19 @@ inline const char* AttributeValue(const char** attributes, std::string_view loca
   for (const char** a = attributes; *a != nullptr; a += 2)
     if (LocalName(a[0]) == local) return a[1];
   return nullptr;
+}
+
+// A row, column or index number written in decimal (ss:Index, r, a shared
+// string's index); 0 when the text is not one or is out of range.
+inline uint32_t DecimalValue(const char* text) {
+  uint64_t v = 0;
+  if (text == nullptr || *text == '\0') return 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    v = v * 10 + static_cast<uint64_t>(*p - '0');
+    if (v > UINT32_MAX / 2) return 0;
+  }
+  return static_cast<uint32_t>(v);
 }
 
 }  // namespace px

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,10 +98,12 @@ bool ComposeConverted(ComposeBuffer& out, Codec& codec, std::string_view text) {
 }
 
 void PutNumberLine(ComposeBuffer& out, uint32_t number) {
-  char line[] = "\r\nkqmrt_res_No.00000000\r\n";
-  char* digit = line + marker::kNumber.size() + 7;
-  for (int i = 0; i < 8; ++i, number /= 10) *digit-- = static_cast<char>('0' + number % 10);
-  out.Write(line, sizeof line - 1);
+  char line[48];
+  std::memcpy(line, marker::kNumber.data(), marker::kNumber.size());
+  char* end = PutEntryNumber(line + marker::kNumber.size(), number);
+  *end++ = '\r';
+  *end++ = '\n';
+  out.Write(line, static_cast<size_t>(end - line));
 }
 
 // The written form of the dictionary writer, with every text converted,

@@ -29,15 +29,6 @@ constexpr std::string_view kMark = "Alike_";
 
 std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
 
-// "%08u", as the entry numbers are written.
-char* PutNumber(char* out, uint32_t number) {
-  char digits[10];
-  int n = 0;
-  for (uint32_t v = number; v != 0 || n < 8; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
-  while (n > 0) *out++ = digits[--n];
-  return out;
-}
-
 char* Put(char* out, std::string_view piece) {
   if (piece.empty()) return out;
   std::memcpy(out, piece.data(), piece.size());
@@ -48,7 +39,7 @@ char* Put(char* out, std::string_view piece) {
 // marked and empty otherwise; the CHI it had is never written.
 char* ComposeMarked(char* out, uint32_t number, const StringDictRes& res, bool marked) {
   out = Put(out, marker::kNumber);
-  out = PutNumber(out, number);
+  out = PutEntryNumber(out, number);
   out = Put(out, "\r\n");
   out = Put(out, marker::kEngStart);
   out = Put(out, EngOf(res));

@@ -130,6 +130,9 @@ while read -r name nn dict01; do
   names_right=$(cd "$right" && find . -type f | sort)
   if [ "$names_left" != "$names_right" ]; then
     echo "FAIL $name: different files: [$names_left] vs [$names_right]"
+    for side in "$left" "$right"; do
+      echo "  $side: status $(cat "$side/.status"); stderr: $(head -c 400 "$side/.stderr")"
+    done
     failures=$((failures + 1))
     continue
   fi
