@@ -12,6 +12,7 @@
 #   BENCH_RUNS    rounds per timed command, best kept (default 5)
 #   BENCH_CACHE   where generated dictionaries are kept (default bench/.cache)
 #   BENCH_STRICT  1: exit with status 1 when a ratio misses its target
+#   BENCH_GROUPS  names of bench/groups/*.sh to run, space-separated (default all)
 #
 # Needs /usr/bin/time (Debian package "time", installed by scripts/setup.sh) for
 # the peak memory figure; without it that row reads n/a.
@@ -182,6 +183,7 @@ fi
 for group in "$BENCH_DIR"/groups/*.sh; do
   [[ -e $group ]] || continue
   [[ -n $LOAD_ALONE ]] || break
+  if [[ -n ${BENCH_GROUPS:-} && " $BENCH_GROUPS " != *" $(basename "$group" .sh) "* ]]; then continue; fi
   echo
   echo "== $(basename "$group" .sh)"
   # shellcheck source=/dev/null
