@@ -198,6 +198,18 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
   return true;
 }
 
+void WorkbookEntries::Restart() {
+  store_.ReleaseDict();
+  sheetNames_.clear();
+  places_.clear();
+  state_ = SheetState::kHeader;
+  lastRow_ = 0;
+  inEntry_ = engEnded_ = false;
+  lastBreak_ = {};
+  for (std::string* s : {&eng_, &chi_, &remark_, &chiPending_, &remarkPending_, &faultSheet_, &faultReason_}) s->clear();
+  faultRow_ = 0;
+}
+
 void WorkbookEntries::CompleteEntry() {
   if (!inEntry_) return;
   store_.AppendRes();

@@ -32,6 +32,7 @@ class WorkbookEntries : public WorkbookRowSink {
   bool BeginSheet(std::string_view name) override;
   bool Row(const WorkbookRow& row) override;
   bool EndSheet() override;
+  void Restart() override;
   // After the last sheet: completes the last entry. False when the workbook
   // has no sheet or no entry.
   bool Finish();

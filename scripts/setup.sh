@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-dev
   desktop-file-utils lintian
   libreoffice-calc-nogui unzip
-  libexpat1-dev libzip-dev
+  libexpat1-dev libzip-dev libpugixml-dev
 )
 
 missing=()

@@ -1,0 +1,607 @@
+#include "export/workbook_fast_xml.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "dict/huge_page_allocator.h"
+#include "export/xml2003_reader.h"
+#include "export/xml_stream.h"
+#include "os/file.h"
+
+namespace px {
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+// --- pugixml's memory ----------------------------------------------------------
+// pugixml takes its nodes in pages of about 32 KB, several times the bytes of
+// the text. Those of the fast reader come from an arena of huge pages per
+// buffer, reset and reused for every buffer: faulting a DOM in 4 KB at a time
+// would cost more than the parse. The arena in use is the parsing thread's
+// own; any other use of pugixml gets the heap. A tag before each block says
+// where it came from, so that one pair of functions serves both.
+
+class Arena {
+ public:
+  Arena() = default;
+  ~Arena() {
+    for (const Block& b : blocks_) UnmapHugePages(b.data, b.size);
+  }
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  void* Take(size_t bytes) {
+    bytes = (bytes + 15) & ~size_t{15};
+    for (; current_ < blocks_.size(); ++current_, used_ = 0) {
+      Block& b = blocks_[current_];
+      if (b.size - used_ >= bytes) {
+        void* p = b.data + used_;
+        used_ += bytes;
+        return p;
+      }
+    }
+    const size_t size = RoundToHugePages(std::max(bytes, kBlock));
+    char* data = static_cast<char*>(MapHugePages(size));
+    if (data == nullptr) return nullptr;
+    blocks_.push_back({data, size});
+    current_ = blocks_.size() - 1;
+    used_ = bytes;
+    return data;
+  }
+
+  // The nodes taken so far are no longer used.
+  void Reset() {
+    current_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = 8u << 20;
+  struct Block {
+    char* data;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
+  size_t current_ = 0, used_ = 0;
+};
+
+thread_local Arena* tArena = nullptr;
+
+constexpr size_t kTagBytes = 16;  // keeps pugixml's blocks 16-byte aligned
+constexpr uint64_t kFromArena = 0x41524541u, kFromHeap = 0x48454150u;
+
+void* Allocate(size_t bytes) {
+  Arena* arena = tArena;
+  char* block = static_cast<char*>(arena != nullptr ? arena->Take(bytes + kTagBytes) : std::malloc(bytes + kTagBytes));
+  if (block == nullptr) return nullptr;
+  const uint64_t tag = arena != nullptr ? kFromArena : kFromHeap;
+  std::memcpy(block, &tag, sizeof tag);
+  return block + kTagBytes;
+}
+
+// An arena's blocks go with its reset.
+void Deallocate(void* p) {
+  if (p == nullptr) return;
+  char* block = static_cast<char*>(p) - kTagBytes;
+  uint64_t tag = 0;
+  std::memcpy(&tag, block, sizeof tag);
+  if (tag == kFromHeap) std::free(block);
+}
+
+void SetPugixmlMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] { pugi::set_memory_management_functions(Allocate, Deallocate); });
+}
+
+// --- finding the rows in the text -------------------------------------------------
+// Only candidates: whatever these find is proved by the parsers (see
+// ReadXml2003Fast), so a tag they miss is merely read by expat.
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsNameByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+}
+
+// The '<' of the tag whose local name starts at `at`: "<name", "</name",
+// "<prefix:name" or "</prefix:name"; kNone when there is none.
+size_t TagOpen(const char* text, size_t at, bool closing) {
+  size_t p = at;
+  if (p > 0 && text[p - 1] == ':') {
+    size_t q = p - 1;
+    while (q > 0 && IsNameByte(text[q - 1])) --q;
+    if (q == p - 1) return kNone;
+    p = q;
+  }
+  if (closing) return p >= 2 && text[p - 1] == '/' && text[p - 2] == '<' ? p - 2 : kNone;
+  return p >= 1 && text[p - 1] == '<' ? p - 1 : kNone;
+}
+
+// The first start tag (closing: end tag) with local name `local` that opens
+// in text[from, size).
+size_t FindTag(std::string_view text, size_t from, std::string_view local, bool closing) {
+  for (size_t at = from;; ++at) {
+    at = text.find(local, at);
+    if (at == kNone || at + local.size() >= text.size()) return kNone;
+    const char next = text[at + local.size()];
+    if (!IsSpace(next) && next != '>' && !(next == '/' && !closing)) continue;
+    const size_t open = TagOpen(text.data(), at, closing);
+    if (open != kNone && open >= from) return open;
+  }
+}
+
+// Where the Row end tag whose local name starts at `at` ends (after its
+// '>'), within text; kNone when it is none.
+size_t RowEndTagEnd(std::string_view text, size_t at, size_t begin) {
+  size_t p = at + 3;
+  while (p < text.size() && IsSpace(text[p])) ++p;
+  if (p >= text.size() || text[p] != '>') return kNone;
+  const size_t open = TagOpen(text.data(), at, true);
+  return open != kNone && open >= begin ? p + 1 : kNone;
+}
+
+// The end of the last Row end tag in text[begin, limit).
+size_t LastRowEnd(std::string_view text, size_t begin, size_t limit) {
+  const std::string_view within = text.substr(0, limit);
+  for (size_t at = limit; at > begin;) {
+    at = within.rfind("Row", at - 1);
+    if (at == kNone || at < begin) return kNone;
+    const size_t end = RowEndTagEnd(within, at, begin);
+    if (end != kNone) return end;
+  }
+  return kNone;
+}
+
+// The end of the first Row end tag in text[begin, limit).
+size_t FirstRowEnd(std::string_view text, size_t begin, size_t limit) {
+  const std::string_view within = text.substr(0, limit);
+  for (size_t at = begin;; ++at) {
+    at = within.find("Row", at);
+    if (at == kNone) return kNone;
+    const size_t end = RowEndTagEnd(within, at, begin);
+    if (end != kNone) return end;
+  }
+}
+
+// --- what pugixml would take that expat refuses -----------------------------------
+
+// A reference as XML has it: one of the five predefined entities, or a
+// character reference to a character XML allows. `p` is at the '&'; *length
+// is set to the reference's bytes.
+bool GoodReference(const char* p, const char* end, size_t* length) {
+  const char* semicolon = static_cast<const char*>(std::memchr(p, ';', std::min<size_t>(end - p, 12)));
+  if (semicolon == nullptr) return false;
+  *length = static_cast<size_t>(semicolon - p) + 1;
+  const std::string_view name(p + 1, static_cast<size_t>(semicolon - p - 1));
+  if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") return true;
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  uint32_t v = 0;
+  for (char c : digits) {
+    uint32_t d;
+    if (c >= '0' && c <= '9') d = static_cast<uint32_t>(c - '0');
+    else if (hex && c >= 'a' && c <= 'f') d = static_cast<uint32_t>(c - 'a' + 10);
+    else if (hex && c >= 'A' && c <= 'F') d = static_cast<uint32_t>(c - 'A' + 10);
+    else return false;
+    v = v * (hex ? 16 : 10) + d;
+    if (v > 0x10FFFF) return false;
+  }
+  return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+         v >= 0x10000;
+}
+
+// The bytes of one UTF-8 character of a character XML allows at p, or 0.
+size_t GoodUtf8(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = p[0];
+  auto tail = [&](size_t i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
+  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!tail(1) || !tail(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogates
+    if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;  // U+FFFE, U+FFFF
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!tail(1) || !tail(2) || !tail(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+// Checks a piece's raw text before pugixml parses it: no comment, CDATA,
+// processing instruction or declaration (pugixml does not check what may be
+// in them), no "]]>" in text, valid UTF-8 of characters XML allows, and
+// references only of XML's own. One pass over bytes that are mostly ASCII.
+bool PlainPiece(const char* text, size_t length) {
+  static const auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
+    plain['\t'] = plain['\n'] = plain['\r'] = true;
+    plain['<'] = plain['&'] = plain[']'] = false;
+    return plain;
+  }();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* end = p + length;
+  while (p < end) {
+    const unsigned char c = *p;
+    if (kPlain[c]) {
+      ++p;
+      continue;
+    }
+    if (c == '<') {
+      if (p + 1 < end && (p[1] == '!' || p[1] == '?')) return false;
+      ++p;
+    } else if (c == '&') {
+      size_t n = 0;
+      if (!GoodReference(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end), &n)) return false;
+      p += n;
+    } else if (c == ']') {
+      if (end - p >= 3 && p[1] == ']' && p[2] == '>') return false;
+      ++p;
+    } else {
+      const size_t n = c >= 0x80 ? GoodUtf8(p, end) : 0;
+      if (n == 0) return false;
+      p += n;
+    }
+  }
+  return true;
+}
+
+// A name as XML has it, in ASCII (pugixml takes any byte above 0x7F in names).
+bool PlainName(const char* name) {
+  const char c = name[0];
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return false;
+  for (const char* p = name + 1; *p != '\0'; ++p)
+    if (!IsNameByte(*p) && *p != ':') return false;
+  return true;
+}
+
+// --- the pieces, from the parsing thread to the reading one -----------------------
+
+constexpr const char kMarkerName[] = "pxdict.rows";
+constexpr std::string_view kMarker = "<pxdict.rows/>";
+constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | pugi::parse_eol |
+                                   pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
+
+// Text for expat, then (when dom is set) a run of rows parsed by pugixml.
+struct Segment {
+  size_t skeletonBegin, pieceBegin, pieceEnd;
+  std::unique_ptr<pugi::xml_document> dom;
+};
+
+// A buffer of the file's text, with the DOMs of its pieces.
+struct Slab {
+  ~Slab() {
+    segments.clear();  // before the arena and the text they live in
+    if (text != nullptr) UnmapHugePages(text, capacity);
+  }
+
+  // Room for `bytes`, keeping the first `keep`.
+  bool Reserve(size_t bytes, size_t keep) {
+    if (bytes <= capacity) return true;
+    char* larger = static_cast<char*>(MapHugePages(bytes));
+    if (larger == nullptr) return false;
+    if (keep > 0) std::memcpy(larger, text, keep);
+    if (text != nullptr) UnmapHugePages(text, capacity);
+    text = larger;
+    capacity = RoundToHugePages(bytes);
+    return true;
+  }
+
+  Arena arena;
+  char* text = nullptr;
+  size_t capacity = 0;
+  std::vector<Segment> segments;
+  bool last = false;      // the document ends in this slab
+  bool fallBack = false;  // the fast reader cannot go on
+};
+
+// The reader of events, told whether the marker stood between a table's rows.
+class SkeletonReader : public Xml2003Reader {
+ public:
+  using Xml2003Reader::Xml2003Reader;
+
+  void Start(const char* name, const char** attributes) override {
+    if (std::strcmp(name, kMarkerName) == 0) markerInTable_ = InTableContent();
+    Xml2003Reader::Start(name, attributes);
+  }
+  bool TakeMarker() {
+    const bool seen = markerInTable_;
+    markerInTable_ = false;
+    return seen;
+  }
+
+ private:
+  bool markerInTable_ = false;
+};
+
+// Gives the nodes of a piece to the reader as expat's events, in document
+// order. False when a node is one that expat would refuse.
+bool EmitNodes(const pugi::xml_document& dom, XmlHandler& reader, std::vector<const char*>& attributes) {
+  pugi::xml_node node = dom.first_child();
+  while (node) {
+    if (node.type() == pugi::node_pcdata) {
+      reader.Text(node.value(), std::strlen(node.value()));
+    } else if (node.type() == pugi::node_element) {
+      const char* name = node.name();
+      if (!PlainName(name)) return false;
+      attributes.clear();
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* attributeName = a.name();
+        if (!PlainName(attributeName) || std::strchr(a.value(), '<') != nullptr) return false;
+        for (size_t i = 0; i < attributes.size(); i += 2)
+          if (std::strcmp(attributes[i], attributeName) == 0) return false;
+        attributes.push_back(attributeName);
+        attributes.push_back(a.value());
+      }
+      attributes.push_back(nullptr);
+      reader.Start(name, attributes.data());
+      if (reader.Stopped()) return true;
+      const char* value = node.value();  // the element's first text
+      if (*value != '\0') {
+        reader.Text(value, std::strlen(value));
+        if (reader.Stopped()) return true;
+      }
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        continue;
+      }
+      reader.End(name);
+    } else {
+      return false;
+    }
+    if (reader.Stopped()) return true;
+    while (true) {
+      if (pugi::xml_node next = node.next_sibling()) {
+        node = next;
+        break;
+      }
+      node = node.parent();
+      if (node.type() == pugi::node_document) return true;
+      reader.End(node.name());
+      if (reader.Stopped()) return true;
+    }
+  }
+  return true;
+}
+
+class FastReader {
+ public:
+  FastReader(int fd, WorkbookRowSink& sink, const FastXmlSizes& sizes) : fd_(fd), sink_(sink), sizes_(sizes) {}
+
+  FastXmlRead Run() {
+    SetPugixmlMemory();
+    for (auto& slab : slabs_) free_.push_back(&slab);
+    std::thread parsing;
+    try {
+      parsing = std::thread([this] { Produce(); });
+    } catch (const std::system_error&) {
+      return FastXmlRead::kFallBack;
+    }
+    const FastXmlRead result = Consume();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      cancelled_ = true;
+    }
+    changed_.notify_all();
+    parsing.join();
+    return result;
+  }
+
+ private:
+  // --- the parsing thread ---
+  void Produce() {
+    uint64_t size = 0;
+    if (!os::RegularFileSize(fd_, &size)) return Publish(FallBackSlab(nullptr));
+    Slab* slab = nullptr;
+    Slab* previous = nullptr;
+    size_t carryBegin = 0, carryEnd = 0;
+    size_t more = sizes_.buffer;
+    uint64_t offset = 0;
+    while (true) {
+      if (slab == nullptr && (slab = TakeFree()) == nullptr) return;
+      slab->segments.clear();
+      slab->arena.Reset();
+      slab->last = slab->fallBack = false;
+      const size_t carry = carryEnd - carryBegin;
+      if (carry > sizes_.limit) return Publish(FallBackSlab(slab));
+      if (slab == previous) {
+        std::memmove(slab->text, slab->text + carryBegin, carry);
+        if (!slab->Reserve(carry + more, carry)) return Publish(FallBackSlab(slab));
+      } else {
+        if (!slab->Reserve(carry + more, 0)) return Publish(FallBackSlab(slab));
+        if (carry > 0) std::memcpy(slab->text, previous->text + carryBegin, carry);
+      }
+      size_t filled = carry;
+      while (filled < slab->capacity && offset < size) {
+        const int64_t n = os::ReadAt(fd_, slab->text + filled, slab->capacity - filled, offset);
+        if (n < 0) return Publish(FallBackSlab(slab));
+        if (n == 0) break;
+        filled += static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+      }
+      const bool end = filled < slab->capacity || offset >= size;
+      if (previous == nullptr && !PlainStart(slab->text, filled)) return Publish(FallBackSlab(slab));
+      size_t taken = 0;
+      if (!Cut(*slab, filled, end, &taken)) return Publish(FallBackSlab(slab));
+      if (end) return Publish(slab);
+      previous = slab;
+      carryBegin = taken;
+      carryEnd = filled;
+      if (slab->segments.empty()) {
+        more = std::max(more, carryEnd - carryBegin);  // a long row: read more at a time
+        continue;                                      // and go on in the same slab
+      }
+      Publish(slab);
+      slab = nullptr;
+    }
+  }
+
+  // The document starts as UTF-8 does: with '<', after a byte order mark or
+  // not. Other encodings, and leading space, are left to expat.
+  static bool PlainStart(const char* text, size_t filled) {
+    const size_t bom = filled >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    return filled > bom && text[bom] == '<';
+  }
+
+  // Cuts text[0, filled) into segments. *taken: where the text that must
+  // wait for the next slab starts.
+  bool Cut(Slab& slab, size_t filled, bool end, size_t* taken) {
+    const std::string_view text(slab.text, filled);
+    size_t skeleton = 0, from = 0;
+    size_t tableEnd = kNone, tableEndFrom = kNone;  // the cached search for a Table end tag
+    size_t waiting = kNone;                          // a row start whose run is not all here
+    while (true) {
+      const size_t begin = FindTag(text, from, "Row", false);
+      if (begin == kNone) break;
+      if (tableEndFrom == kNone || begin < tableEndFrom || (tableEnd != kNone && begin > tableEnd)) {
+        tableEnd = FindTag(text, begin, "Table", true);
+        tableEndFrom = begin;
+      }
+      const size_t bound = tableEnd == kNone ? filled : tableEnd;
+      size_t pieceEnd = LastRowEnd(text, begin, std::min(bound, begin + sizes_.piece));
+      if (pieceEnd == kNone) pieceEnd = FirstRowEnd(text, begin, bound);
+      if (pieceEnd == kNone) {
+        if (tableEnd != kNone || end) {  // rows without end tags: expat reads them
+          from = begin + 1;
+          continue;
+        }
+        waiting = begin;
+        break;
+      }
+      if (!PlainPiece(slab.text + begin, pieceEnd - begin)) return false;
+      auto dom = std::make_unique<pugi::xml_document>();
+      tArena = &slab.arena;
+      const pugi::xml_parse_result parsed =
+          dom->load_buffer_inplace(slab.text + begin, pieceEnd - begin, kParseOptions, pugi::encoding_utf8);
+      tArena = nullptr;
+      if (!parsed) return false;
+      slab.segments.push_back({skeleton, begin, pieceEnd, std::move(dom)});
+      skeleton = from = pieceEnd;
+    }
+    if (end) {
+      slab.segments.push_back({skeleton, filled, filled, nullptr});
+      slab.last = true;
+      *taken = filled;
+      return true;
+    }
+    // From the last '<' on a tag may be cut off; the text before it can go.
+    size_t wait = waiting;
+    if (wait == kNone) {
+      wait = text.rfind('<');
+      if (wait == kNone || wait < skeleton) wait = filled;
+    }
+    if (wait > skeleton) slab.segments.push_back({skeleton, wait, wait, nullptr});
+    *taken = wait;
+    return true;
+  }
+
+  Slab* FallBackSlab(Slab* slab) {
+    if (slab == nullptr) slab = TakeFree();
+    if (slab != nullptr) slab->fallBack = true;
+    return slab;
+  }
+
+  Slab* TakeFree() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return cancelled_ || !free_.empty(); });
+    if (cancelled_) return nullptr;
+    Slab* slab = free_.front();
+    free_.pop_front();
+    return slab;
+  }
+
+  void Publish(Slab* slab) {
+    if (slab == nullptr) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      full_.push_back(slab);
+    }
+    changed_.notify_all();
+  }
+
+  // --- the reading thread ---
+  FastXmlRead Consume() {
+    SkeletonReader reader(sink_);
+    XmlPushParser parser(reader);
+    std::vector<const char*> attributes;
+    std::string why;
+    while (true) {
+      Slab* slab = TakeFull();
+      if (slab->fallBack) return FastXmlRead::kFallBack;
+      for (size_t i = 0; i < slab->segments.size(); ++i) {
+        Segment& segment = slab->segments[i];
+        const bool last = slab->last && i + 1 == slab->segments.size();
+        XmlResult result = parser.Feed(slab->text + segment.skeletonBegin, segment.pieceBegin - segment.skeletonBegin,
+                                       last, &why);
+        if (parser.SawDoctype() || parser.SawOtherEncoding() || result == XmlResult::kBad)
+          return FastXmlRead::kFallBack;
+        if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
+        if (!segment.dom) continue;
+        reader.TakeMarker();
+        result = parser.Feed(kMarker.data(), kMarker.size(), false, &why);
+        if (result == XmlResult::kBad || !reader.TakeMarker()) return FastXmlRead::kFallBack;
+        if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
+        if (!EmitNodes(*segment.dom, reader, attributes) || !reader.Refusal().empty()) return FastXmlRead::kFallBack;
+        if (reader.Stopped()) return FastXmlRead::kStoppedBySink;
+        segment.dom.reset();
+      }
+      if (slab->last) return FastXmlRead::kDone;
+      GiveBack(slab);
+    }
+  }
+
+  Slab* TakeFull() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !full_.empty(); });
+    Slab* slab = full_.front();
+    full_.pop_front();
+    return slab;
+  }
+
+  void GiveBack(Slab* slab) {
+    slab->segments.clear();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      free_.push_back(slab);
+    }
+    changed_.notify_all();
+  }
+
+  const int fd_;
+  WorkbookRowSink& sink_;
+  const FastXmlSizes sizes_;
+  // One slab being parsed, one being read, one ready in between.
+  Slab slabs_[3];
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Slab*> free_, full_;
+  bool cancelled_ = false;
+};
+
+}  // namespace
+
+FastXmlRead ReadXml2003Fast(int fd, WorkbookRowSink& sink, const FastXmlSizes& sizes) {
+  return FastReader(fd, sink, sizes).Run();
+}
+
+}  // namespace px
