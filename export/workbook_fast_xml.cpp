@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dict/huge_page_allocator.h"
 #include "export/xml2003_reader.h"
 #include "export/xml_stream.h"
@@ -29,11 +32,12 @@ constexpr size_t kNone = std::string_view::npos;
 
 // --- pugixml's memory ----------------------------------------------------------
 // pugixml takes its nodes in pages of about 32 KB, several times the bytes of
-// the text. Those of the fast reader come from an arena of huge pages per
-// buffer, reset and reused for every buffer: faulting a DOM in 4 KB at a time
-// would cost more than the parse. The arena in use is the parsing thread's
-// own; any other use of pugixml gets the heap. A tag before each block says
-// where it came from, so that one pair of functions serves both.
+// the text. Those of the fast reader come from one arena of huge pages, reset
+// for every piece (whose DOM lives only until its events are taken): faulting
+// a DOM in 4 KB at a time would cost more than the parse. The arena in use is
+// the parsing thread's own; any other use of pugixml gets the heap. A tag
+// before each block says where it came from, so that one pair of functions
+// serves both.
 
 class Arena {
  public:
@@ -227,29 +231,46 @@ size_t GoodUtf8(const unsigned char* p, const unsigned char* end) {
   return 0;
 }
 
+// The first byte from p on that needs a closer look than "printable ASCII":
+// a control character (tab, CR and LF too), a byte of a multi-byte
+// character, '&', ']', '!' or '?' (after '<' they open markup that pugixml
+// does not check). Sixteen bytes at a time where SSE2 is there.
+const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), amp = _mm_set1_epi8('&'), bracket = _mm_set1_epi8(']'),
+                bang = _mm_set1_epi8('!'), question = _mm_set1_epi8('?');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed: bytes from 0x80 on are below 0x20 too.
+    const __m128i odd = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, amp)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, bracket), _mm_or_si128(_mm_cmpeq_epi8(v, bang), _mm_cmpeq_epi8(v, question))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(odd));
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+#endif
+  for (; p < end; ++p) {
+    const unsigned char c = *p;
+    if (c < 0x20 || c >= 0x80 || c == '&' || c == ']' || c == '!' || c == '?') return p;
+  }
+  return end;
+}
+
 // Checks a piece's raw text before pugixml parses it: no comment, CDATA,
 // processing instruction or declaration (pugixml does not check what may be
 // in them), no "]]>" in text, valid UTF-8 of characters XML allows, and
-// references only of XML's own. One pass over bytes that are mostly ASCII.
+// references only of XML's own.
 bool PlainPiece(const char* text, size_t length) {
-  static const auto kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (int c = 0x20; c < 0x80; ++c) plain[c] = true;
-    plain['\t'] = plain['\n'] = plain['\r'] = true;
-    plain['<'] = plain['&'] = plain[']'] = false;
-    return plain;
-  }();
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  const unsigned char* end = p + length;
-  while (p < end) {
+  const unsigned char* const start = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* const end = start + length;
+  for (const unsigned char* p = SkipPlain(start, end); p < end; p = SkipPlain(p, end)) {
     const unsigned char c = *p;
-    if (kPlain[c]) {
-      ++p;
-      continue;
-    }
-    if (c == '<') {
-      if (p + 1 < end && (p[1] == '!' || p[1] == '?')) return false;
-      ++p;
+    if (c >= 0x80) {
+      for (; p < end && *p >= 0x80;) {
+        const size_t n = GoodUtf8(p, end);
+        if (n == 0) return false;
+        p += n;
+      }
     } else if (c == '&') {
       size_t n = 0;
       if (!GoodReference(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end), &n)) return false;
@@ -257,10 +278,12 @@ bool PlainPiece(const char* text, size_t length) {
     } else if (c == ']') {
       if (end - p >= 3 && p[1] == ']' && p[2] == '>') return false;
       ++p;
+    } else if (c == '!' || c == '?') {
+      if (p > start && p[-1] == '<') return false;
+      ++p;
     } else {
-      const size_t n = c >= 0x80 ? GoodUtf8(p, end) : 0;
-      if (n == 0) return false;
-      p += n;
+      if (c != '\t' && c != '\n' && c != '\r') return false;
+      ++p;
     }
   }
   return true;
@@ -282,16 +305,25 @@ constexpr std::string_view kMarker = "<pxdict.rows/>";
 constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | pugi::parse_eol |
                                    pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
 
-// Text for expat, then (when dom is set) a run of rows parsed by pugixml.
+// One of expat's events, from a piece's DOM. The texts are in the slab's
+// text, which pugixml parsed in place.
+struct XmlEvent {
+  enum Kind : uint8_t { kStart, kEnd, kText };
+  const char* text;  // the element's name, or the text
+  uint32_t value;    // a text's bytes, or where a start's attributes are
+  Kind kind;
+};
+constexpr uint32_t kNoAttributes = UINT32_MAX;
+
+// Text for expat, then (when pieceEnd > pieceBegin) a run of rows as events.
 struct Segment {
   size_t skeletonBegin, pieceBegin, pieceEnd;
-  std::unique_ptr<pugi::xml_document> dom;
+  size_t eventBegin, eventEnd;
 };
 
-// A buffer of the file's text, with the DOMs of its pieces.
+// A buffer of the file's text, with the events of its pieces.
 struct Slab {
   ~Slab() {
-    segments.clear();  // before the arena and the text they live in
     if (text != nullptr) UnmapHugePages(text, capacity);
   }
 
@@ -307,10 +339,11 @@ struct Slab {
     return true;
   }
 
-  Arena arena;
   char* text = nullptr;
   size_t capacity = 0;
   std::vector<Segment> segments;
+  BigVector<XmlEvent> events;
+  BigVector<const char*> attributes;  // name, value, ..., nullptr for each start
   bool last = false;      // the document ends in this slab
   bool fallBack = false;  // the fast reader cannot go on
 };
@@ -321,7 +354,7 @@ class SkeletonReader : public Xml2003Reader {
   using Xml2003Reader::Xml2003Reader;
 
   void Start(const char* name, const char** attributes) override {
-    if (std::strcmp(name, kMarkerName) == 0) markerInTable_ = InTableContent();
+    if (name[0] == kMarkerName[0] && std::strcmp(name, kMarkerName) == 0) markerInTable_ = InTableContent();
     Xml2003Reader::Start(name, attributes);
   }
   bool TakeMarker() {
@@ -334,42 +367,53 @@ class SkeletonReader : public Xml2003Reader {
   bool markerInTable_ = false;
 };
 
-// Gives the nodes of a piece to the reader as expat's events, in document
-// order. False when a node is one that expat would refuse.
-bool EmitNodes(const pugi::xml_document& dom, XmlHandler& reader, std::vector<const char*>& attributes) {
+// Appends the start of an element to the slab's events. False when its
+// names or attributes are what expat would refuse.
+bool AddStart(pugi::xml_node node, Slab& slab) {
+  const char* name = node.name();
+  if (!PlainName(name)) return false;
+  uint32_t at = kNoAttributes;
+  if (pugi::xml_attribute a = node.first_attribute()) {
+    at = static_cast<uint32_t>(slab.attributes.size());
+    for (; a; a = a.next_attribute()) {
+      const char* attributeName = a.name();
+      if (!PlainName(attributeName) || std::strchr(a.value(), '<') != nullptr) return false;
+      for (size_t i = at; i < slab.attributes.size(); i += 2)
+        if (std::strcmp(slab.attributes[i], attributeName) == 0) return false;
+      slab.attributes.push_back(attributeName);
+      slab.attributes.push_back(a.value());
+    }
+    slab.attributes.push_back(nullptr);
+  }
+  slab.events.push_back({name, at, XmlEvent::kStart});
+  return true;
+}
+
+void AddText(const char* text, Slab& slab) {
+  const size_t length = std::strlen(text);
+  if (length > 0) slab.events.push_back({text, static_cast<uint32_t>(length), XmlEvent::kText});
+}
+
+// Turns a piece's DOM into the events expat would give for its text, in
+// document order, on the parsing thread: the reading thread then only
+// replays them. False when a node is one that expat would refuse.
+bool AddEvents(const pugi::xml_document& dom, Slab& slab) {
   pugi::xml_node node = dom.first_child();
   while (node) {
-    if (node.type() == pugi::node_pcdata) {
-      reader.Text(node.value(), std::strlen(node.value()));
-    } else if (node.type() == pugi::node_element) {
-      const char* name = node.name();
-      if (!PlainName(name)) return false;
-      attributes.clear();
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        const char* attributeName = a.name();
-        if (!PlainName(attributeName) || std::strchr(a.value(), '<') != nullptr) return false;
-        for (size_t i = 0; i < attributes.size(); i += 2)
-          if (std::strcmp(attributes[i], attributeName) == 0) return false;
-        attributes.push_back(attributeName);
-        attributes.push_back(a.value());
-      }
-      attributes.push_back(nullptr);
-      reader.Start(name, attributes.data());
-      if (reader.Stopped()) return true;
-      const char* value = node.value();  // the element's first text
-      if (*value != '\0') {
-        reader.Text(value, std::strlen(value));
-        if (reader.Stopped()) return true;
-      }
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_pcdata) {
+      AddText(node.value(), slab);
+    } else if (type == pugi::node_element) {
+      if (!AddStart(node, slab)) return false;
+      AddText(node.value(), slab);  // the element's first text
       if (pugi::xml_node child = node.first_child()) {
         node = child;
         continue;
       }
-      reader.End(name);
+      slab.events.push_back({node.name(), 0, XmlEvent::kEnd});
     } else {
       return false;
     }
-    if (reader.Stopped()) return true;
     while (true) {
       if (pugi::xml_node next = node.next_sibling()) {
         node = next;
@@ -377,11 +421,29 @@ bool EmitNodes(const pugi::xml_document& dom, XmlHandler& reader, std::vector<co
       }
       node = node.parent();
       if (node.type() == pugi::node_document) return true;
-      reader.End(node.name());
-      if (reader.Stopped()) return true;
+      slab.events.push_back({node.name(), 0, XmlEvent::kEnd});
     }
   }
   return true;
+}
+
+// Gives the events to the reader, stopping where expat would.
+void Replay(const Slab& slab, const Segment& segment, XmlHandler& reader) {
+  static const char* const kEmpty[] = {nullptr};
+  for (size_t i = segment.eventBegin; i < segment.eventEnd && !reader.Stopped(); ++i) {
+    const XmlEvent& e = slab.events[i];
+    switch (e.kind) {
+      case XmlEvent::kStart:
+        reader.Start(e.text, const_cast<const char**>(e.value == kNoAttributes ? kEmpty : &slab.attributes[e.value]));
+        break;
+      case XmlEvent::kEnd:
+        reader.End(e.text);
+        break;
+      case XmlEvent::kText:
+        reader.Text(e.text, e.value);
+        break;
+    }
+  }
 }
 
 class FastReader {
@@ -420,7 +482,8 @@ class FastReader {
     while (true) {
       if (slab == nullptr && (slab = TakeFree()) == nullptr) return;
       slab->segments.clear();
-      slab->arena.Reset();
+      slab->events.clear();
+      slab->attributes.clear();
       slab->last = slab->fallBack = false;
       const size_t carry = carryEnd - carryBegin;
       if (carry > sizes_.limit) return Publish(FallBackSlab(slab));
@@ -489,17 +552,13 @@ class FastReader {
         break;
       }
       if (!PlainPiece(slab.text + begin, pieceEnd - begin)) return false;
-      auto dom = std::make_unique<pugi::xml_document>();
-      tArena = &slab.arena;
-      const pugi::xml_parse_result parsed =
-          dom->load_buffer_inplace(slab.text + begin, pieceEnd - begin, kParseOptions, pugi::encoding_utf8);
-      tArena = nullptr;
-      if (!parsed) return false;
-      slab.segments.push_back({skeleton, begin, pieceEnd, std::move(dom)});
+      const size_t eventBegin = slab.events.size();
+      if (!Parse(slab, begin, pieceEnd)) return false;
+      slab.segments.push_back({skeleton, begin, pieceEnd, eventBegin, slab.events.size()});
       skeleton = from = pieceEnd;
     }
     if (end) {
-      slab.segments.push_back({skeleton, filled, filled, nullptr});
+      slab.segments.push_back({skeleton, filled, filled, 0, 0});
       slab.last = true;
       *taken = filled;
       return true;
@@ -510,9 +569,19 @@ class FastReader {
       wait = text.rfind('<');
       if (wait == kNone || wait < skeleton) wait = filled;
     }
-    if (wait > skeleton) slab.segments.push_back({skeleton, wait, wait, nullptr});
+    if (wait > skeleton) slab.segments.push_back({skeleton, wait, wait, 0, 0});
     *taken = wait;
     return true;
+  }
+
+  // Parses text[begin, end) of the slab in place into events.
+  bool Parse(Slab& slab, size_t begin, size_t end) {
+    pugi::xml_document dom;
+    arena_.Reset();
+    tArena = &arena_;
+    const bool parsed = dom.load_buffer_inplace(slab.text + begin, end - begin, kParseOptions, pugi::encoding_utf8);
+    tArena = nullptr;
+    return parsed && AddEvents(dom, slab);
   }
 
   Slab* FallBackSlab(Slab* slab) {
@@ -543,7 +612,6 @@ class FastReader {
   FastXmlRead Consume() {
     SkeletonReader reader(sink_);
     XmlPushParser parser(reader);
-    std::vector<const char*> attributes;
     std::string why;
     while (true) {
       Slab* slab = TakeFull();
@@ -556,14 +624,14 @@ class FastReader {
         if (parser.SawDoctype() || parser.SawOtherEncoding() || result == XmlResult::kBad)
           return FastXmlRead::kFallBack;
         if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
-        if (!segment.dom) continue;
+        if (segment.pieceEnd == segment.pieceBegin) continue;
         reader.TakeMarker();
         result = parser.Feed(kMarker.data(), kMarker.size(), false, &why);
         if (result == XmlResult::kBad || !reader.TakeMarker()) return FastXmlRead::kFallBack;
         if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
-        if (!EmitNodes(*segment.dom, reader, attributes) || !reader.Refusal().empty()) return FastXmlRead::kFallBack;
+        Replay(*slab, segment, reader);
+        if (!reader.Refusal().empty()) return FastXmlRead::kFallBack;
         if (reader.Stopped()) return FastXmlRead::kStoppedBySink;
-        segment.dom.reset();
       }
       if (slab->last) return FastXmlRead::kDone;
       GiveBack(slab);
@@ -579,7 +647,6 @@ class FastReader {
   }
 
   void GiveBack(Slab* slab) {
-    slab->segments.clear();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       free_.push_back(slab);
@@ -592,6 +659,7 @@ class FastReader {
   const FastXmlSizes sizes_;
   // One slab being parsed, one being read, one ready in between.
   Slab slabs_[3];
+  Arena arena_;  // the DOM of the piece being parsed
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Slab*> free_, full_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the workbook reader's libraries (expat, and libzip over zlib)
-# for Windows, into build-windows-deps/prefix: Debian has MinGW builds of
-# zlib but not of these two. Their sources are Debian's own source packages,
+# Cross-builds the workbook reader's libraries (expat, pugixml, and libzip
+# over zlib) for Windows, into build-windows-deps/prefix: Debian has MinGW
+# builds of zlib but not of these three. Their sources are Debian's own source packages,
 # fetched by apt (which checks them against the archive's signed indexes,
 # and applies Debian's patches), through a source list of our own so that
 # the system's apt configuration is left as it is.
@@ -46,6 +46,7 @@ fetch_source() {  # fetch_source NAME
   return 1
 }
 fetch_source expat
+fetch_source pugixml
 fetch_source libzip
 
 configure() {  # configure NAME SOURCE_DIR [cmake options...]
@@ -69,6 +70,8 @@ configure expat "$(src_dir expat)/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_T
 sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$deps/build-expat/expat_config.h"
 grep -qx '#define XML_DTD 1' "$deps/build-expat/expat_config.h"
 build expat
+configure pugixml "$(src_dir pugixml)" -DPUGIXML_BUILD_TESTS=OFF
+build pugixml
 # Only deflate: the workbooks are neither encrypted nor bzip2/xz packed.
 configure libzip "$(src_dir libzip)" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
   -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \

@@ -14,9 +14,11 @@
 #include "dict/format.h"
 #include "dict/string_dict.h"
 #include "export/excel_workbook.h"
+#include "export/workbook_fast_xml.h"
 #include "export/workbook_import.h"
 #include "export/workbook_xlsx.h"
 #include "functions/dict_encoding.h"
+#include "os/file.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/run_program.h"
@@ -214,6 +216,167 @@ TEST(WorkbookRowsTest, XlsxEscapesAreUndone) {
   EXPECT_EQ(DecodeXlsxEscapes("_x005F_x0041_"), "_x0041_");
   EXPECT_EQ(DecodeXlsxEscapes("_xD83D__xDE00_"), "😀");
   EXPECT_EQ(DecodeXlsxEscapes("_xD83D_ _x00_ _xZZZZ_"), "_xD83D_ _x00_ _xZZZZ_");
+}
+
+// --- the two readers of XML Spreadsheet 2003 ----------------------------------------
+
+// Writes down what a reader hands over, and can stop it after some rows.
+class RowLog : public WorkbookRowSink {
+ public:
+  explicit RowLog(int stopAfter = -1) : stopAfter_(stopAfter) {}
+  bool BeginSheet(std::string_view name) override {
+    text += "sheet " + std::string(name) + "\n";
+    return true;
+  }
+  bool Row(const WorkbookRow& row) override {
+    text += "row " + std::to_string(row.number);
+    for (const std::string& cell : row.cells) text += " [" + cell + "]";
+    text += row.textBeyond ? " +\n" : "\n";
+    return --stopAfter_ != 0;
+  }
+  bool EndSheet() override {
+    text += "end\n";
+    return true;
+  }
+  void Restart() override {
+    text.clear();
+    ++restarts;
+  }
+
+  std::string text;
+  int restarts = 0;
+
+ private:
+  int stopAfter_;
+};
+
+struct ReadResult {
+  WorkbookRead read;
+  std::string why, rows;
+  bool operator==(const ReadResult&) const = default;
+};
+
+ReadResult ReadWith(const std::string& path, XmlReaders readers, int stopAfter) {
+  RowLog log(stopAfter);
+  std::string why;
+  const WorkbookRead read = ReadWorkbook(path, log, &why, readers);
+  return {read, why, log.text};
+}
+
+std::string Book(const std::string& sheets, const std::string& head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") {
+  return head +
+         "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+         "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:html=\"http://www.w3.org/TR/REC-html40\">"
+         "<Styles><Style ss:ID=\"s1\"/></Styles>" +
+         sheets + "</Workbook>\n";
+}
+std::string Sheet(const std::string& name, const std::string& rows) {
+  return "<Worksheet ss:Name=\"" + name + "\"><Table><Column ss:Width=\"90\"/>" + rows +
+         "</Table><WorksheetOptions/></Worksheet>";
+}
+std::string Cell(const std::string& text) { return "<Cell><Data ss:Type=\"String\">" + text + "</Data></Cell>"; }
+std::string XmlRow(const std::vector<std::string>& texts) {
+  std::string row = "<Row>";
+  for (const std::string& text : texts) row += Cell(text);
+  return row + "</Row>";
+}
+std::string ManyRows(int count, const std::string& extra) {
+  std::string rows;
+  for (int i = 0; i < count; ++i) rows += XmlRow({Format("%08d", i), "line " + std::to_string(i) + extra, "行"});
+  return rows;
+}
+
+TEST(WorkbookReadersTest, TheFastReaderGivesTheRowsOfExpatsOrFallsBack) {
+  // kTakes: the fast reader reads it itself, whatever its pieces and
+  // buffers; kFallsBack: it leaves it to expat's reader; kEither: it depends
+  // on where the pieces fall (markup between them goes to expat).
+  enum Fast { kTakes, kFallsBack, kEither };
+  struct Case {
+    const char* what;
+    std::string xml;
+    Fast fast;
+  };
+  const std::string plain = XmlRow({"Number", "English"}) + XmlRow({"00000000", "a", "甲"});
+  const Case cases[] = {
+      {"two sheets", Book(Sheet("One", plain) + Sheet("Two", plain + XmlRow({"kqmrt_All_res_End"}))), kTakes},
+      {"skips and spans",
+       Book(Sheet("S", "<Row ss:Index=\"2\"><Cell ss:Index=\"3\"><Data ss:Type=\"String\">c</Data></Cell>"
+                       "<Cell ss:MergeAcross=\"2\"><Data ss:Type=\"Number\">7</Data></Cell>" +
+                           Cell("beyond") + "</Row><Row ss:Index=\"5\"/>" + plain + "<Row/>")),
+       kTakes},
+      {"prefixed names and pretty printing",
+       Book(Sheet("S", "\n <ss:Row>\n  <ss:Cell><ss:Data ss:Type=\"String\"> </ss:Data></ss:Cell>\n  "
+                       "<ss:Cell ><ss:Data ss:Type='String' >x</ss:Data ></ss:Cell>\n </ss:Row >\n")),
+       kTakes},
+      {"rich text in another default namespace",
+       Book(Sheet("S", "<Row><Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">a<B>b<I>c</I></B> "
+                       "<Font html:Color=\"#FF0000\">d</Font>e</ss:Data></Cell></Row>")),
+       kTakes},
+      {"entities and character references",
+       Book(Sheet("S", XmlRow({"&lt;&amp;&gt;&quot;&apos;", "&#20013;&#x6587;&#X;", "&#13;&#10;&#x9;&#65536;"}))), kFallsBack},
+      {"references", Book(Sheet("S", XmlRow({"&lt;&amp;&gt;&quot;&apos;", "&#20013;&#x6587;", "&#13;&#10;&#x9;&#65536;"}))),
+       kTakes},
+      {"line breaks typed in a cell", Book(Sheet("S", XmlRow({"a\r\nb\rc\nd", "\r\n", "x\r"}))), kTakes},
+      {"rows in pieces across buffers", Book(Sheet("S", ManyRows(300, "")) + Sheet("T", ManyRows(40, ""))), kTakes},
+      {"a row longer than the buffer", Book(Sheet("S", XmlRow({std::string(3000, 'x'), "b"}) + plain)), kTakes},
+      {"a comment between rows", Book(Sheet("S", plain + "<!-- </Row></Table></Worksheet> -->" + plain)), kEither},
+      {"CDATA in a cell", Book(Sheet("S", "<Row><Cell><Data><![CDATA[</Row></Table></Worksheet>]]></Data></Cell></Row>")),
+       kFallsBack},
+      {"a processing instruction between rows", Book(Sheet("S", plain + "<?pi </Row></Worksheet>?>" + plain)), kEither},
+      {"rows in a comment before the sheets", Book("<!-- <Row><Cell><Data>x</Data></Cell></Row> -->" + Sheet("S", plain)),
+       kFallsBack},
+      {"rows outside a table", Book("<Worksheet ss:Name=\"S\">" + plain + "</Worksheet>"), kFallsBack},
+      {"an entity of a document type",
+       Book(Sheet("S", XmlRow({"&e;"})), "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY e \"ent\">]>"), kFallsBack},
+      {"another encoding", Book(Sheet("S", XmlRow({"caf\xE9"})), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
+       kFallsBack},
+      {"malformed rows", Book(Sheet("S", plain + "<Row><Cell></Row>")), kFallsBack},
+      {"invalid UTF-8", Book(Sheet("S", XmlRow({"a\xC3(", "b"}))), kFallsBack},
+      {"a surrogate in UTF-8", Book(Sheet("S", XmlRow({"\xED\xA0\x80"}))), kFallsBack},
+      {"a forbidden character reference", Book(Sheet("S", XmlRow({"&#1;"}))), kFallsBack},
+      {"a forbidden character", Book(Sheet("S", XmlRow({"a\x01"}))), kFallsBack},
+      {"an unknown entity", Book(Sheet("S", XmlRow({"&nbsp;"}))), kFallsBack},
+      {"a duplicate attribute", Book(Sheet("S", "<Row ss:Index=\"1\" ss:Index=\"1\">" + Cell("a") + "</Row>")), kFallsBack},
+      {"'<' in an attribute", Book(Sheet("S", "<Row><Cell ss:StyleID=\"</Row>\">" + Cell("a") + "</Cell></Row>")),
+       kFallsBack},
+      {"']]>' in text", Book(Sheet("S", XmlRow({"a]]>b"}))), kFallsBack},
+      {"a row going back", Book(Sheet("S", "<Row ss:Index=\"3\"/>" + plain.substr(0, plain.find("</Row>")) +
+                                               "</Row><Row ss:Index=\"2\"></Row>")),
+       kFallsBack},
+      {"not a workbook", "<?xml version=\"1.0\"?><Book><Table><Row/></Table></Book>", kFallsBack},
+      {"unclosed at the end", Book(Sheet("S", plain)).substr(0, Book(Sheet("S", plain)).size() - 5), kFallsBack},
+  };
+  FastXmlSizes small;
+  small.piece = 64;
+  small.buffer = 128;
+  small.limit = 1u << 20;
+  TempDir dir;
+  const std::string path = dir.File("book.xml");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(path, c.xml);
+    for (int stopAfter : {-1, 2}) {
+      const ReadResult expat = ReadWith(path, XmlReaders::kExpatOnly, stopAfter);
+      EXPECT_EQ(ReadWith(path, XmlReaders::kFastThenExpat, stopAfter), expat);
+      for (const FastXmlSizes& sizes : {FastXmlSizes{}, small}) {
+        RowLog log(stopAfter);
+        const int fd = os::OpenForReading(path);
+        ASSERT_GE(fd, 0);
+        const FastXmlRead fast = ReadXml2003Fast(fd, log, sizes);
+        os::CloseFile(fd);
+        if (fast == FastXmlRead::kFallBack) {
+          EXPECT_NE(c.fast, kTakes);
+          continue;
+        }
+        // A sink that stops first may spare the reader the trouble.
+        if (fast == FastXmlRead::kDone) {
+          EXPECT_NE(c.fast, kFallsBack);
+        }
+        EXPECT_EQ(fast == FastXmlRead::kDone ? WorkbookRead::kDone : WorkbookRead::kStoppedBySink, expat.read);
+        EXPECT_EQ(log.text, expat.rows);
+      }
+    }
+  }
 }
 
 // --- the worker ------------------------------------------------------------------
