@@ -367,26 +367,18 @@ class SkeletonReader : public Xml2003Reader {
   bool markerInTable_ = false;
 };
 
-// Appends the start of an element to the slab's events. False when its
-// names or attributes are what expat would refuse.
-bool AddStart(pugi::xml_node node, Slab& slab) {
-  const char* name = node.name();
-  if (!PlainName(name)) return false;
+// Appends the start of an element to the slab's events, with its attributes.
+void AddStart(pugi::xml_node node, Slab& slab) {
   uint32_t at = kNoAttributes;
   if (pugi::xml_attribute a = node.first_attribute()) {
     at = static_cast<uint32_t>(slab.attributes.size());
     for (; a; a = a.next_attribute()) {
-      const char* attributeName = a.name();
-      if (!PlainName(attributeName) || std::strchr(a.value(), '<') != nullptr) return false;
-      for (size_t i = at; i < slab.attributes.size(); i += 2)
-        if (std::strcmp(slab.attributes[i], attributeName) == 0) return false;
-      slab.attributes.push_back(attributeName);
+      slab.attributes.push_back(a.name());
       slab.attributes.push_back(a.value());
     }
     slab.attributes.push_back(nullptr);
   }
-  slab.events.push_back({name, at, XmlEvent::kStart});
-  return true;
+  slab.events.push_back({node.name(), at, XmlEvent::kStart});
 }
 
 void AddText(const char* text, Slab& slab) {
@@ -395,8 +387,8 @@ void AddText(const char* text, Slab& slab) {
 }
 
 // Turns a piece's DOM into the events expat would give for its text, in
-// document order, on the parsing thread: the reading thread then only
-// replays them. False when a node is one that expat would refuse.
+// document order, on the parsing thread. False when a node is one that expat
+// would not give (the raw text's check leaves none).
 bool AddEvents(const pugi::xml_document& dom, Slab& slab) {
   pugi::xml_node node = dom.first_child();
   while (node) {
@@ -404,7 +396,7 @@ bool AddEvents(const pugi::xml_document& dom, Slab& slab) {
     if (type == pugi::node_pcdata) {
       AddText(node.value(), slab);
     } else if (type == pugi::node_element) {
-      if (!AddStart(node, slab)) return false;
+      AddStart(node, slab);
       AddText(node.value(), slab);  // the element's first text
       if (pugi::xml_node child = node.first_child()) {
         node = child;
@@ -427,15 +419,32 @@ bool AddEvents(const pugi::xml_document& dom, Slab& slab) {
   return true;
 }
 
-// Gives the events to the reader, stopping where expat would.
-void Replay(const Slab& slab, const Segment& segment, XmlHandler& reader) {
+// Whether expat takes the names and attributes of a start tag that pugixml
+// took: names in ASCII, no attribute twice, no '<' in a value. On the
+// reading thread, which has time to spare.
+bool PlainStartTag(const char* name, const char* const* attributes) {
+  if (!PlainName(name)) return false;
+  for (const char* const* a = attributes; *a != nullptr; a += 2) {
+    if (!PlainName(a[0]) || std::strchr(a[1], '<') != nullptr) return false;
+    for (const char* const* b = attributes; b != a; b += 2)
+      if (std::strcmp(a[0], b[0]) == 0) return false;
+  }
+  return true;
+}
+
+// Gives the events to the reader, stopping where expat would. False when a
+// start tag is one that expat would refuse.
+bool Replay(const Slab& slab, const Segment& segment, XmlHandler& reader) {
   static const char* const kEmpty[] = {nullptr};
   for (size_t i = segment.eventBegin; i < segment.eventEnd && !reader.Stopped(); ++i) {
     const XmlEvent& e = slab.events[i];
     switch (e.kind) {
-      case XmlEvent::kStart:
-        reader.Start(e.text, const_cast<const char**>(e.value == kNoAttributes ? kEmpty : &slab.attributes[e.value]));
+      case XmlEvent::kStart: {
+        const char* const* attributes = e.value == kNoAttributes ? kEmpty : &slab.attributes[e.value];
+        if (!PlainStartTag(e.text, attributes)) return false;
+        reader.Start(e.text, const_cast<const char**>(attributes));
         break;
+      }
       case XmlEvent::kEnd:
         reader.End(e.text);
         break;
@@ -444,6 +453,7 @@ void Replay(const Slab& slab, const Segment& segment, XmlHandler& reader) {
         break;
     }
   }
+  return true;
 }
 
 class FastReader {
@@ -629,8 +639,7 @@ class FastReader {
         result = parser.Feed(kMarker.data(), kMarker.size(), false, &why);
         if (result == XmlResult::kBad || !reader.TakeMarker()) return FastXmlRead::kFallBack;
         if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
-        Replay(*slab, segment, reader);
-        if (!reader.Refusal().empty()) return FastXmlRead::kFallBack;
+        if (!Replay(*slab, segment, reader) || !reader.Refusal().empty()) return FastXmlRead::kFallBack;
         if (reader.Stopped()) return FastXmlRead::kStoppedBySink;
       }
       if (slab->last) return FastXmlRead::kDone;
