@@ -154,7 +154,7 @@ bool KeywordMatcher::ContainsAny(std::string_view text) const {
 }
 
 void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const {
-  constexpr size_t kLanes = 8;
+  constexpr size_t kLanes = 16;
   struct Lane {
     const unsigned char* at = nullptr;
     const unsigned char* end = nullptr;
