@@ -68,44 +68,55 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     l = end;
   }
 
-  std::vector<unsigned char> classBytes;  // one byte per class but 0
   for (const Link& link : links)
-    if (byteClass_[link.byte] == 0) {
-      byteClass_[link.byte] = static_cast<uint8_t>(classCount_++);
-      classBytes.push_back(link.byte);
-    }
+    if (byteClass_[link.byte] == 0) byteClass_[link.byte] = static_cast<uint8_t>(classCount_++);
   const size_t rowCount =
       std::min(nodes_.size(), std::max<size_t>(1, denseBudgetBytes / (classCount_ * sizeof(uint32_t))));
   rows_.assign(rowCount * classCount_, 0);
 
   // Breadth first: a node's fail target is shallower, so its moves are
   // known before the node needs them, and the first nodes reached are the
-  // ones that get rows. A queue, not recursion: long keywords cost no stack.
+  // ones that get rows, numbered in the order reached: queue[r] is the node
+  // of row r. A queue, not recursion: long keywords cost no stack.
   BigVector<uint32_t> queue;
   queue.reserve(nodes_.size());
-  queue.push_back(0);
-  uint32_t rowsGiven = 0;
+  auto enqueue = [&](uint32_t id) {
+    if (queue.size() < rowCount) nodes_[id].row = static_cast<uint32_t>(queue.size());
+    queue.push_back(id);
+  };
+  auto nodeOf = [&](uint32_t state) {
+    state &= ~kMatch;
+    return state & kDeep ? state & ~kDeep : queue[state];
+  };
+  enqueue(0);
   for (size_t head = 0; head < queue.size(); ++head) {
     const uint32_t id = queue[head];
     const Node node = nodes_[id];
+    auto childAt = [&](uint32_t e) { return node.edgeCount == 1 ? node.next : edges_[node.next + e].child; };
+    auto byteAt = [&](uint32_t e) { return node.edgeCount == 1 ? node.onlyByte : edges_[node.next + e].byte; };
     for (uint32_t e = 0; e < node.edgeCount; ++e) {
-      const uint32_t child = node.edgeCount == 1 ? node.next : edges_[node.next + e].child;
-      const unsigned char byte = node.edgeCount == 1 ? node.onlyByte : edges_[node.next + e].byte;
-      Node& c = nodes_[child];
-      c.fail = id == 0 ? 0 : Move(node.fail, byte) & ~kMatch;
+      Node& c = nodes_[childAt(e)];
+      c.fail = id == 0 ? 0 : nodeOf(MoveOfNode(node.fail, byteAt(e)));
       c.match = c.match || nodes_[c.fail].match;
-      queue.push_back(child);
+      enqueue(childAt(e));
     }
-    if (rowsGiven < rowCount) {
-      uint32_t* row = &rows_[static_cast<size_t>(rowsGiven) * classCount_];
-      for (unsigned char b : classBytes) {
-        const uint32_t child = Child(id, b);
-        const uint32_t next = child != 0 ? child : id == 0 ? 0 : Move(node.fail, b) & ~kMatch;
-        row[byteClass_[b]] = next | (nodes_[next].match ? kMatch : 0);
-      }
-      nodes_[id].row = rowsGiven++;
+    if (node.row != kNoRow) {
+      // The moves of the fail target, but along the node's own edges: the
+      // fail target is shallower, so its row is done.
+      uint32_t* row = &rows_[static_cast<size_t>(node.row) * classCount_];
+      if (id != 0) std::copy_n(&rows_[static_cast<size_t>(nodes_[node.fail].row) * classCount_], classCount_, row);
+      for (uint32_t e = 0; e < node.edgeCount; ++e) row[byteClass_[byteAt(e)]] = StateOfChild(childAt(e));
     }
   }
+
+  // The fail links and edges from node numbers to the scan's states, now
+  // that every row is known. A child's state carries its match, so that a
+  // move need not read the child's node to know it.
+  for (Node& node : nodes_) {
+    node.fail = StateOf(node.fail);
+    if (node.edgeCount == 1) node.next = StateOfChild(node.next);
+  }
+  for (Edge& edge : edges_) edge.child = StateOfChild(edge.child);
 }
 
 uint32_t KeywordMatcher::Child(uint32_t node, unsigned char byte) const {
@@ -122,12 +133,12 @@ uint32_t KeywordMatcher::Child(uint32_t node, unsigned char byte) const {
   return e != last && e->byte == byte ? e->child : 0;
 }
 
-uint32_t KeywordMatcher::Move(uint32_t node, unsigned char byte) const {
+uint32_t KeywordMatcher::MoveOfNode(uint32_t node, unsigned char byte) const {
   for (;;) {
     const Node& n = nodes_[node];
     if (n.row != kNoRow) return rows_[static_cast<size_t>(n.row) * classCount_ + byteClass_[byte]];
     const uint32_t child = Child(node, byte);
-    if (child != 0) return child | (nodes_[child].match ? kMatch : 0);
+    if (child != 0) return StateOfChild(child);
     node = n.fail;
   }
 }
@@ -143,7 +154,7 @@ bool KeywordMatcher::ContainsAny(std::string_view text) const {
 }
 
 void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const {
-  constexpr size_t kLanes = 8;
+  constexpr size_t kLanes = 16;
   struct Lane {
     const unsigned char* at = nullptr;
     const unsigned char* end = nullptr;

@@ -20,8 +20,11 @@ class KeywordMatcher {
   // functions, so each caller decides it without scanning. The keywords'
   // bytes are copied into the automaton; the views need not outlive it.
   // `denseBudgetBytes` caps the full rows (tests make it small to exercise
-  // the deep path).
-  explicit KeywordMatcher(std::span<const std::string_view> keywords, size_t denseBudgetBytes = 1u << 20);
+  // the deep path). A move from a node with a row is one read of a table;
+  // one without costs reads of its node and edges and often a fail link, so
+  // the budget is generous: with tens of thousands of phrases, rows for the
+  // first few levels halve the time of a scan.
+  explicit KeywordMatcher(std::span<const std::string_view> keywords, size_t denseBudgetBytes = 16u << 20);
 
   // True when no non-empty keyword was given.
   bool Empty() const { return nodes_.size() <= 1; }
@@ -49,24 +52,51 @@ class KeywordMatcher {
 
  private:
   struct Node {
-    uint32_t next = 0;       // one child: that child; more: the first of its edges
-    uint32_t fail = 0;       // the longest proper suffix that is also a trie node
-    uint32_t row = kNoRow;   // its full row of moves, if it has one
+    // One child: that child; more: the first of its edges. A child is named
+    // by its node number while the automaton is built, by its state (with
+    // kMatch) once it is done.
+    uint32_t next = 0;
+    // The longest proper suffix that is also a trie node: its node number
+    // while the automaton is built, its state (see below) once it is done.
+    uint32_t fail = 0;
+    uint32_t row = kNoRow;   // its full row of moves, if it gets one
     uint16_t edgeCount = 0;  // at most 256
     unsigned char onlyByte = 0;  // the byte to the single child
     bool match = false;      // a keyword ends here, or at a node on its fail chain
   };
   struct Edge {
     unsigned char byte;
-    uint32_t child;
+    uint32_t child;  // named as Node::next names it
   };
 
   static constexpr uint32_t kNoRow = UINT32_MAX;
+  // A scan's state is a row number, or a node number with kDeep set for a
+  // node without a row; kMatch marks a state reached through a match. Most
+  // moves start at a node with a row, and naming the row directly saves a
+  // read of the node, which is scattered in a large array.
   static constexpr uint32_t kMatch = 1u << 31;
+  static constexpr uint32_t kDeep = 1u << 30;
 
-  uint32_t Child(uint32_t node, unsigned char byte) const;  // 0 when absent
-  // The move from `node` on `byte`, with kMatch set when it reaches a match.
-  uint32_t Move(uint32_t node, unsigned char byte) const;
+  // The child of `node` on `byte` as named in the tables (see Node::next);
+  // 0 when absent.
+  uint32_t Child(uint32_t node, unsigned char byte) const;
+  // While building, from a node number whose row (if any) is done: the
+  // state moved to on `byte`.
+  uint32_t MoveOfNode(uint32_t node, unsigned char byte) const;
+  // The state of a node, without kMatch; with it where the node matches.
+  uint32_t StateOf(uint32_t node) const { return nodes_[node].row != kNoRow ? nodes_[node].row : kDeep | node; }
+  uint32_t StateOfChild(uint32_t node) const { return StateOf(node) | (nodes_[node].match ? kMatch : 0); }
+  // The scan's move from `state` on `byte`.
+  uint32_t Move(uint32_t state, unsigned char byte) const {
+    state &= ~kMatch;
+    while (state & kDeep) {
+      const uint32_t node = state & ~kDeep;
+      const uint32_t child = Child(node, byte);
+      if (child != 0) return child;
+      state = nodes_[node].fail;
+    }
+    return rows_[static_cast<size_t>(state) * classCount_ + byteClass_[byte]];
+  }
 
   // Nodes are numbered in the order of the sorted keywords, so a keyword's
   // path runs through consecutive nodes: a scan that follows a long keyword
@@ -77,7 +107,7 @@ class KeywordMatcher {
   // row of moves per byte class; deeper ones follow fail links to one.
   uint8_t byteClass_[256] = {};  // 0 for bytes that no keyword holds
   uint32_t classCount_ = 1;
-  BigVector<uint32_t> rows_;  // [row * classCount_ + class] -> move
+  BigVector<uint32_t> rows_;  // [row * classCount_ + class] -> the state moved to
 };
 
 }  // namespace px

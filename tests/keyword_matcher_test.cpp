@@ -1,6 +1,7 @@
 // The many-keyword search: whether any keyword occurs in a text, as a plain
 // substring search over every keyword would say.
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -72,21 +73,25 @@ TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
     std::vector<std::string> keys;
     const size_t n = 1 + random() % 12;
     for (size_t k = 0; k < n; ++k) keys.push_back(text(5));
-    // Full rows for every node, or for the root alone (deep nodes then
-    // follow their fail links).
+    // Full rows for every node, for a few shallow ones (deep nodes then
+    // fail over to rows of inner nodes too), or for the root alone.
     const KeywordMatcher dense = MatcherOf(keys);
+    const KeywordMatcher partial = MatcherOf(keys, 3 * 5 * sizeof(uint32_t));
     const KeywordMatcher sparse = MatcherOf(keys, 1);
     std::vector<std::string> texts;
     for (int t = 0; t < 20; ++t) texts.push_back(text(16));
     for (const std::string& s : texts) {
       ASSERT_EQ(dense.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
+      ASSERT_EQ(partial.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
       ASSERT_EQ(sparse.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
     }
     // Many texts at once, in lanes that finish at different times.
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     std::unique_ptr<bool[]> found(new bool[views.size()]);
-    sparse.ContainsAnyOfEach(views, {found.get(), views.size()});
-    for (size_t t = 0; t < texts.size(); ++t) ASSERT_EQ(found[t], AnyByFind(keys, texts[t])) << texts[t];
+    for (const KeywordMatcher* matcher : {&dense, &partial, &sparse}) {
+      matcher->ContainsAnyOfEach(views, {found.get(), views.size()});
+      for (size_t t = 0; t < texts.size(); ++t) ASSERT_EQ(found[t], AnyByFind(keys, texts[t])) << texts[t];
+    }
   }
 }
 
