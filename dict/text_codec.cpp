@@ -120,6 +120,21 @@ size_t CopyAscii(const unsigned char* p, const unsigned char* end, char* out, bo
     if (high != 0) return static_cast<size_t>(p - start) + AsciiBefore(word, high);
     p += 8;
   }
+  // Fewer than eight left: four to seven of them as two words of four that
+  // may overlap, when they are all ASCII.
+  const auto left = static_cast<size_t>(end - p);
+  if (left >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + left - 4, 4);
+    if (((head | tail) & 0x80808080u) == 0) {
+      if (write) {
+        std::memcpy(out + (p - start), &head, 4);
+        std::memcpy(out + (p - start) + left - 4, &tail, 4);
+      }
+      return static_cast<size_t>(end - start);
+    }
+  }
   while (p < end && *p < 0x80) {
     if (write) out[p - start] = static_cast<char>(*p);
     ++p;
@@ -161,7 +176,9 @@ class Utf8ToGbkStrict::Cache {
   // Characters of the Basic Multilingual Plane are kept; GBK holds nothing
   // beyond it, and such characters are asked each time.
   uint32_t Char(const unsigned char* bytes, size_t length, char32_t codePoint) {
-    if (codePoint > 0xFFFF) return Ask(bytes, length);
+    return codePoint > 0xFFFF ? Ask(bytes, length) : Bmp(bytes, length, codePoint);
+  }
+  uint32_t Bmp(const unsigned char* bytes, size_t length, char32_t codePoint) {
     uint32_t& known = bmp_[codePoint];
     if (known == 0) known = Ask(bytes, length);
     return known;
@@ -244,6 +261,15 @@ CodecStep Utf8Walk(Utf8ToGbkStrict::Cache& cache, std::string_view text, size_t 
       if (kWrite) o += ascii;
       continue;
     }
+    // Chinese text is mostly a run of plain three-byte characters: each
+    // goes straight to its kept answer.
+    while (p < stop && IsPlainThreeByte(p, end)) {
+      const uint32_t packed = cache.Bmp(p, 3, PlainThreeByteValue(p));
+      if (packed == kNoChar) break;  // named below
+      if (kWrite) o = PutPacked<2>(o, packed);
+      p += 3;
+    }
+    if (p >= stop || *p < 0x80) continue;
     const Utf8Char c = DecodeUtf8(p, end);
     // The lenient decoder turns a malformed sequence into U+FFFD; only the
     // character's own three bytes are that character.

@@ -118,6 +118,8 @@ TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
       {false, "xÄ", "", 1, 2, target},
       {false, "\xF0\x9F\x98\x80", "", 0, 4, target},
       {false, "\xEF\xBF\xBD", "", 0, 3, target},  // U+FFFD itself is a character
+      {false, "国\xEF\xBF\xBD", "", 3, 3, target}, // after a run of Chinese
+      {false, "国\xE5\x9B", "", 3, 2, source},      // a Chinese character cut short
   };
   GbkToUtf8 toUtf8;
   Utf8ToGbkStrict toGbk;
