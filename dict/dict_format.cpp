@@ -53,6 +53,20 @@ void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {
 }
 
 char* PutEntryNumber(char* out, uint32_t number) {
+  if (number < 100'000'000) {
+    // The usual eight digits, two at a time: a writer of a million entries
+    // spends a good part of its time here otherwise.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    const uint32_t high = number / 10'000, low = number % 10'000;
+    std::memcpy(out, kPairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, kPairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, kPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, kPairs + 2 * (low % 100), 2);
+    return out + 8;
+  }
   char digits[10];
   int n = 0;
   for (uint32_t v = number; v != 0 || n < 8; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);

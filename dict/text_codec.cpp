@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "os/code_page.h"
@@ -70,32 +71,69 @@ namespace {
 
 // One character's answer, kept: 0 not asked yet, kNoChar when it does not
 // convert, else its length (1 to 3) in the top byte and its bytes below,
-// the first in the lowest byte.
+// the first in the lowest byte. A character of GBK takes at most three
+// bytes in UTF-8 (it is in the Basic Multilingual Plane), one of UTF-8 at
+// most two in GBK; an answer longer than that counts as none.
 constexpr uint32_t kNoChar = 0xFF000000u;
 
-uint32_t Packed(const unsigned char* bytes, size_t length) {
-  if (length == 0 || length > 3) return kNoChar;
+uint32_t Packed(const unsigned char* bytes, size_t length, size_t most) {
+  if (length == 0 || length > most) return kNoChar;
   uint32_t v = static_cast<uint32_t>(length) << 24;
   for (size_t i = 0; i < length; ++i) v |= static_cast<uint32_t>(bytes[i]) << (8 * i);
   return v;
 }
 
+// Puts a kept character's bytes at out: always kWidth bytes (the most a
+// character takes in this direction), moving on by its own length. Fixed
+// stores beat a loop per byte; the room of the conversion holds them (see
+// the walks).
+template <size_t kWidth>
 char* PutPacked(char* out, uint32_t packed) {
-  const uint32_t length = packed >> 24;
-  for (uint32_t i = 0; i < length; ++i) *out++ = static_cast<char>((packed >> (8 * i)) & 0xFF);
-  return out;
+  for (size_t i = 0; i < kWidth; ++i) out[i] = static_cast<char>((packed >> (8 * i)) & 0xFF);
+  return out + (packed >> 24);
+}
+
+// How many of the eight bytes of `word` (in memory order) come before its
+// first byte with the high bit set; `high` is word & 0x80..80, not zero.
+size_t AsciiBefore(uint64_t word, uint64_t high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<size_t>(std::countr_zero(high)) / 8;
+  } else {
+    size_t n = 0;
+    while (((word >> (56 - 8 * n)) & 0x80) == 0) ++n;
+    return n;
+  }
 }
 
 // Copies the ASCII bytes from p on (up to end) to out; returns how many.
-// Most dictionary text is ASCII, so it goes eight bytes at a time.
+// Most dictionary text is ASCII, so it goes eight bytes at a time. A word
+// is stored whole even when only its first bytes are ASCII: the output has
+// room for at least as many bytes as the input that is left, and the bytes
+// past the ASCII ones are written over next.
 size_t CopyAscii(const unsigned char* p, const unsigned char* end, char* out, bool write) {
   const unsigned char* const start = p;
   while (end - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    if ((word & 0x8080808080808080ull) != 0) break;
     if (write) std::memcpy(out + (p - start), p, 8);
+    const uint64_t high = word & 0x8080808080808080ull;
+    if (high != 0) return static_cast<size_t>(p - start) + AsciiBefore(word, high);
     p += 8;
+  }
+  // Fewer than eight left: four to seven of them as two words of four that
+  // may overlap, when they are all ASCII.
+  const auto left = static_cast<size_t>(end - p);
+  if (left >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + left - 4, 4);
+    if (((head | tail) & 0x80808080u) == 0) {
+      if (write) {
+        std::memcpy(out + (p - start), &head, 4);
+        std::memcpy(out + (p - start) + left - 4, &tail, 4);
+      }
+      return static_cast<size_t>(end - start);
+    }
   }
   while (p < end && *p < 0x80) {
     if (write) out[p - start] = static_cast<char>(*p);
@@ -114,7 +152,7 @@ class GbkToUtf8::Cache {
     if (known == 0) {
       const unsigned char in[2] = {lead, trail};
       unsigned char out[os::CharConverter::kMaxOut];
-      known = Packed(out, converter_.Convert(in, 2, out));
+      known = Packed(out, converter_.Convert(in, 2, out), 3);
     }
     return known;
   }
@@ -122,7 +160,7 @@ class GbkToUtf8::Cache {
     uint32_t& known = singles_[b];
     if (known == 0) {
       unsigned char out[os::CharConverter::kMaxOut];
-      known = Packed(out, converter_.Convert(&b, 1, out));
+      known = Packed(out, converter_.Convert(&b, 1, out), 3);
     }
     return known;
   }
@@ -138,7 +176,9 @@ class Utf8ToGbkStrict::Cache {
   // Characters of the Basic Multilingual Plane are kept; GBK holds nothing
   // beyond it, and such characters are asked each time.
   uint32_t Char(const unsigned char* bytes, size_t length, char32_t codePoint) {
-    if (codePoint > 0xFFFF) return Ask(bytes, length);
+    return codePoint > 0xFFFF ? Ask(bytes, length) : Bmp(bytes, length, codePoint);
+  }
+  uint32_t Bmp(const unsigned char* bytes, size_t length, char32_t codePoint) {
     uint32_t& known = bmp_[codePoint];
     if (known == 0) known = Ask(bytes, length);
     return known;
@@ -147,7 +187,7 @@ class Utf8ToGbkStrict::Cache {
  private:
   uint32_t Ask(const unsigned char* bytes, size_t length) {
     unsigned char out[os::CharConverter::kMaxOut];
-    return Packed(out, converter_.Convert(bytes, length, out));
+    return Packed(out, converter_.Convert(bytes, length, out), 2);
   }
 
   os::CharConverter converter_{os::Encoding::Utf8, os::Encoding::Gbk};
@@ -167,12 +207,17 @@ CodecStep GbkWalk(GbkToUtf8::Cache& cache, std::string_view text, size_t maxTake
   const auto* const stop = begin + std::min(maxTaken, text.size());
   const auto* p = begin;
   char* o = out;
+  // Each character writes at most three bytes per byte it takes, so o
+  // stays within three times p's offset, and three bytes stored at o (see
+  // PutPacked) fall within the room of the character at p.
   while (p < stop) {
-    const size_t ascii = CopyAscii(p, stop, o, kWrite);
-    p += ascii;
-    if (kWrite) o += ascii;
-    if (p >= stop) break;
     const unsigned char b = *p;
+    if (b < 0x80) {
+      const size_t ascii = CopyAscii(p, stop, o, kWrite);
+      p += ascii;
+      if (kWrite) o += ascii;
+      continue;
+    }
     // A lead byte takes the next byte with it whatever that is, so a fault
     // names both; 0x80 (the euro sign) and 0xFF stand alone.
     const bool lead = b >= 0x81 && b <= 0xFE;
@@ -188,7 +233,7 @@ CodecStep GbkWalk(GbkToUtf8::Cache& cache, std::string_view text, size_t maxTake
       if (fault != nullptr) *fault = {static_cast<size_t>(p - begin), length, CodecFaultKind::kNotSource};
       break;
     }
-    if (kWrite) o = PutPacked(o, packed);
+    if (kWrite) o = PutPacked<3>(o, packed);
     p += length;
   }
   return {static_cast<size_t>(p - begin), static_cast<size_t>(o - out)};
@@ -206,11 +251,25 @@ CodecStep Utf8Walk(Utf8ToGbkStrict::Cache& cache, std::string_view text, size_t 
   const auto* const stop = begin + std::min(maxTaken, text.size());
   const auto* p = begin;
   char* o = out;
+  // No character writes more bytes than it takes, so o stays within p's
+  // offset, and two bytes stored at o (see PutPacked) fall within the room
+  // of a character of two bytes or more.
   while (p < stop) {
-    const size_t ascii = CopyAscii(p, stop, o, kWrite);
-    p += ascii;
-    if (kWrite) o += ascii;
-    if (p >= stop) break;
+    if (*p < 0x80) {
+      const size_t ascii = CopyAscii(p, stop, o, kWrite);
+      p += ascii;
+      if (kWrite) o += ascii;
+      continue;
+    }
+    // Chinese text is mostly a run of plain three-byte characters: each
+    // goes straight to its kept answer.
+    while (p < stop && IsPlainThreeByte(p, end)) {
+      const uint32_t packed = cache.Bmp(p, 3, PlainThreeByteValue(p));
+      if (packed == kNoChar) break;  // named below
+      if (kWrite) o = PutPacked<2>(o, packed);
+      p += 3;
+    }
+    if (p >= stop || *p < 0x80) continue;
     const Utf8Char c = DecodeUtf8(p, end);
     // The lenient decoder turns a malformed sequence into U+FFFD; only the
     // character's own three bytes are that character.
@@ -223,7 +282,7 @@ CodecStep Utf8Walk(Utf8ToGbkStrict::Cache& cache, std::string_view text, size_t 
       if (fault != nullptr) *fault = {static_cast<size_t>(p - begin), c.length, CodecFaultKind::kNotInTarget};
       break;
     }
-    if (kWrite) o = PutPacked(o, packed);
+    if (kWrite) o = PutPacked<2>(o, packed);
     p += c.length;
   }
   return {static_cast<size_t>(p - begin), static_cast<size_t>(o - out)};

@@ -28,13 +28,21 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 // could still have become a character, or a single byte) becomes U+FFFD.
 // Overlong forms, surrogates and values above U+10FFFF are malformed, so
 // every result is a scalar value.
+// The common case of Chinese text: a whole three-byte form at p whose lead
+// byte puts no limit on the second byte, so that it is well formed.
+inline bool IsPlainThreeByte(const unsigned char* p, const unsigned char* end) {
+  return end - p >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED && (p[1] & 0xC0) == 0x80 &&
+         (p[2] & 0xC0) == 0x80;
+}
+
+inline char32_t PlainThreeByteValue(const unsigned char* p) {
+  return static_cast<char32_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+}
+
 inline Utf8Char DecodeUtf8(const unsigned char* p, const unsigned char* end) {
   const unsigned char b = *p;
   if (b < 0x80) return {b, 1};
-  // The common case of Chinese text first: a three-byte form whose lead
-  // byte puts no limit on the second byte.
-  if (b >= 0xE1 && b <= 0xEF && b != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80)
-    return {static_cast<char32_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)), 3};
+  if (IsPlainThreeByte(p, end)) return {PlainThreeByteValue(p), 3};
   uint32_t need;
   char32_t cp;
   unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte

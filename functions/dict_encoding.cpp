@@ -83,6 +83,52 @@ std::string_view TextOf(const StringDictRes& res, int section) {
 template <typename Codec>
 using CodecPair = std::array<Codec, 2>;
 
+// The fixed bytes between an entry's texts.
+constexpr std::string_view kAfter[] = {
+    "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n",
+    "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n",
+    "\r\nkqmrt_res_Remark00_End\r\n",
+};
+
+// The marker bytes of one entry, with the longest entry number (ten digits).
+constexpr size_t kMarkerRoom = kEntryOverhead + 2;
+
+char* PutBytes(char* out, std::string_view bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+char* PutNumberLine(char* out, uint32_t number) {
+  out = PutBytes(out, marker::kNumber);
+  out = PutEntryNumber(out, number);
+  return PutBytes(out, "\r\n");
+}
+
+// Converts a whole text to `out` and moves it past the bytes written; false
+// when the text does not convert whole (cannot happen on checked text).
+template <typename Codec>
+bool PutConvertedText(char*& out, Codec& codec, std::string_view text) {
+  const CodecStep step = codec.Convert(text, text.size(), out);
+  out += step.written;
+  return step.taken == text.size();
+}
+
+// One entry whose texts fit a piece, composed at `out` (room for
+// kMarkerRoom bytes and kGrowth per text byte) in one go: most entries are
+// short, and their markers cost as much as their texts. Each section is
+// spelt out so that each marker is a copy of known size. Null when a text
+// does not convert whole.
+template <typename Codec>
+char* PutConvertedEntry(char* out, Codec& codec, uint32_t number, const StringDictRes& res) {
+  out = PutBytes(PutNumberLine(out, number), marker::kEngStart);
+  if (!PutConvertedText(out, codec, {res.eng, res.engLength})) return nullptr;
+  out = PutBytes(out, kAfter[0]);
+  if (!PutConvertedText(out, codec, {res.chi, res.chiLength})) return nullptr;
+  out = PutBytes(out, kAfter[1]);
+  if (!PutConvertedText(out, codec, {res.remark00, res.remark00Length})) return nullptr;
+  return PutBytes(out, kAfter[2]);
+}
+
 template <typename Codec>
 bool ComposeConverted(ComposeBuffer& out, Codec& codec, std::string_view text) {
   while (!text.empty()) {
@@ -97,13 +143,28 @@ bool ComposeConverted(ComposeBuffer& out, Codec& codec, std::string_view text) {
   return true;
 }
 
-void PutNumberLine(ComposeBuffer& out, uint32_t number) {
+// An entry whose texts are longer: each converted a piece at a time.
+template <typename Codec>
+bool ComposeLongEntry(ComposeBuffer& out, Codec& codec, uint32_t number, const StringDictRes& res) {
   char line[48];
-  std::memcpy(line, marker::kNumber.data(), marker::kNumber.size());
-  char* end = PutEntryNumber(line + marker::kNumber.size(), number);
-  *end++ = '\r';
-  *end++ = '\n';
-  out.Write(line, static_cast<size_t>(end - line));
+  out.Write(line, static_cast<size_t>(PutNumberLine(line, number) - line));
+  out.Write(marker::kEngStart);
+  for (int s = 0; s < 3; ++s) {
+    if (!ComposeConverted(out, codec, TextOf(res, s))) return false;
+    out.Write(kAfter[s]);
+  }
+  return true;
+}
+
+template <typename Codec>
+bool ComposeEntry(ComposeBuffer& out, Codec& codec, uint32_t number, const StringDictRes& res) {
+  const size_t texts = size_t{res.engLength} + res.chiLength + res.remark00Length;
+  if (texts > kPiece) return ComposeLongEntry(out, codec, number, res);
+  char* const room = out.Room(kMarkerRoom + Codec::kGrowth * texts);
+  const char* const end = PutConvertedEntry(room, codec, number, res);
+  if (end == nullptr) return false;
+  out.Advance(static_cast<size_t>(end - room));
+  return true;
 }
 
 // The written form of the dictionary writer, with every text converted,
@@ -113,11 +174,6 @@ template <typename Codec>
 bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& dict, const std::string& header,
                std::chrono::system_clock::time_point now, std::atomic<bool>& gaveUp,
                const std::function<void(size_t, size_t)>& written) {
-  static constexpr std::string_view kAfter[] = {
-      "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n",
-      "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n",
-      "\r\nkqmrt_res_Remark00_End\r\n",
-  };
   out.Write(header);
   out.Write(SaveHeaderLine(now));
   ComposeBatches batches;
@@ -125,14 +181,9 @@ bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& d
   batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
     for (size_t i = begin; i < end; ++i) {
       const auto number = static_cast<uint32_t>(i);
-      PutNumberLine(buffer, number);
-      buffer.Write(marker::kEngStart);
-      for (int s = 0; s < 3; ++s) {
-        if (!ComposeConverted(buffer, codecs[worker], TextOf(dict[number], s))) {
-          gaveUp = true;
-          return false;
-        }
-        buffer.Write(kAfter[s]);
+      if (!ComposeEntry(buffer, codecs[worker], number, dict[number])) {
+        gaveUp = true;
+        return false;
       }
     }
     return true;

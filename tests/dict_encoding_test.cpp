@@ -118,6 +118,8 @@ TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
       {false, "xÄ", "", 1, 2, target},
       {false, "\xF0\x9F\x98\x80", "", 0, 4, target},
       {false, "\xEF\xBF\xBD", "", 0, 3, target},  // U+FFFD itself is a character
+      {false, "国\xEF\xBF\xBD", "", 3, 3, target}, // after a run of Chinese
+      {false, "国\xE5\x9B", "", 3, 2, source},      // a Chinese character cut short
   };
   GbkToUtf8 toUtf8;
   Utf8ToGbkStrict toGbk;
@@ -138,6 +140,34 @@ TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
     EXPECT_EQ(fault.at, c.at);
     EXPECT_EQ(fault.length, c.length);
     EXPECT_EQ(fault.kind, c.kind);
+  }
+}
+
+// ASCII goes a word at a time and characters are stored a fixed width at a
+// time: a character at any place in a word, in output room of exactly
+// kGrowth bytes per input byte (the euro sign grows the most: one GBK byte,
+// three UTF-8 bytes), converts to its own bytes only.
+TEST(GbkCodecTest, CharactersAmongAsciiConvertAtEveryOffsetInTheirRoom) {
+  GbkToUtf8 toUtf8;
+  Utf8ToGbkStrict toGbk;
+  for (size_t before = 0; before <= 17; ++before) {
+    const std::string ascii(before, 'a');
+    const std::string gbk = ascii + "\xB9\xFA" + ascii + "\x80" + "z";
+    const std::string utf8 = ascii + "国" + ascii + "€" + "z";
+    SCOPED_TRACE(before);
+    std::vector<char> out(GbkToUtf8::kGrowth * gbk.size());
+    CodecStep step = toUtf8.Convert(gbk, gbk.size(), out.data());
+    EXPECT_EQ(step.taken, gbk.size());
+    EXPECT_EQ(std::string(out.data(), step.written), utf8);
+    out.assign(Utf8ToGbkStrict::kGrowth * utf8.size(), '\0');
+    step = toGbk.Convert(utf8, utf8.size(), out.data());
+    EXPECT_EQ(step.taken, utf8.size());
+    EXPECT_EQ(std::string(out.data(), step.written), gbk);
+    // The euro sign last: its three bytes end the room.
+    const std::string euro = ascii + "\x80";
+    out.assign(GbkToUtf8::kGrowth * euro.size(), '\0');
+    step = toUtf8.Convert(euro, euro.size(), out.data());
+    EXPECT_EQ(std::string(out.data(), step.written), ascii + "€");
   }
 }
 

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dict/beijing_time.h"
+#include "dict/dict_format.h"
 #include "dict/file_io.h"
 #include "dict/ordered_compose.h"
 #include "dict/output_file.h"
@@ -457,6 +459,19 @@ TEST(DictOutputFile, TargetWithALongNameIsWritten) {
   EXPECT_EQ(ReadFileBytes(target), "new");
   EXPECT_EQ(Write(target, "newer", CreationMode::CreateAlways), 5);
   EXPECT_EQ(ReadFileBytes(target), "newer");
+}
+
+// Eight digits at least, zero-padded; more when the number needs them.
+TEST(EntryNumber, IsWrittenWithAtLeastEightDigits) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {0, "00000000"},          {7, "00000007"},          {4096, "00004096"},
+      {10'203'040, "10203040"}, {99'999'999, "99999999"}, {100'000'000, "100000000"},
+      {4'294'967'295u, "4294967295"},
+  };
+  for (const auto& [number, written] : cases) {
+    char out[16];
+    EXPECT_EQ(std::string(out, PutEntryNumber(out, number)), written);
+  }
 }
 
 // ---------------------------------------------------------------------------
