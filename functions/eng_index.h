@@ -29,6 +29,14 @@ class EngIndex {
   uint32_t AddOrFind(uint32_t i);
   // The entry added whose ENG is `text`, or kNone.
   uint32_t Find(std::string_view text) const;
+  // Adds entries [begin, end), whose ENG texts differ from one another and
+  // from every text added before: nothing is compared, each entry takes the
+  // first free slot of its probe (equal texts would each take one, and
+  // lookups would then find either). Two threads may add disjoint runs at
+  // once, and do nothing else with the index meanwhile: a slot is taken by
+  // an atomic exchange of its index, and its other fields are read by no
+  // one until both are done.
+  void AddDistinct(uint32_t begin, uint32_t end);
 
   // The same lookups for a run of entries or texts, in order, answered to
   // each(i, answer). Each probe's slot, then the text it holds, is fetched
@@ -78,6 +86,7 @@ class EngIndex {
 
   static uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
   uint32_t AddOrFind(uint32_t i, uint64_t hash);
+  void Claim(uint32_t i, uint64_t hash);
   uint32_t Find(std::string_view text, uint64_t hash) const;
 
   struct Slot {
