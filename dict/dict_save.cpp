@@ -20,10 +20,6 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
 
 namespace {
 
-// Entries are composed straight into the output file's buffer, which is
-// written out a megabyte at a time: the bytes are those of one composed
-// block, without holding the block. (Composing on more threads gains
-// nothing here: copying the texts is bound by the memory, not the core.)
 // Composes entry `number` at the end of `out` (an OutputFile or a
 // ComposeBuffer); the first entry of the break-after form loses its leading
 // CR LF.
@@ -40,6 +36,10 @@ bool ComposeOne(Out& out, uint32_t number, const StringDictRes& res, bool breakA
   return true;
 }
 
+// Entries are composed straight into the output file's buffer, which is
+// written out a megabyte at a time: the bytes are those of one composed
+// block, without holding the block. (Composing on more threads gains
+// nothing here: copying the texts is bound by the memory, not the core.)
 template <typename Each>
 bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
   for (size_t i = 0; i < count; ++i)

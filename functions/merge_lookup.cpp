@@ -9,7 +9,6 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
-#include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 #include "functions/eng_index.h"
 #include "runner/progress_chunk.h"
@@ -214,7 +213,8 @@ uint32_t RunTranslateByDict02(JobContext* context) {
     lookup.FindEach(*dict01, begin, end, found.data());
     constexpr uint32_t kEntriesAhead = 16;
     for (uint32_t k = 0; k < end - begin; ++k) {
-      if (end - begin - k > kEntriesAhead && found[k + kEntriesAhead] != nullptr) __builtin_prefetch(found[k + kEntriesAhead]);
+      if (end - begin - k > kEntriesAhead && found[k + kEntriesAhead] != nullptr)
+        __builtin_prefetch(found[k + kEntriesAhead]);
       entries[k] = WithChi((*dict01)[begin + k], found[k]);
     }
   };
