@@ -73,9 +73,6 @@ bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<
 bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill) {
   ComposeBatches batches;
   batches.count = count;
-  // A batch of a thousand entries: what its fill read (the texts looked up,
-  // mostly) is still in the core's cache when the batch is composed.
-  batches.perBatch = 1024;
   std::vector<StringDictRes> gathered[2];  // a batch's entries, one array per helper
   batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
     std::vector<StringDictRes>& entries = gathered[worker];

@@ -78,10 +78,7 @@ class Dict02Lookup {
     if (index_) {
       index_->FindEach(
           begin, end, [&dict](uint32_t i) { return Key(dict[i]); },
-          [&](uint32_t i, uint32_t at) {
-            found[i - begin] = at == EngIndex::kNone ? nullptr : &dict_[at];
-            __builtin_prefetch(found[i - begin]);  // for its CHI, which the caller reads next
-          });
+          [&](uint32_t i, uint32_t at) { found[i - begin] = at == EngIndex::kNone ? nullptr : &dict_[at]; });
       return;
     }
     for (uint32_t i = begin; i < end; ++i) found[i - begin] = Halve(Key(dict[i]));
@@ -207,17 +204,18 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   progress.Finish();
 
   // The lookups run batch by batch on the helpers that compose the output,
-  // beside its writing. The entries found, then their CHI texts, lie all
-  // over dictionary 02: each is fetched as soon as it is known and read a
-  // pass over the batch later, by when it has come.
+  // beside its writing. The found entries lie all over dictionary 02: each
+  // is fetched some entries before its CHI is taken.
   std::vector<const StringDictRes*> foundBy[2];  // one array per helper
   auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
     std::vector<const StringDictRes*>& found = foundBy[worker];
     found.resize(end - begin);
     lookup.FindEach(*dict01, begin, end, found.data());
+    constexpr uint32_t kEntriesAhead = 16;
     for (uint32_t k = 0; k < end - begin; ++k) {
+      if (end - begin - k > kEntriesAhead && found[k + kEntriesAhead] != nullptr)
+        __builtin_prefetch(found[k + kEntriesAhead]);
       entries[k] = WithChi((*dict01)[begin + k], found[k]);
-      __builtin_prefetch(entries[k].chi);
     }
   };
   frame.LogAppend(text::kSavingLine);
