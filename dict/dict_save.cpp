@@ -6,6 +6,7 @@
 #include "dict/dict_format.h"
 #include "dict/file_io.h"
 #include "dict/format.h"
+#include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
 
@@ -19,24 +20,30 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
 
 namespace {
 
+// Composes entry `number` at the end of `out` (an OutputFile or a
+// ComposeBuffer); the first entry of the break-after form loses its leading
+// CR LF.
+template <typename Out>
+bool ComposeOne(Out& out, uint32_t number, const StringDictRes& res, bool breakAfter) {
+  char* room = out.Room(EntrySize(res, number));
+  if (room == nullptr) return false;
+  size_t length = static_cast<size_t>(ComposeEntry(room, number, res) - room);
+  if (breakAfter && number == 0) {
+    length -= 2;
+    std::memmove(room, room + 2, length);
+  }
+  out.Advance(length);
+  return true;
+}
+
 // Entries are composed straight into the output file's buffer, which is
 // written out a megabyte at a time: the bytes are those of one composed
 // block, without holding the block. (Composing on more threads gains
 // nothing here: copying the texts is bound by the memory, not the core.)
 template <typename Each>
 bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
-  for (size_t i = 0; i < count; ++i) {
-    const StringDictRes res = entryAt(i);
-    const uint32_t number = static_cast<uint32_t>(i);
-    char* room = out.Room(EntrySize(res, number));
-    if (room == nullptr) return false;
-    size_t length = static_cast<size_t>(ComposeEntry(room, number, res) - room);
-    if (breakAfter && i == 0) {
-      length -= 2;
-      std::memmove(room, room + 2, length);
-    }
-    out.Advance(length);
-  }
+  for (size_t i = 0; i < count; ++i)
+    if (!ComposeOne(out, static_cast<uint32_t>(i), entryAt(i), breakAfter)) return false;
   if (breakAfter && count > 0) out.Write("\r\n");
   return out.Write(marker::kTail);
 }
@@ -61,6 +68,33 @@ bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entri
 bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt) {
   return ComposeBlocks(
       out, count, [&](size_t i) { return entryAt(static_cast<uint32_t>(i)); }, true);
+}
+
+bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill) {
+  ComposeBatches batches;
+  batches.count = count;
+  std::vector<StringDictRes> gathered[2];  // a batch's entries, one array per helper
+  batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
+    std::vector<StringDictRes>& entries = gathered[worker];
+    entries.resize(end - begin);
+    fill(worker, static_cast<uint32_t>(begin), static_cast<uint32_t>(end), entries.data());
+    // The gathered texts may lie anywhere: each is fetched a few entries
+    // before it is copied.
+    constexpr size_t kTextsAhead = 8;
+    for (size_t k = 0; k < entries.size(); ++k) {
+      if (k + kTextsAhead < entries.size()) {
+        const StringDictRes& ahead = entries[k + kTextsAhead];
+        __builtin_prefetch(ahead.eng);
+        __builtin_prefetch(ahead.chi);
+        __builtin_prefetch(ahead.remark00);
+      }
+      ComposeOne(buffer, static_cast<uint32_t>(begin + k), entries[k], true);
+    }
+    return true;
+  };
+  if (!ComposeInOrder(out, batches)) return false;
+  if (count > 0) out.Write("\r\n");
+  return out.Write(marker::kTail);
 }
 
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,

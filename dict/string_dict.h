@@ -114,6 +114,15 @@ bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, st
 bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries);
 // The same for `count` entries that entryAt(i) gives one by one.
 bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt);
+// The same, composed in batches on two helper threads while this thread
+// writes: for entries that take work to gather (lookups, texts read all
+// over memory), which then runs beside the writing. fill(worker, begin,
+// end, entries) puts entries [begin, end) at entries[0 .. end - begin); it
+// runs on helper `worker` (0 or 1), two batches at once, and must not call
+// the port.
+using EntryBatchFill =
+    std::function<void(unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries)>;
+bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill);
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

@@ -1,6 +1,7 @@
 #include "functions/eng_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 namespace px {
@@ -21,6 +22,36 @@ uint32_t EngIndex::AddOrFind(uint32_t i, uint64_t hash) {
       return i;
     }
     if (Holds(slot, tag, eng)) return slot.index;
+  }
+}
+
+void EngIndex::AddDistinct(uint32_t begin, uint32_t end) {
+  // Each text is hashed, and its first slot fetched, kAhead entries before
+  // its claim. (Not Lookahead: it reads slots that the other thread may be
+  // filling.)
+  uint64_t hashes[kAhead];
+  auto hashAhead = [&](uint32_t j) {
+    hashes[j % kAhead] = HashOf(EngOf(j));
+    __builtin_prefetch(&slots_[hashes[j % kAhead] & mask_], 1);
+  };
+  for (uint32_t j = begin; j < end && j - begin < kAhead; ++j) hashAhead(j);
+  for (uint32_t i = begin; i < end; ++i) {
+    const uint64_t hash = hashes[i % kAhead];
+    if (end - i > kAhead) hashAhead(i + kAhead);
+    Claim(i, hash);
+  }
+}
+
+void EngIndex::Claim(uint32_t i, uint64_t hash) {
+  for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
+    Slot& slot = slots_[at];
+    uint32_t none = kNone;
+    // Relaxed: the fields written here are published by the threads' join.
+    if (std::atomic_ref<uint32_t>(slot.index).compare_exchange_strong(none, i, std::memory_order_relaxed)) {
+      slot.tag = static_cast<uint32_t>(hash >> 32);
+      slot.eng = entries_[i].eng;
+      return;
+    }
   }
 }
 

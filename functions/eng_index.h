@@ -29,6 +29,14 @@ class EngIndex {
   uint32_t AddOrFind(uint32_t i);
   // The entry added whose ENG is `text`, or kNone.
   uint32_t Find(std::string_view text) const;
+  // Adds entries [begin, end), whose ENG texts differ from one another and
+  // from every text added before: nothing is compared, each entry takes the
+  // first free slot of its probe (equal texts would each take one, and
+  // lookups would then find either). Two threads may add disjoint runs at
+  // once, and do nothing else with the index meanwhile: a slot is taken by
+  // an atomic exchange of its index, and its other fields are read by no
+  // one until both are done.
+  void AddDistinct(uint32_t begin, uint32_t end);
 
   // The same lookups for a run of entries or texts, in order, answered to
   // each(i, answer). Each probe's slot, then the text it holds, is fetched
@@ -76,8 +84,43 @@ class EngIndex {
     uint64_t hashes_[kAhead] = {};
   };
 
-  static uint64_t HashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  // Sixteen bytes a round, each round one 64 x 64 -> 128-bit product folded
+  // to 64 bits, which spreads every input bit over the low bits (the slot)
+  // and the high ones (the tag). ENG texts are a few dozen bytes: this takes
+  // about half the time of std::hash, and every entry of both dictionaries
+  // is hashed.
+  static uint64_t HashOf(std::string_view text) {
+    constexpr uint64_t kOdd1 = 0xa0761d6478bd642full, kOdd2 = 0xe7037ed1a0b428dbull;
+    const char* p = text.data();
+    size_t n = text.size();
+    uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
+    for (; n > 16; p += 16, n -= 16) hash = Fold(Read(p, 8) ^ hash ^ kOdd1, Read(p + 8, 8) ^ kOdd2);
+    // The last 1 to 16 bytes as two words, overlapping where they are fewer.
+    uint64_t a = 0, b = 0;
+    if (n >= 8) {
+      a = Read(p, 8);
+      b = Read(p + n - 8, 8);
+    } else if (n >= 4) {
+      a = Read(p, 4);
+      b = Read(p + n - 4, 4);
+    } else if (n > 0) {
+      a = uint64_t{static_cast<unsigned char>(p[0])} << 16 | uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+          static_cast<unsigned char>(p[n - 1]);
+    }
+    return Fold(a ^ hash ^ kOdd1, b ^ kOdd2 ^ n);
+  }
+  static uint64_t Read(const char* p, size_t bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, bytes);
+    return word;
+  }
+  static uint64_t Fold(uint64_t a, uint64_t b) {
+    __extension__ using Wide = unsigned __int128;  // GCC's and Clang's, on every 64-bit target
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+  }
   uint32_t AddOrFind(uint32_t i, uint64_t hash);
+  void Claim(uint32_t i, uint64_t hash);
   uint32_t Find(std::string_view text, uint64_t hash) const;
 
   struct Slot {

@@ -1,5 +1,6 @@
 #include "functions/merge_lookup.h"
 
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -8,7 +9,6 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
-#include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 #include "functions/eng_index.h"
 #include "runner/progress_chunk.h"
@@ -49,27 +49,39 @@ class Dict02Lookup {
  public:
   explicit Dict02Lookup(const PXCStringDict& dict) : dict_(dict) {
     const uint32_t count = dict.Count();
-    bool ascending = true;
-    for (uint32_t i = 1; i < count && ascending; ++i) ascending = EngOf(dict[i - 1]) < EngOf(dict[i]);
-    if (ascending) {
-      index_.emplace(dict.View(), count);
-      index_->AddOrFindEach(0, count, [](uint32_t) { return true; }, [](uint32_t, uint32_t) {});
-    } else {
-      heads_.resize(count);
-      for (uint32_t i = 0; i < count; ++i) heads_[i] = Head(EngOf(dict[i]));
-    }
+    // The order is checked and the index built in one pass over each half,
+    // a run of entries at a time: a run's texts are still in the cache when
+    // they are hashed, and only a run known to ascend is added, so that the
+    // texts added are distinct. Out of order, the index is dropped.
+    index_.emplace(dict.View(), count);
+    std::atomic<bool> ascending = true;
+    InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
+      constexpr uint32_t kRun = 4096;
+      for (uint32_t run = begin; run < end; run += kRun) {
+        const uint32_t runEnd = end - run > kRun ? run + kRun : end;
+        for (uint32_t i = run > 0 ? run : 1; i < runEnd; ++i)
+          if (!(EngOf(dict[i - 1]) < EngOf(dict[i]))) ascending.store(false, std::memory_order_relaxed);
+        if (!ascending.load(std::memory_order_relaxed)) return;
+        index_->AddDistinct(run, runEnd);
+      }
+    });
+    if (ascending) return;
+    index_.reset();
+    heads_.resize(count);
+    for (uint32_t i = 0; i < count; ++i) heads_[i] = Head(EngOf(dict[i]));
   }
 
   // For each entry i of [begin, end) of `dict`, the entry whose ENG equals
-  // entry i's with its half-width spaces trimmed, or null.
+  // entry i's with its half-width spaces trimmed, or null, at
+  // found[i - begin].
   void FindEach(const PXCStringDict& dict, uint32_t begin, uint32_t end, const StringDictRes** found) const {
     if (index_) {
       index_->FindEach(
           begin, end, [&dict](uint32_t i) { return Key(dict[i]); },
-          [&](uint32_t i, uint32_t at) { found[i] = at == EngIndex::kNone ? nullptr : &dict_[at]; });
+          [&](uint32_t i, uint32_t at) { found[i - begin] = at == EngIndex::kNone ? nullptr : &dict_[at]; });
       return;
     }
-    for (uint32_t i = begin; i < end; ++i) found[i] = Halve(Key(dict[i]));
+    for (uint32_t i = begin; i < end; ++i) found[i - begin] = Halve(Key(dict[i]));
   }
 
  private:
@@ -188,27 +200,30 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   // the two dictionaries, so a CHI found many times is never copied and
   // the output has room whatever it holds.
   const Dict02Lookup lookup(*dict02);
-  BigVector<const StringDictRes*> found(count);
-  InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-    lookup.FindEach(*dict01, begin, end, found.data());
-  });
   for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
   progress.Finish();
 
-  // The CHI texts are read in dictionary 01's order, all over dictionary 02:
-  // each is fetched some entries ahead, its entry further ahead still.
-  auto translated = [&](uint32_t i) {
-    constexpr uint32_t kEntriesAhead = 16, kTextsAhead = 8;
-    if (count - i > kEntriesAhead && found[i + kEntriesAhead] != nullptr) __builtin_prefetch(found[i + kEntriesAhead]);
-    if (count - i > kTextsAhead && found[i + kTextsAhead] != nullptr) __builtin_prefetch(found[i + kTextsAhead]->chi);
-    return WithChi((*dict01)[i], found[i]);
+  // The lookups run batch by batch on the helpers that compose the output,
+  // beside its writing. The found entries lie all over dictionary 02: each
+  // is fetched some entries before its CHI is taken.
+  std::vector<const StringDictRes*> foundBy[2];  // one array per helper
+  auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
+    std::vector<const StringDictRes*>& found = foundBy[worker];
+    found.resize(end - begin);
+    lookup.FindEach(*dict01, begin, end, found.data());
+    constexpr uint32_t kEntriesAhead = 16;
+    for (uint32_t k = 0; k < end - begin; ++k) {
+      if (end - begin - k > kEntriesAhead && found[k + kEntriesAhead] != nullptr)
+        __builtin_prefetch(found[k + kEntriesAhead]);
+      entries[k] = WithChi((*dict01)[begin + k], found[k]);
+    }
   };
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
   if (!frame.WriteOutput(*output,
                          [&](OutputFile& out) {
                            out.Write(header);
-                           return SaveEntriesBreakAfter(out, count, translated);
+                           return SaveEntriesBreakAfterInBatches(out, count, translated);
                          }))
     return 1;
   progress.Finish();

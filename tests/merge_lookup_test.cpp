@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dict/string_dict.h"
+#include "dict/two_threads.h"
 #include "functions/duplicate_mark.h"
+#include "functions/eng_index.h"
 #include "functions/keyword_pick.h"
 #include "functions/merge_lookup.h"
 #include "runner/catalogue.h"
@@ -283,6 +288,91 @@ TEST_F(MergeLookupTest, TranslationOutputMayOutgrowBothInputs) {
   std::vector<Entry> written = ReadEntries(output);
   ASSERT_EQ(written.size(), 200u);
   for (const Entry& e : written) EXPECT_EQ(e.chi, longChi);
+}
+
+// Enough entries for several output batches and index runs, so that the
+// lookups, the order check and the index run on the helper threads.
+TEST_F(MergeLookupTest, TranslationOfManyEntriesAgreesWithTheHalving) {
+  constexpr unsigned kKeys = 20000;
+  std::vector<Entry> sorted;
+  for (unsigned k = 0; k < kKeys; ++k) {
+    char eng[16];
+    std::snprintf(eng, sizeof eng, "key %05u", k);
+    sorted.push_back({eng, "chi " + std::to_string(k), ""});
+  }
+  std::vector<Entry> swappedNearEnd = sorted;
+  std::swap(swappedNearEnd[kKeys - 3], swappedNearEnd[kKeys - 2]);
+  std::vector<Entry> repeatInLowerHalf = sorted;
+  repeatInLowerHalf[5000].eng = repeatInLowerHalf[4999].eng;
+  // Keys in scattered order: held ones, with and without spaces around them,
+  // and absent ones.
+  std::vector<Entry> entries;
+  for (unsigned k = 0; k < 12000; ++k) {
+    const unsigned key = k * 7919 % (kKeys + 500);
+    char eng[24];
+    std::snprintf(eng, sizeof eng, k % 5 == 0 ? "  key %05u " : "key %05u", key);
+    entries.push_back({eng, "own", "rem " + std::to_string(k)});
+  }
+  const std::pair<const char*, const std::vector<Entry>*> cases[] = {
+      {"strictly ascending", &sorted},
+      {"two entries out of order near the end", &swappedNearEnd},
+      {"two equal neighbours in the lower half", &repeatInLowerHalf},
+  };
+  for (const auto& [name, dict02Entries] : cases) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(dict02, DictBytes(*dict02Entries));
+    PXCStringDict halving;
+    ASSERT_EQ(halving.LoadFromTXTFileA(dict02.c_str()), kKeys);
+    ScriptedPort casePort;
+    JobContext caseContext;
+    WriteFileBytes(dict01, DictBytes(entries));
+    casePort.dict01 = dict01;
+    casePort.dict02 = dict02;
+    casePort.savePath = output;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(RunTranslateByDict02(&caseContext), 1u);
+    const std::vector<Entry> written = ReadEntries(output);
+    ASSERT_EQ(written.size(), entries.size());
+    size_t found = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const StringDictRes* res = halving.FindResByENG(entries[i].eng.c_str());
+      const std::string chi = res != nullptr ? std::string(res->chi, res->chiLength) : "";
+      found += res != nullptr;
+      ASSERT_EQ(written[i].eng, entries[i].eng) << i;
+      ASSERT_EQ(written[i].chi, chi) << i;
+      ASSERT_EQ(written[i].remark00, entries[i].remark00) << i;
+    }
+    EXPECT_GT(found, entries.size() / 2);
+    EXPECT_LT(found, entries.size());
+  }
+}
+
+// Distinct texts added on two threads at once are found as those added one
+// by one; absent texts are not.
+TEST(EngIndexTest, DistinctTextsAddedOnTwoThreadsAreFoundAsWhenAddedInTurn) {
+  constexpr unsigned kTexts = 50000;
+  std::string bytes;
+  std::vector<size_t> starts;
+  for (unsigned k = 0; k < kTexts; ++k) {
+    starts.push_back(bytes.size());
+    bytes += "text " + std::to_string(k * 2);
+    bytes.push_back('\0');
+  }
+  std::vector<StringDictRes> entries(kTexts);
+  for (unsigned k = 0; k < kTexts; ++k) {
+    entries[k].eng = bytes.data() + starts[k];
+    entries[k].engLength = static_cast<uint32_t>(std::strlen(entries[k].eng));
+  }
+  EngIndex inTurn(entries, kTexts);
+  for (uint32_t k = 0; k < kTexts; ++k) ASSERT_EQ(inTurn.AddOrFind(k), k);
+  EngIndex together(entries, kTexts);
+  InTwoHalves(kTexts, [&](uint32_t begin, uint32_t end) { together.AddDistinct(begin, end); });
+  for (unsigned k = 0; k < kTexts * 2; ++k) {
+    const std::string text = "text " + std::to_string(k);
+    const uint32_t expected = k % 2 == 0 ? k / 2 : EngIndex::kNone;
+    ASSERT_EQ(inTurn.Find(text), expected) << text;
+    ASSERT_EQ(together.Find(text), expected) << text;
+  }
 }
 
 struct PickCase {
