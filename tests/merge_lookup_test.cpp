@@ -70,6 +70,24 @@ class MergeLookupTest : public ::testing::Test {
     ASSERT_EQ(worker(&context), 1u);
   }
 
+  // Runs one case of a table on the port given, fresh for the case.
+  void RunCase(WorkerFn worker, const std::string& dict01Bytes, const std::string& dict02Bytes,
+               ScriptedPort& casePort, JobContext& caseContext, const std::string& savePath) {
+    WriteFileBytes(dict01, dict01Bytes);
+    WriteFileBytes(dict02, dict02Bytes);
+    casePort.dict01 = dict01;
+    casePort.dict02 = dict02;
+    casePort.savePath = savePath;
+    caseContext.dialog = &casePort;
+    ASSERT_EQ(worker(&caseContext), 1u);
+  }
+  // The same with a port of its own; the output goes to out.txt.
+  void RunCase(WorkerFn worker, const std::string& dict01Bytes, const std::string& dict02Bytes) {
+    ScriptedPort casePort;
+    JobContext caseContext;
+    RunCase(worker, dict01Bytes, dict02Bytes, casePort, caseContext, output);
+  }
+
   TempDir dir;
   const std::string dict01 = dir.File("dict01.txt");
   const std::string dict02 = dir.File("dict02.txt");
@@ -172,13 +190,7 @@ TEST_F(MergeLookupTest, OutputEqualToEitherSourceIsRefused) {
       SCOPED_TRACE(target);
       ScriptedPort casePort;
       JobContext caseContext;
-      WriteFileBytes(dict01, bytes);
-      WriteFileBytes(dict02, bytes);
-      casePort.dict01 = dict01;
-      casePort.dict02 = dict02;
-      casePort.savePath = target;
-      caseContext.dialog = &casePort;
-      ASSERT_EQ(c.worker(&caseContext), 1u);
+      ASSERT_NO_FATAL_FAILURE(RunCase(c.worker, bytes, bytes, casePort, caseContext, target));
       auto notices = casePort.MessagesWithCaption("提示");
       if (isDict02 && !c.refusesDict02) {
         EXPECT_TRUE(notices.empty());
@@ -265,15 +277,7 @@ TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKeyByHalving) {
     SCOPED_TRACE(c.name);
     std::vector<Entry> entries;
     for (const std::string& eng : c.engs) entries.push_back({eng, "own chi", "rem"});
-    ScriptedPort casePort;
-    JobContext caseContext;
-    WriteFileBytes(dict01, DictBytes(entries));
-    WriteFileBytes(dict02, DictBytes(c.dict02));
-    casePort.dict01 = dict01;
-    casePort.dict02 = dict02;
-    casePort.savePath = output;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(RunTranslateByDict02(&caseContext), 1u);
+    ASSERT_NO_FATAL_FAILURE(RunCase(RunTranslateByDict02, DictBytes(entries), DictBytes(c.dict02)));
     std::vector<Entry> written = ReadEntries(output);
     EXPECT_EQ(Engs(written), c.engs);
     EXPECT_EQ(Chis(written), c.chis);
@@ -404,15 +408,7 @@ TEST_F(MergeLookupTest, PickingRules) {
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedPort casePort;
-    JobContext caseContext;
-    WriteFileBytes(dict01, DictBytes(c.dict01));
-    WriteFileBytes(dict02, DictBytes(c.keywords));
-    casePort.dict01 = dict01;
-    casePort.dict02 = dict02;
-    casePort.savePath = output;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(c.worker(&caseContext), 1u);
+    ASSERT_NO_FATAL_FAILURE(RunCase(c.worker, DictBytes(c.dict01), DictBytes(c.keywords)));
     const std::string bytes = ReadFileBytes(output);
     if (c.picked.empty()) {
       // The header, the writer's header line and the tail alone.
@@ -475,15 +471,7 @@ TEST_F(MergeLookupTest, PickingAgreesWithTheKeywordByKeywordLoop) {
     }
     for (auto [worker, want] : {std::pair<WorkerFn, std::vector<std::string>>{RunPickByEngKeywords, want13},
                                 std::pair<WorkerFn, std::vector<std::string>>{RunPickBySectionKeywords, want14}}) {
-      ScriptedPort casePort;
-      JobContext caseContext;
-      WriteFileBytes(dict01, DictBytes(entries));
-      WriteFileBytes(dict02, DictBytes(keywords));
-      casePort.dict01 = dict01;
-      casePort.dict02 = dict02;
-      casePort.savePath = output;
-      caseContext.dialog = &casePort;
-      ASSERT_EQ(worker(&caseContext), 1u);
+      ASSERT_NO_FATAL_FAILURE(RunCase(worker, DictBytes(entries), DictBytes(keywords)));
       std::vector<std::string> got;
       for (const Entry& e : ReadEntries(output)) got.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
       EXPECT_EQ(got, want) << "round " << round;
@@ -545,13 +533,7 @@ TEST_F(MergeLookupTest, ProgressWindows) {
     SCOPED_TRACE(c.name);
     ScriptedPort casePort;
     JobContext caseContext;
-    WriteFileBytes(dict01, bytes);
-    WriteFileBytes(dict02, bytes);
-    casePort.dict01 = dict01;
-    casePort.dict02 = dict02;
-    casePort.savePath = output;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(c.worker(&caseContext), 1u);
+    ASSERT_NO_FATAL_FAILURE(RunCase(c.worker, bytes, bytes, casePort, caseContext, output));
     EXPECT_EQ(casePort.ranges, c.ranges);
     std::vector<std::string> windowLines;
     for (const std::string& call : casePort.logCalls)
