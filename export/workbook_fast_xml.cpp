@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +304,15 @@ constexpr std::string_view kMarker = "<pxdict.rows/>";
 constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | pugi::parse_eol |
                                    pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
 
+// A row of a piece, but for a number that depends on the rows before it (0
+// where it follows the row before). Its texts are in its slab: most in the
+// text that pugixml parsed in place, the others in its joined texts.
+struct PieceRow {
+  uint32_t number;
+  bool textBeyond;
+  std::array<std::string_view, kWorkbookColumns> cells;
+};
+
 // Text for expat, then (when pieceEnd > pieceBegin) a run of rows, read.
 struct Segment {
   size_t skeletonBegin, pieceBegin, pieceEnd;
@@ -329,20 +339,9 @@ struct Slab {
 
   char* text = nullptr;
   size_t capacity = 0;
-  // The rows of the pieces: the first rowCount, numbered 0 where they follow
-  // the row before. Kept from slab to slab for their strings' capacity.
-  WorkbookRow& NextRow() {
-    if (rowCount == rows.size()) rows.emplace_back();
-    WorkbookRow& row = rows[rowCount++];
-    for (std::string& cell : row.cells) cell.clear();
-    row.textBeyond = false;
-    row.number = 0;
-    return row;
-  }
-
   std::vector<Segment> segments;
-  std::vector<WorkbookRow> rows;
-  size_t rowCount = 0;
+  BigVector<PieceRow> rows;          // of all its pieces
+  std::deque<std::string> joined;  // the texts of cells written in parts
   bool last = false;      // the document ends in this slab
   bool fallBack = false;  // the fast reader cannot go on
 };
@@ -437,7 +436,9 @@ bool ForEachElement(pugi::xml_node parent, OnElement onElement) {
 // for its number, which depends on the rows before the piece. False where
 // that reader would refuse the row, or on anything WalkTexts refuses.
 bool AddRow(pugi::xml_node element, Slab& slab) {
-  WorkbookRow& row = slab.NextRow();
+  PieceRow& row = slab.rows.emplace_back();
+  row.number = 0;
+  row.textBeyond = false;
   if (const char* index = Attribute(element, "Index")) {
     row.number = DecimalValue(index);
     if (row.number == 0) return false;  // never after the row before
@@ -450,13 +451,23 @@ bool AddRow(pugi::xml_node element, Slab& slab) {
     if (column < nextColumn) return false;
     const char* merge = Attribute(cell, "MergeAcross");
     nextColumn = column + 1 + (merge != nullptr ? DecimalValue(merge) : 0);
+    std::string* join = nullptr;  // the cell's text, once it is in parts
     return ForEachElement(cell, [&](pugi::xml_node data) {
       if (LocalName(data.name()) != "Data") return CheckWithin(data);
       if (column > kWorkbookColumns) {
         return WalkTexts(data, [&](const char* text) { row.textBeyond |= *text != '\0'; });
       }
-      std::string& target = row.cells[column - 1];
-      return WalkTexts(data, [&](const char* text) { target += text; });
+      std::string_view& target = row.cells[column - 1];
+      return WalkTexts(data, [&](const char* text) {
+        if (*text == '\0') return;
+        if (target.empty()) {
+          target = text;
+          return;
+        }
+        if (join == nullptr) join = &slab.joined.emplace_back(target);
+        join->append(text);
+        target = *join;
+      });
     });
   });
 }
@@ -504,7 +515,8 @@ class FastReader {
     while (true) {
       if (slab == nullptr && (slab = TakeFree()) == nullptr) return;
       slab->segments.clear();
-      slab->rowCount = 0;
+      slab->rows.clear();
+      slab->joined.clear();
       slab->last = slab->fallBack = false;
       const size_t carry = carryEnd - carryBegin;
       if (carry > sizes_.limit) return Publish(FallBackSlab(slab));
@@ -573,9 +585,9 @@ class FastReader {
         break;
       }
       if (!PlainPiece(slab.text + begin, pieceEnd - begin)) return false;
-      const size_t rowBegin = slab.rowCount;
+      const size_t rowBegin = slab.rows.size();
       if (!Parse(slab, begin, pieceEnd)) return false;
-      slab.segments.push_back({skeleton, begin, pieceEnd, rowBegin, slab.rowCount});
+      slab.segments.push_back({skeleton, begin, pieceEnd, rowBegin, slab.rows.size()});
       skeleton = from = pieceEnd;
     }
     if (end) {
@@ -633,6 +645,7 @@ class FastReader {
   FastXmlRead Consume() {
     SkeletonReader reader(sink_);
     XmlPushParser parser(reader);
+    WorkbookRow row;  // each of the pieces' rows in turn
     std::string why;
     while (true) {
       Slab* slab = TakeFull();
@@ -650,8 +663,13 @@ class FastReader {
         result = parser.Feed(kMarker.data(), kMarker.size(), false, &why);
         if (result == XmlResult::kBad || !reader.TakeMarker()) return FastXmlRead::kFallBack;
         if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
-        if (!reader.TakeRows(&slab->rows[segment.rowBegin], segment.rowEnd - segment.rowBegin))
-          return FastXmlRead::kFallBack;
+        for (size_t r = segment.rowBegin; r < segment.rowEnd && !reader.Stopped(); ++r) {
+          const PieceRow& piece = slab->rows[r];
+          row.number = piece.number;
+          row.textBeyond = piece.textBeyond;
+          for (size_t c = 0; c < kWorkbookColumns; ++c) row.cells[c].assign(piece.cells[c]);
+          if (!reader.TakeRow(row)) return FastXmlRead::kFallBack;
+        }
         if (reader.Stopped()) return FastXmlRead::kStoppedBySink;
       }
       if (slab->last) return FastXmlRead::kDone;

@@ -85,18 +85,14 @@ class Xml2003Reader : public XmlHandler {
   bool InTableContent() const { return tableDepth_ != 0 && depth_ == tableDepth_; }
 
  public:
-  // Rows read elsewhere that stand here between the table's rows, numbered
-  // 0 where they follow the row before. False where a number goes back, as
-  // Start refuses it.
-  bool TakeRows(WorkbookRow* rows, size_t count) {
-    for (size_t i = 0; i < count && !Stopped(); ++i) {
-      WorkbookRow& row = rows[i];
-      const uint32_t number = row.number != 0 ? row.number : rowNumber_ + 1;
-      if (number <= rowNumber_) return false;
-      rowNumber_ = number;
-      row.number = number;
-      if (!sink_.Row(row)) Stop();
-    }
+  // A row read elsewhere that stands here between the table's rows,
+  // numbered 0 where it follows the row before. False where its number goes
+  // back, as Start refuses it.
+  bool TakeRow(WorkbookRow& row) {
+    const uint32_t number = row.number != 0 ? row.number : rowNumber_ + 1;
+    if (number <= rowNumber_) return false;
+    rowNumber_ = row.number = number;
+    if (!sink_.Row(row)) Stop();
     return true;
   }
 
