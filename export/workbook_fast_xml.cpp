@@ -288,13 +288,17 @@ bool PlainPiece(const char* text, size_t length) {
   return true;
 }
 
-// A name as XML has it, in ASCII (pugixml takes any byte above 0x7F in names).
-bool PlainName(const char* name) {
+// The local part of a name as XML has it, in ASCII (pugixml takes any byte
+// above 0x7F in names); nullptr for any other name.
+const char* PlainLocalName(const char* name) {
   const char c = name[0];
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return false;
-  for (const char* p = name + 1; *p != '\0'; ++p)
-    if (!IsNameByte(*p) && *p != ':') return false;
-  return true;
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return nullptr;
+  const char* local = c == ':' ? name + 1 : name;
+  for (const char* p = name + 1; *p != '\0'; ++p) {
+    if (*p == ':') local = p + 1;
+    else if (!IsNameByte(*p)) return nullptr;
+  }
+  return local;
 }
 
 // --- the pieces, from the parsing thread to the reading one -----------------------
@@ -366,24 +370,36 @@ class SkeletonReader : public Xml2003Reader {
   bool markerInTable_ = false;
 };
 
+// A start tag as the rows' reader needs it: the local name, and the values of
+// the first attributes named (locally) Index and MergeAcross.
+struct StartTag {
+  const char* local = nullptr;
+  const char* index = nullptr;
+  const char* merge = nullptr;
+};
+
 // Whether expat takes the names and attributes of a start tag that pugixml
-// took: names in ASCII, no attribute twice, no '<' in a value.
-bool PlainStartTag(pugi::xml_node element) {
-  if (!PlainName(element.name())) return false;
+// took (names in ASCII, no attribute twice, no '<' in a value), reading it
+// into *tag. One pass over the attributes: this runs for every element.
+bool ReadStartTag(pugi::xml_node element, StartTag* tag) {
+  tag->local = PlainLocalName(element.name());
+  if (tag->local == nullptr) return false;
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-    if (!PlainName(a.name()) || std::strchr(a.value(), '<') != nullptr) return false;
+    const char* name = a.name();
+    const char* value = a.value();
+    const char* local = PlainLocalName(name);
+    if (local == nullptr || std::strchr(value, '<') != nullptr) return false;
     for (pugi::xml_attribute b = element.first_attribute(); b != a; b = b.next_attribute())
-      if (std::strcmp(a.name(), b.name()) == 0) return false;
+      if (std::strcmp(name, b.name()) == 0) return false;
+    if (tag->index == nullptr && std::strcmp(local, "Index") == 0) tag->index = value;
+    if (tag->merge == nullptr && std::strcmp(local, "MergeAcross") == 0) tag->merge = value;
   }
   return true;
 }
 
-// The value of the element's first attribute whose local name is `local`,
-// or nullptr.
-const char* Attribute(pugi::xml_node element, std::string_view local) {
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute())
-    if (LocalName(a.name()) == local) return a.value();
-  return nullptr;
+bool PlainStartTag(pugi::xml_node element) {
+  StartTag tag;
+  return ReadStartTag(element, &tag);
 }
 
 // Gives onText the texts of `top` and of everything in it, in document
@@ -420,14 +436,15 @@ bool CheckWithin(pugi::xml_node element) {
   return WalkTexts(element, [](const char*) {});
 }
 
-// Calls onElement for each element child of `parent` (after checking its
-// start tag); text beside them is not read. False as WalkTexts.
+// Calls onElement for each element child of `parent` with its start tag,
+// once checked; text beside them is not read. False as WalkTexts.
 template <class OnElement>
 bool ForEachElement(pugi::xml_node parent, OnElement onElement) {
   for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_pcdata) continue;
-    if (type != pugi::node_element || !PlainStartTag(node) || !onElement(node)) return false;
+    StartTag tag;
+    if (type != pugi::node_element || !ReadStartTag(node, &tag) || !onElement(node, tag)) return false;
   }
   return true;
 }
@@ -435,25 +452,23 @@ bool ForEachElement(pugi::xml_node parent, OnElement onElement) {
 // Reads a Row element as the reader of events does (Xml2003Reader), but
 // for its number, which depends on the rows before the piece. False where
 // that reader would refuse the row, or on anything WalkTexts refuses.
-bool AddRow(pugi::xml_node element, Slab& slab) {
+bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
   PieceRow& row = slab.rows.emplace_back();
   row.number = 0;
   row.textBeyond = false;
-  if (const char* index = Attribute(element, "Index")) {
-    row.number = DecimalValue(index);
+  if (rowTag.index != nullptr) {
+    row.number = DecimalValue(rowTag.index);
     if (row.number == 0) return false;  // never after the row before
   }
   uint32_t nextColumn = 1;
-  return ForEachElement(element, [&](pugi::xml_node cell) {
-    if (LocalName(cell.name()) != "Cell") return CheckWithin(cell);
-    const char* index = Attribute(cell, "Index");
-    const uint32_t column = index != nullptr ? DecimalValue(index) : nextColumn;
+  return ForEachElement(element, [&](pugi::xml_node cell, const StartTag& cellTag) {
+    if (std::strcmp(cellTag.local, "Cell") != 0) return CheckWithin(cell);
+    const uint32_t column = cellTag.index != nullptr ? DecimalValue(cellTag.index) : nextColumn;
     if (column < nextColumn) return false;
-    const char* merge = Attribute(cell, "MergeAcross");
-    nextColumn = column + 1 + (merge != nullptr ? DecimalValue(merge) : 0);
+    nextColumn = column + 1 + (cellTag.merge != nullptr ? DecimalValue(cellTag.merge) : 0);
     std::string* join = nullptr;  // the cell's text, once it is in parts
-    return ForEachElement(cell, [&](pugi::xml_node data) {
-      if (LocalName(data.name()) != "Data") return CheckWithin(data);
+    return ForEachElement(cell, [&](pugi::xml_node data, const StartTag& dataTag) {
+      if (std::strcmp(dataTag.local, "Data") != 0) return CheckWithin(data);
       if (column > kWorkbookColumns) {
         return WalkTexts(data, [&](const char* text) { row.textBeyond |= *text != '\0'; });
       }
@@ -474,8 +489,8 @@ bool AddRow(pugi::xml_node element, Slab& slab) {
 
 // Reads the rows of a piece's DOM, whose top is between a table's rows.
 bool AddRows(const pugi::xml_document& dom, Slab& slab) {
-  return ForEachElement(dom, [&](pugi::xml_node element) {
-    return LocalName(element.name()) == "Row" ? AddRow(element, slab) : CheckWithin(element);
+  return ForEachElement(dom, [&](pugi::xml_node element, const StartTag& tag) {
+    return std::strcmp(tag.local, "Row") == 0 ? AddRow(element, tag, slab) : CheckWithin(element);
   });
 }
 
