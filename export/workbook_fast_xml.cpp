@@ -344,7 +344,7 @@ struct Slab {
   char* text = nullptr;
   size_t capacity = 0;
   std::vector<Segment> segments;
-  BigVector<PieceRow> rows;          // of all its pieces
+  BigVector<PieceRow> rows;        // of all its pieces
   std::deque<std::string> joined;  // the texts of cells written in parts
   bool last = false;      // the document ends in this slab
   bool fallBack = false;  // the fast reader cannot go on
