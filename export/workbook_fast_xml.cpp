@@ -384,12 +384,13 @@ struct StartTag {
 bool ReadStartTag(pugi::xml_node element, StartTag* tag) {
   tag->local = PlainLocalName(element.name());
   if (tag->local == nullptr) return false;
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+  const pugi::xml_attribute first = element.first_attribute();
+  for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
     const char* name = a.name();
     const char* value = a.value();
     const char* local = PlainLocalName(name);
     if (local == nullptr || std::strchr(value, '<') != nullptr) return false;
-    for (pugi::xml_attribute b = element.first_attribute(); b != a; b = b.next_attribute())
+    for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
       if (std::strcmp(name, b.name()) == 0) return false;
     if (tag->index == nullptr && std::strcmp(local, "Index") == 0) tag->index = value;
     if (tag->merge == nullptr && std::strcmp(local, "MergeAcross") == 0) tag->merge = value;
