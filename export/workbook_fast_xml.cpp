@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +32,7 @@ constexpr size_t kNone = std::string_view::npos;
 // --- pugixml's memory ----------------------------------------------------------
 // pugixml takes its nodes in pages of about 32 KB, several times the bytes of
 // the text. Those of the fast reader come from one arena of huge pages, reset
-// for every piece (whose DOM lives only until its events are taken): faulting
+// for every piece (whose DOM lives only until its rows are taken): faulting
 // a DOM in 4 KB at a time would cost more than the parse. The arena in use is
 // the parsing thread's own; any other use of pugixml gets the heap. A tag
 // before each block says where it came from, so that one pair of functions
@@ -287,13 +288,17 @@ bool PlainPiece(const char* text, size_t length) {
   return true;
 }
 
-// A name as XML has it, in ASCII (pugixml takes any byte above 0x7F in names).
-bool PlainName(const char* name) {
+// The local part of a name as XML has it, in ASCII (pugixml takes any byte
+// above 0x7F in names); nullptr for any other name.
+const char* PlainLocalName(const char* name) {
   const char c = name[0];
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return false;
-  for (const char* p = name + 1; *p != '\0'; ++p)
-    if (!IsNameByte(*p) && *p != ':') return false;
-  return true;
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return nullptr;
+  const char* local = c == ':' ? name + 1 : name;
+  for (const char* p = name + 1; *p != '\0'; ++p) {
+    if (*p == ':') local = p + 1;
+    else if (!IsNameByte(*p)) return nullptr;
+  }
+  return local;
 }
 
 // --- the pieces, from the parsing thread to the reading one -----------------------
@@ -303,23 +308,22 @@ constexpr std::string_view kMarker = "<pxdict.rows/>";
 constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | pugi::parse_eol |
                                    pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
 
-// One of expat's events, from a piece's DOM. The texts are in the slab's
-// text, which pugixml parsed in place.
-struct XmlEvent {
-  enum Kind : uint8_t { kStart, kEnd, kText };
-  const char* text;  // the element's name, or the text
-  uint32_t value;    // a text's bytes, or where a start's attributes are
-  Kind kind;
+// A row of a piece, but for a number that depends on the rows before it (0
+// where it follows the row before). Its texts are in its slab: most in the
+// text that pugixml parsed in place, the others in its joined texts.
+struct PieceRow {
+  uint32_t number;
+  bool textBeyond;
+  std::array<std::string_view, kWorkbookColumns> cells;
 };
-constexpr uint32_t kNoAttributes = UINT32_MAX;
 
-// Text for expat, then (when pieceEnd > pieceBegin) a run of rows as events.
+// Text for expat, then (when pieceEnd > pieceBegin) a run of rows, read.
 struct Segment {
   size_t skeletonBegin, pieceBegin, pieceEnd;
-  size_t eventBegin, eventEnd;
+  size_t rowBegin, rowEnd;
 };
 
-// A buffer of the file's text, with the events of its pieces.
+// A buffer of the file's text, with the rows of its pieces.
 struct Slab {
   ~Slab() {
     if (text != nullptr) UnmapHugePages(text, capacity);
@@ -340,13 +344,14 @@ struct Slab {
   char* text = nullptr;
   size_t capacity = 0;
   std::vector<Segment> segments;
-  BigVector<XmlEvent> events;
-  BigVector<const char*> attributes;  // name, value, ..., nullptr for each start
+  BigVector<PieceRow> rows;        // of all its pieces
+  std::deque<std::string> joined;  // the texts of cells written in parts
   bool last = false;      // the document ends in this slab
   bool fallBack = false;  // the fast reader cannot go on
 };
 
-// The reader of events, told whether the marker stood between a table's rows.
+// The reader of expat's events, told whether the marker stood between a
+// table's rows.
 class SkeletonReader : public Xml2003Reader {
  public:
   using Xml2003Reader::Xml2003Reader;
@@ -365,93 +370,129 @@ class SkeletonReader : public Xml2003Reader {
   bool markerInTable_ = false;
 };
 
-// Appends the start of an element to the slab's events, with its attributes.
-void AddStart(pugi::xml_node node, Slab& slab) {
-  uint32_t at = kNoAttributes;
-  if (pugi::xml_attribute a = node.first_attribute()) {
-    at = static_cast<uint32_t>(slab.attributes.size());
-    for (; a; a = a.next_attribute()) {
-      slab.attributes.push_back(a.name());
-      slab.attributes.push_back(a.value());
-    }
-    slab.attributes.push_back(nullptr);
+// A start tag as the rows' reader needs it: the local name, and the values of
+// the first attributes named (locally) Index and MergeAcross.
+struct StartTag {
+  const char* local = nullptr;
+  const char* index = nullptr;
+  const char* merge = nullptr;
+};
+
+// Whether expat takes the names and attributes of a start tag that pugixml
+// took (names in ASCII, no attribute twice, no '<' in a value), reading it
+// into *tag. One pass over the attributes: this runs for every element.
+bool ReadStartTag(pugi::xml_node element, StartTag* tag) {
+  tag->local = PlainLocalName(element.name());
+  if (tag->local == nullptr) return false;
+  const pugi::xml_attribute first = element.first_attribute();
+  for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+    const char* name = a.name();
+    const char* value = a.value();
+    const char* local = PlainLocalName(name);
+    if (local == nullptr || std::strchr(value, '<') != nullptr) return false;
+    for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
+      if (std::strcmp(name, b.name()) == 0) return false;
+    if (tag->index == nullptr && std::strcmp(local, "Index") == 0) tag->index = value;
+    if (tag->merge == nullptr && std::strcmp(local, "MergeAcross") == 0) tag->merge = value;
   }
-  slab.events.push_back({node.name(), at, XmlEvent::kStart});
+  return true;
 }
 
-void AddText(const char* text, Slab& slab) {
-  const size_t length = std::strlen(text);
-  if (length > 0) slab.events.push_back({text, static_cast<uint32_t>(length), XmlEvent::kText});
+bool PlainStartTag(pugi::xml_node element) {
+  StartTag tag;
+  return ReadStartTag(element, &tag);
 }
 
-// Turns a piece's DOM into the events expat would give for its text, in
-// document order, on the parsing thread. False when a node is one that expat
-// would not give (the raw text's check leaves none).
-bool AddEvents(const pugi::xml_document& dom, Slab& slab) {
-  pugi::xml_node node = dom.first_child();
+// Gives onText the texts of `top` and of everything in it, in document
+// order, checking the start tags within. False on a node that expat would
+// not give (the raw text's check leaves none) or a start tag it would refuse.
+template <class OnText>
+bool WalkTexts(pugi::xml_node top, OnText onText) {
+  onText(top.value());  // an element's first text is its value
+  pugi::xml_node node = top.first_child();
   while (node) {
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_pcdata) {
-      AddText(node.value(), slab);
+      onText(node.value());
     } else if (type == pugi::node_element) {
-      AddStart(node, slab);
-      AddText(node.value(), slab);  // the element's first text
+      if (!PlainStartTag(node)) return false;
+      onText(node.value());
       if (pugi::xml_node child = node.first_child()) {
         node = child;
         continue;
       }
-      slab.events.push_back({node.name(), 0, XmlEvent::kEnd});
     } else {
       return false;
     }
-    while (true) {
-      if (pugi::xml_node next = node.next_sibling()) {
-        node = next;
-        break;
-      }
+    while (!node.next_sibling()) {
       node = node.parent();
-      if (node.type() == pugi::node_document) return true;
-      slab.events.push_back({node.name(), 0, XmlEvent::kEnd});
+      if (node == top) return true;
     }
+    node = node.next_sibling();
   }
   return true;
 }
 
-// Whether expat takes the names and attributes of a start tag that pugixml
-// took: names in ASCII, no attribute twice, no '<' in a value. On the
-// reading thread, which has time to spare.
-bool PlainStartTag(const char* name, const char* const* attributes) {
-  if (!PlainName(name)) return false;
-  for (const char* const* a = attributes; *a != nullptr; a += 2) {
-    if (!PlainName(a[0]) || std::strchr(a[1], '<') != nullptr) return false;
-    for (const char* const* b = attributes; b != a; b += 2)
-      if (std::strcmp(a[0], b[0]) == 0) return false;
+bool CheckWithin(pugi::xml_node element) {
+  return WalkTexts(element, [](const char*) {});
+}
+
+// Calls onElement for each element child of `parent` with its start tag,
+// once checked; text beside them is not read. False as WalkTexts.
+template <class OnElement>
+bool ForEachElement(pugi::xml_node parent, OnElement onElement) {
+  for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_pcdata) continue;
+    StartTag tag;
+    if (type != pugi::node_element || !ReadStartTag(node, &tag) || !onElement(node, tag)) return false;
   }
   return true;
 }
 
-// Gives the events to the reader, stopping where expat would. False when a
-// start tag is one that expat would refuse.
-bool Replay(const Slab& slab, const Segment& segment, XmlHandler& reader) {
-  static const char* const kEmpty[] = {nullptr};
-  for (size_t i = segment.eventBegin; i < segment.eventEnd && !reader.Stopped(); ++i) {
-    const XmlEvent& e = slab.events[i];
-    switch (e.kind) {
-      case XmlEvent::kStart: {
-        const char* const* attributes = e.value == kNoAttributes ? kEmpty : &slab.attributes[e.value];
-        if (!PlainStartTag(e.text, attributes)) return false;
-        reader.Start(e.text, const_cast<const char**>(attributes));
-        break;
+// Reads a Row element as the reader of events does (Xml2003Reader), but
+// for its number, which depends on the rows before the piece. False where
+// that reader would refuse the row, or on anything WalkTexts refuses.
+bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
+  PieceRow& row = slab.rows.emplace_back();
+  row.number = 0;
+  row.textBeyond = false;
+  if (rowTag.index != nullptr) {
+    row.number = DecimalValue(rowTag.index);
+    if (row.number == 0) return false;  // never after the row before
+  }
+  uint32_t nextColumn = 1;
+  return ForEachElement(element, [&](pugi::xml_node cell, const StartTag& cellTag) {
+    if (std::strcmp(cellTag.local, "Cell") != 0) return CheckWithin(cell);
+    const uint32_t column = cellTag.index != nullptr ? DecimalValue(cellTag.index) : nextColumn;
+    if (column < nextColumn) return false;
+    nextColumn = column + 1 + (cellTag.merge != nullptr ? DecimalValue(cellTag.merge) : 0);
+    std::string* join = nullptr;  // the cell's text, once it is in parts
+    return ForEachElement(cell, [&](pugi::xml_node data, const StartTag& dataTag) {
+      if (std::strcmp(dataTag.local, "Data") != 0) return CheckWithin(data);
+      if (column > kWorkbookColumns) {
+        return WalkTexts(data, [&](const char* text) { row.textBeyond |= *text != '\0'; });
       }
-      case XmlEvent::kEnd:
-        reader.End(e.text);
-        break;
-      case XmlEvent::kText:
-        reader.Text(e.text, e.value);
-        break;
-    }
-  }
-  return true;
+      std::string_view& target = row.cells[column - 1];
+      return WalkTexts(data, [&](const char* text) {
+        if (*text == '\0') return;
+        if (target.empty()) {
+          target = text;
+          return;
+        }
+        if (join == nullptr) join = &slab.joined.emplace_back(target);
+        join->append(text);
+        target = *join;
+      });
+    });
+  });
+}
+
+// Reads the rows of a piece's DOM, whose top is between a table's rows.
+bool AddRows(const pugi::xml_document& dom, Slab& slab) {
+  return ForEachElement(dom, [&](pugi::xml_node element, const StartTag& tag) {
+    return std::strcmp(tag.local, "Row") == 0 ? AddRow(element, tag, slab) : CheckWithin(element);
+  });
 }
 
 class FastReader {
@@ -490,8 +531,8 @@ class FastReader {
     while (true) {
       if (slab == nullptr && (slab = TakeFree()) == nullptr) return;
       slab->segments.clear();
-      slab->events.clear();
-      slab->attributes.clear();
+      slab->rows.clear();
+      slab->joined.clear();
       slab->last = slab->fallBack = false;
       const size_t carry = carryEnd - carryBegin;
       if (carry > sizes_.limit) return Publish(FallBackSlab(slab));
@@ -560,9 +601,9 @@ class FastReader {
         break;
       }
       if (!PlainPiece(slab.text + begin, pieceEnd - begin)) return false;
-      const size_t eventBegin = slab.events.size();
+      const size_t rowBegin = slab.rows.size();
       if (!Parse(slab, begin, pieceEnd)) return false;
-      slab.segments.push_back({skeleton, begin, pieceEnd, eventBegin, slab.events.size()});
+      slab.segments.push_back({skeleton, begin, pieceEnd, rowBegin, slab.rows.size()});
       skeleton = from = pieceEnd;
     }
     if (end) {
@@ -582,14 +623,14 @@ class FastReader {
     return true;
   }
 
-  // Parses text[begin, end) of the slab in place into events.
+  // Parses text[begin, end) of the slab in place into rows.
   bool Parse(Slab& slab, size_t begin, size_t end) {
     pugi::xml_document dom;
     arena_.Reset();
     tArena = &arena_;
     const bool parsed = dom.load_buffer_inplace(slab.text + begin, end - begin, kParseOptions, pugi::encoding_utf8);
     tArena = nullptr;
-    return parsed && AddEvents(dom, slab);
+    return parsed && AddRows(dom, slab);
   }
 
   Slab* FallBackSlab(Slab* slab) {
@@ -620,6 +661,7 @@ class FastReader {
   FastXmlRead Consume() {
     SkeletonReader reader(sink_);
     XmlPushParser parser(reader);
+    WorkbookRow row;  // each of the pieces' rows in turn
     std::string why;
     while (true) {
       Slab* slab = TakeFull();
@@ -637,7 +679,13 @@ class FastReader {
         result = parser.Feed(kMarker.data(), kMarker.size(), false, &why);
         if (result == XmlResult::kBad || !reader.TakeMarker()) return FastXmlRead::kFallBack;
         if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
-        if (!Replay(*slab, segment, reader) || !reader.Refusal().empty()) return FastXmlRead::kFallBack;
+        for (size_t r = segment.rowBegin; r < segment.rowEnd && !reader.Stopped(); ++r) {
+          const PieceRow& piece = slab->rows[r];
+          row.number = piece.number;
+          row.textBeyond = piece.textBeyond;
+          for (size_t c = 0; c < kWorkbookColumns; ++c) row.cells[c].assign(piece.cells[c]);
+          if (!reader.TakeRow(row)) return FastXmlRead::kFallBack;
+        }
         if (reader.Stopped()) return FastXmlRead::kStoppedBySink;
       }
       if (slab->last) return FastXmlRead::kDone;

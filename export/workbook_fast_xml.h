@@ -4,7 +4,8 @@
 // parsed by pugixml on a second thread, while expat reads what is left (the
 // workbook, its styles, each sheet's start and end) with a marker in place
 // of each piece, which proves that the piece stands between the rows of a
-// table. The pieces' nodes go to the same reader of events as expat's.
+// table. The second thread reads each piece's rows from its nodes; they go
+// to the sink through the reader of expat's events, which numbers them.
 //
 // It gives the rows that the expat reader gives, or falls back: whatever it
 // cannot prove to be read alike (a document type declaration, an encoding

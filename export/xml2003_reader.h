@@ -1,6 +1,7 @@
 #pragma once
-// The reader of XML Spreadsheet 2003 over XML events: expat's, or those of
-// the fast reader's document pieces (export/workbook_fast_xml.cpp).
+// The reader of XML Spreadsheet 2003 over expat's events, which also takes
+// the rows that the fast reader (export/workbook_fast_xml.cpp) read between
+// them.
 
 #include <cstdint>
 #include <string>
@@ -82,6 +83,18 @@ class Xml2003Reader : public XmlHandler {
  protected:
   // Between the children of a sheet's Table: where its rows are.
   bool InTableContent() const { return tableDepth_ != 0 && depth_ == tableDepth_; }
+
+ public:
+  // A row read elsewhere that stands here between the table's rows,
+  // numbered 0 where it follows the row before. False where its number goes
+  // back, as Start refuses it.
+  bool TakeRow(WorkbookRow& row) {
+    const uint32_t number = row.number != 0 ? row.number : rowNumber_ + 1;
+    if (number <= rowNumber_) return false;
+    rowNumber_ = row.number = number;
+    if (!sink_.Row(row)) Stop();
+    return true;
+  }
 
  private:
   static constexpr const char* kNotWorkbook = "不是 XML 表格 2003 文件。";
