@@ -6,25 +6,6 @@
 #include "dict/string_dict.h"
 
 namespace px {
-namespace {
-
-// The fixed pieces between the texts, each written with one copy.
-constexpr std::string_view kAfterEng = "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n";
-constexpr std::string_view kAfterChi = "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n";
-constexpr std::string_view kAfterRemark = "\r\nkqmrt_res_Remark00_End\r\n";
-
-char* Put(char* out, std::string_view piece) {
-  std::memcpy(out, piece.data(), piece.size());
-  return out + piece.size();
-}
-
-char* PutText(char* out, const char* text, uint32_t length) {
-  if (text == nullptr || length == 0) return out;
-  std::memcpy(out, text, length);
-  return out + length;
-}
-
-}  // namespace
 
 size_t EntrySize(const StringDictRes& res, uint32_t number) {
   size_t digits = number >= 100'000'000 ? (number >= 1'000'000'000 ? 10 : 9) : 8;
@@ -33,16 +14,10 @@ size_t EntrySize(const StringDictRes& res, uint32_t number) {
 }
 
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res) {
-  out = Put(out, marker::kNumber);
-  out = PutEntryNumber(out, number);
-  out = Put(out, "\r\n");
-  out = Put(out, marker::kEngStart);
-  out = PutText(out, res.eng, res.engLength);
-  out = Put(out, kAfterEng);
-  out = PutText(out, res.chi, res.chiLength);
-  out = Put(out, kAfterChi);
-  out = PutText(out, res.remark00, res.remark00Length);
-  return Put(out, kAfterRemark);
+  return ComposeEntryWith(out, number, res, [](char* to, std::string_view text) {
+    if (!text.empty()) std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  });
 }
 
 void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {

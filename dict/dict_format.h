@@ -2,6 +2,7 @@
 // The bytes of the dictionary text format.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ inline constexpr std::string_view kChiEnd = "kqmrt_res_CHI_End\r\n";
 inline constexpr std::string_view kRemarkStart = "kqmrt_res_Remark00_Start\r\n";
 inline constexpr std::string_view kRemarkEnd = "kqmrt_res_Remark00_End\r\n";
 inline constexpr std::string_view kTail = "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
+// The fixed pieces between an entry's texts, each written with one copy.
+inline constexpr std::string_view kAfterEng = "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n";
+inline constexpr std::string_view kAfterChi = "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n";
+inline constexpr std::string_view kAfterRemark = "\r\nkqmrt_res_Remark00_End\r\n";
 }  // namespace marker
 
 // Marker bytes that the written form adds around one entry's texts.
@@ -34,6 +39,28 @@ size_t EntrySize(const StringDictRes& res, uint32_t number);
 // An entry number as it is written, "%08u": at least eight digits, more
 // when the number needs them. Returns the end.
 char* PutEntryNumber(char* out, uint32_t number);
+
+inline char* PutMarker(char* out, std::string_view piece) {
+  std::memcpy(out, piece.data(), piece.size());
+  return out + piece.size();
+}
+
+// ComposeEntry's layout with each text put by putText(out, text), which
+// returns the end of what it wrote, or null to give up (then so does this).
+// (Res is StringDictRes, complete where this is used.)
+template <typename Res, typename PutText>
+char* ComposeEntryWith(char* out, uint32_t number, const Res& res, PutText putText) {
+  out = PutMarker(out, marker::kNumber);
+  out = PutMarker(PutEntryNumber(out, number), "\r\n");
+  out = PutMarker(out, marker::kEngStart);
+  if ((out = putText(out, std::string_view(res.eng, res.eng ? res.engLength : 0))) == nullptr) return nullptr;
+  out = PutMarker(out, marker::kAfterEng);
+  if ((out = putText(out, std::string_view(res.chi, res.chi ? res.chiLength : 0))) == nullptr) return nullptr;
+  out = PutMarker(out, marker::kAfterChi);
+  if ((out = putText(out, std::string_view(res.remark00, res.remark00 ? res.remark00Length : 0))) == nullptr)
+    return nullptr;
+  return PutMarker(out, marker::kAfterRemark);
+}
 // Composes one entry straight into the file's buffer; false after a failed
 // write.
 bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res);

@@ -36,6 +36,12 @@ bool ComposeOne(Out& out, uint32_t number, const StringDictRes& res, bool breakA
   return true;
 }
 
+// The end of the entries; the break-after form ends its last entry first.
+bool WriteTail(OutputFile& out, bool breakFirst) {
+  if (breakFirst) out.Write("\r\n");
+  return out.Write(marker::kTail);
+}
+
 // Entries are composed straight into the output file's buffer, which is
 // written out a megabyte at a time: the bytes are those of one composed
 // block, without holding the block. (Composing on more threads gains
@@ -44,8 +50,7 @@ template <typename Each>
 bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
   for (size_t i = 0; i < count; ++i)
     if (!ComposeOne(out, static_cast<uint32_t>(i), entryAt(i), breakAfter)) return false;
-  if (breakAfter && count > 0) out.Write("\r\n");
-  return out.Write(marker::kTail);
+  return WriteTail(out, breakAfter && count > 0);
 }
 
 template <typename Each>
@@ -93,8 +98,7 @@ bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const Entry
     return true;
   };
   if (!ComposeInOrder(out, batches)) return false;
-  if (count > 0) out.Write("\r\n");
-  return out.Write(marker::kTail);
+  return WriteTail(out, count > 0);
 }
 
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,

@@ -23,11 +23,6 @@ struct Utf8Char {
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
-// Decodes the character at p (p < end) leniently, as the platform's decoder
-// without a strict flag does: a malformed sequence (its longest start that
-// could still have become a character, or a single byte) becomes U+FFFD.
-// Overlong forms, surrogates and values above U+10FFFF are malformed, so
-// every result is a scalar value.
 // The common case of Chinese text: a whole three-byte form at p whose lead
 // byte puts no limit on the second byte, so that it is well formed.
 inline bool IsPlainThreeByte(const unsigned char* p, const unsigned char* end) {
@@ -39,6 +34,11 @@ inline char32_t PlainThreeByteValue(const unsigned char* p) {
   return static_cast<char32_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
 }
 
+// Decodes the character at p (p < end) leniently, as the platform's decoder
+// without a strict flag does: a malformed sequence (its longest start that
+// could still have become a character, or a single byte) becomes U+FFFD.
+// Overlong forms, surrogates and values above U+10FFFF are malformed, so
+// every result is a scalar value.
 inline Utf8Char DecodeUtf8(const unsigned char* p, const unsigned char* end) {
   const unsigned char b = *p;
   if (b < 0x80) return {b, 1};

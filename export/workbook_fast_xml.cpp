@@ -20,6 +20,7 @@
 #endif
 
 #include "dict/huge_page_allocator.h"
+#include "dict/text_codec.h"
 #include "export/xml2003_reader.h"
 #include "export/xml_stream.h"
 #include "os/file.h"
@@ -182,6 +183,12 @@ size_t FirstRowEnd(std::string_view text, size_t begin, size_t limit) {
 
 // --- what pugixml would take that expat refuses -----------------------------------
 
+// A character that XML allows in a document.
+bool IsXmlChar(char32_t v) {
+  return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+         (v >= 0x10000 && v <= 0x10FFFF);
+}
+
 // A reference as XML has it: one of the five predefined entities, or a
 // character reference to a character XML allows. `p` is at the '&'; *length
 // is set to the reference's bytes.
@@ -205,29 +212,16 @@ bool GoodReference(const char* p, const char* end, size_t* length) {
     v = v * (hex ? 16 : 10) + d;
     if (v > 0x10FFFF) return false;
   }
-  return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
-         v >= 0x10000;
+  return IsXmlChar(v);
 }
 
 // The bytes of one UTF-8 character of a character XML allows at p, or 0.
+// (A malformed sequence decodes as U+FFFD too, but never as its own three
+// bytes EF BF BD.)
 size_t GoodUtf8(const unsigned char* p, const unsigned char* end) {
-  const unsigned char c = p[0];
-  auto tail = [&](size_t i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
-  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!tail(1) || !tail(2)) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogates
-    if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;  // U+FFFE, U+FFFF
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!tail(1) || !tail(2) || !tail(3)) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;
-    if (c == 0xF4 && p[1] >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
+  const Utf8Char c = DecodeUtf8(p, end);
+  const bool malformed = c.codePoint == kReplacementChar && !(c.length == 3 && p[0] == 0xEF);
+  return malformed || !IsXmlChar(c.codePoint) ? 0 : c.length;
 }
 
 // The first byte from p on that needs a closer look than "printable ASCII":

@@ -83,50 +83,19 @@ std::string_view TextOf(const StringDictRes& res, int section) {
 template <typename Codec>
 using CodecPair = std::array<Codec, 2>;
 
-// The fixed bytes between an entry's texts.
-constexpr std::string_view kAfter[] = {
-    "\r\nkqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n",
-    "\r\nkqmrt_res_CHI_End\r\nkqmrt_res_Remark00_Start\r\n",
-    "\r\nkqmrt_res_Remark00_End\r\n",
-};
-
 // The marker bytes of one entry, with the longest entry number (ten digits).
 constexpr size_t kMarkerRoom = kEntryOverhead + 2;
 
-char* PutBytes(char* out, std::string_view bytes) {
-  std::memcpy(out, bytes.data(), bytes.size());
-  return out + bytes.size();
-}
-
-char* PutNumberLine(char* out, uint32_t number) {
-  out = PutBytes(out, marker::kNumber);
-  out = PutEntryNumber(out, number);
-  return PutBytes(out, "\r\n");
-}
-
-// Converts a whole text to `out` and moves it past the bytes written; false
-// when the text does not convert whole (cannot happen on checked text).
-template <typename Codec>
-bool PutConvertedText(char*& out, Codec& codec, std::string_view text) {
-  const CodecStep step = codec.Convert(text, text.size(), out);
-  out += step.written;
-  return step.taken == text.size();
-}
-
 // One entry whose texts fit a piece, composed at `out` (room for
 // kMarkerRoom bytes and kGrowth per text byte) in one go: most entries are
-// short, and their markers cost as much as their texts. Each section is
-// spelt out so that each marker is a copy of known size. Null when a text
+// short, and their markers cost as much as their texts. Null when a text
 // does not convert whole.
 template <typename Codec>
 char* PutConvertedEntry(char* out, Codec& codec, uint32_t number, const StringDictRes& res) {
-  out = PutBytes(PutNumberLine(out, number), marker::kEngStart);
-  if (!PutConvertedText(out, codec, {res.eng, res.engLength})) return nullptr;
-  out = PutBytes(out, kAfter[0]);
-  if (!PutConvertedText(out, codec, {res.chi, res.chiLength})) return nullptr;
-  out = PutBytes(out, kAfter[1]);
-  if (!PutConvertedText(out, codec, {res.remark00, res.remark00Length})) return nullptr;
-  return PutBytes(out, kAfter[2]);
+  return ComposeEntryWith(out, number, res, [&codec](char* to, std::string_view text) -> char* {
+    const CodecStep step = codec.Convert(text, text.size(), to);
+    return step.taken == text.size() ? to + step.written : nullptr;
+  });
 }
 
 template <typename Codec>
@@ -146,8 +115,11 @@ bool ComposeConverted(ComposeBuffer& out, Codec& codec, std::string_view text) {
 // An entry whose texts are longer: each converted a piece at a time.
 template <typename Codec>
 bool ComposeLongEntry(ComposeBuffer& out, Codec& codec, uint32_t number, const StringDictRes& res) {
+  static constexpr std::string_view kAfter[] = {marker::kAfterEng, marker::kAfterChi, marker::kAfterRemark};
   char line[48];
-  out.Write(line, static_cast<size_t>(PutNumberLine(line, number) - line));
+  char* end = PutMarker(line, marker::kNumber);
+  end = PutMarker(PutEntryNumber(end, number), "\r\n");
+  out.Write(line, static_cast<size_t>(end - line));
   out.Write(marker::kEngStart);
   for (int s = 0; s < 3; ++s) {
     if (!ComposeConverted(out, codec, TextOf(res, s))) return false;
