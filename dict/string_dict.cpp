@@ -1,6 +1,9 @@
 // The store's memory and its entry writers.
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "dict/string_dict.h"
 
@@ -11,7 +14,11 @@ namespace {
 // because a text of length 0 is never overwritten in place.
 char gEmptyText[4] = {};
 
-constexpr size_t kPoolBlock = 1 << 20;
+// Pool blocks double from the first to the last size: a small store takes
+// little, and a big one mostly blocks of huge pages (see ByteBlock), whose
+// faults cost far less than those of 4 KB pages.
+constexpr size_t kFirstPoolBlock = 64u << 10;
+constexpr size_t kLastPoolBlock = 16u << 20;
 
 }  // namespace
 
@@ -31,12 +38,15 @@ char* PXCStringDict::CopyToPool(const char* text, size_t length) {
   // pool grows. Each copy keeps a terminator and three spare bytes.
   const size_t need = length + 4;
   if (pool_.empty() || poolBlockUsed_ + need > poolBlockSize_) {
-    size_t size = need > kPoolBlock ? need : kPoolBlock;
-    pool_.emplace_back(new char[size]);
+    const size_t next = pool_.empty() ? kFirstPoolBlock : std::min(pool_.back().Size() * 2, kLastPoolBlock);
+    const size_t size = std::max(need, next);
+    ByteBlock block;
+    if (!block.Allocate(size)) throw std::bad_alloc();
+    pool_.push_back(std::move(block));
     poolBlockSize_ = size;
     poolBlockUsed_ = 0;
   }
-  char* out = pool_.back().get() + poolBlockUsed_;
+  char* out = pool_.back().Data() + poolBlockUsed_;
   if (length > 0) std::memcpy(out, text, length);
   std::memset(out + length, 0, 4);
   poolBlockUsed_ += need;

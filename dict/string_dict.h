@@ -89,7 +89,7 @@ class PXCStringDict {
   std::string loadError_;
   std::string loadWarnings_;
   ByteBlock fileBytes_;                      // a loaded file, parsed in place
-  std::vector<std::unique_ptr<char[]>> pool_;  // copies made by the writers
+  std::vector<ByteBlock> pool_;              // copies made by the writers
   size_t poolBlockUsed_ = 0;
   size_t poolBlockSize_ = 0;
   uint32_t textSize_ = 0;
