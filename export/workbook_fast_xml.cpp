@@ -283,16 +283,19 @@ bool PlainPiece(const char* text, size_t length) {
 }
 
 // The local part of a name as XML has it, in ASCII (pugixml takes any byte
-// above 0x7F in names); nullptr for any other name.
-const char* PlainLocalName(const char* name) {
+// above 0x7F in names); null data for any other name. *nameLength: the
+// whole name's bytes.
+std::string_view PlainLocalName(const char* name, size_t* nameLength = nullptr) {
   const char c = name[0];
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return nullptr;
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return {};
   const char* local = c == ':' ? name + 1 : name;
-  for (const char* p = name + 1; *p != '\0'; ++p) {
+  const char* p = name + 1;
+  for (; *p != '\0'; ++p) {
     if (*p == ':') local = p + 1;
-    else if (!IsNameByte(*p)) return nullptr;
+    else if (!IsNameByte(*p)) return {};
   }
-  return local;
+  if (nameLength != nullptr) *nameLength = static_cast<size_t>(p - name);
+  return {local, static_cast<size_t>(p - local)};
 }
 
 // --- the pieces, from the parsing thread to the reading one -----------------------
@@ -367,7 +370,7 @@ class SkeletonReader : public Xml2003Reader {
 // A start tag as the rows' reader needs it: the local name, and the values of
 // the first attributes named (locally) Index and MergeAcross.
 struct StartTag {
-  const char* local = nullptr;
+  std::string_view local;
   const char* index = nullptr;
   const char* merge = nullptr;
 };
@@ -377,17 +380,18 @@ struct StartTag {
 // into *tag. One pass over the attributes: this runs for every element.
 bool ReadStartTag(pugi::xml_node element, StartTag* tag) {
   tag->local = PlainLocalName(element.name());
-  if (tag->local == nullptr) return false;
+  if (tag->local.data() == nullptr) return false;
   const pugi::xml_attribute first = element.first_attribute();
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
     const char* name = a.name();
     const char* value = a.value();
-    const char* local = PlainLocalName(name);
-    if (local == nullptr || std::strchr(value, '<') != nullptr) return false;
+    size_t nameLength = 0;
+    const std::string_view local = PlainLocalName(name, &nameLength);
+    if (local.data() == nullptr || std::strchr(value, '<') != nullptr) return false;
     for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
-      if (std::strcmp(name, b.name()) == 0) return false;
-    if (tag->index == nullptr && std::strcmp(local, "Index") == 0) tag->index = value;
-    if (tag->merge == nullptr && std::strcmp(local, "MergeAcross") == 0) tag->merge = value;
+      if (std::strncmp(name, b.name(), nameLength + 1) == 0) return false;
+    if (tag->index == nullptr && local == "Index") tag->index = value;
+    if (tag->merge == nullptr && local == "MergeAcross") tag->merge = value;
   }
   return true;
 }
@@ -457,13 +461,13 @@ bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
   }
   uint32_t nextColumn = 1;
   return ForEachElement(element, [&](pugi::xml_node cell, const StartTag& cellTag) {
-    if (std::strcmp(cellTag.local, "Cell") != 0) return CheckWithin(cell);
+    if (cellTag.local != "Cell") return CheckWithin(cell);
     const uint32_t column = cellTag.index != nullptr ? DecimalValue(cellTag.index) : nextColumn;
     if (column < nextColumn) return false;
     nextColumn = column + 1 + (cellTag.merge != nullptr ? DecimalValue(cellTag.merge) : 0);
     std::string* join = nullptr;  // the cell's text, once it is in parts
     return ForEachElement(cell, [&](pugi::xml_node data, const StartTag& dataTag) {
-      if (std::strcmp(dataTag.local, "Data") != 0) return CheckWithin(data);
+      if (dataTag.local != "Data") return CheckWithin(data);
       if (column > kWorkbookColumns) {
         return WalkTexts(data, [&](const char* text) { row.textBeyond |= *text != '\0'; });
       }
@@ -485,7 +489,7 @@ bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
 // Reads the rows of a piece's DOM, whose top is between a table's rows.
 bool AddRows(const pugi::xml_document& dom, Slab& slab) {
   return ForEachElement(dom, [&](pugi::xml_node element, const StartTag& tag) {
-    return std::strcmp(tag.local, "Row") == 0 ? AddRow(element, tag, slab) : CheckWithin(element);
+    return tag.local == "Row" ? AddRow(element, tag, slab) : CheckWithin(element);
   });
 }
 

@@ -85,7 +85,7 @@ int HexValue(char c) {
   return -1;
 }
 
-// The first line of text longer than a cell may hold, or -1.
+// Whether a line of the text is longer than a cell may hold.
 bool HasLongLine(const char* text, uint32_t length) {
   if (length <= kMaxCellCodeUnits) return false;
   const char* end = text + length;
@@ -208,10 +208,20 @@ void WorkbookEntries::Restart() {
   lastBreak_ = {};
   for (std::string* s : {&eng_, &chi_, &remark_, &chiPending_, &remarkPending_, &faultSheet_, &faultReason_}) s->clear();
   faultRow_ = 0;
+  longText_.reset();
 }
 
 void WorkbookEntries::CompleteEntry() {
   if (!inEntry_) return;
+  // Each text is whole now: its escapes are undone here, while the rows
+  // are still being read, rather than in a pass of their own afterwards.
+  std::string* texts[] = {&eng_, &chi_, &remark_};
+  for (int t = 0; t < 3; ++t) {
+    std::string& text = *texts[t];
+    text.resize(UndoCellEscapes(text.data(), static_cast<uint32_t>(text.size())));
+    if (!longText_ && HasLongLine(text.data(), static_cast<uint32_t>(text.size())))
+      longText_ = LongText{store_.Count(), t};
+  }
   store_.AppendRes();
   store_.SetResENG(kLastRes, eng_.c_str());
   store_.SetResCHI(kLastRes, chi_.c_str());
@@ -265,24 +275,18 @@ uint32_t RunWorkbookImport(JobContext* context) {
 
   ProgressChunk progress(frame.Port(), count);
   frame.LogAppend(kStartLine);
-  for (uint32_t i = 0; i < count; ++i) {
-    progress.Before(i);
-    StringDictRes& res = store[i];
-    res.engLength = UndoCellEscapes(res.eng, res.engLength);
-    res.chiLength = UndoCellEscapes(res.chi, res.chiLength);
-    res.remark00Length = UndoCellEscapes(res.remark00, res.remark00Length);
-    // A line that function 40 could not export again is refused here.
-    const bool tooLong[] = {HasLongLine(res.eng, res.engLength), HasLongLine(res.chi, res.chiLength),
-                            HasLongLine(res.remark00, res.remark00Length)};
-    for (int s = 0; s < 3; ++s) {
-      if (!tooLong[s]) continue;
-      const WorkbookPlace& place = entries.Places()[i];
-      const std::string& sheet = entries.SheetNames()[place.sheet];
-      const std::string reason = Format(kTooLong[s], static_cast<int>(i));
-      frame.LogAppend(Format(kFaultLine, sheet.c_str(), place.row, reason.c_str()));
-      frame.Fail(Format(kFaultBox, path.c_str(), sheet.c_str(), place.row, reason.c_str()));
-      return 1;
-    }
+  // The texts were checked as they were read; the progress runs up to the
+  // first one that function 40 could not export again, which is refused.
+  const std::optional<WorkbookEntries::LongText> longText = entries.FirstLongText();
+  const uint32_t checked = longText ? longText->entry + 1 : count;
+  for (uint32_t i = 0; i < checked; ++i) progress.Before(i);
+  if (longText) {
+    const WorkbookPlace& place = entries.Places()[longText->entry];
+    const std::string& sheet = entries.SheetNames()[place.sheet];
+    const std::string reason = Format(kTooLong[longText->text], static_cast<int>(longText->entry));
+    frame.LogAppend(Format(kFaultLine, sheet.c_str(), place.row, reason.c_str()));
+    frame.Fail(Format(kFaultBox, path.c_str(), sheet.c_str(), place.row, reason.c_str()));
+    return 1;
   }
 
   frame.LogAppend(text::kSavingLine);

@@ -3,6 +3,7 @@
 // Excel or LibreOffice, back into a UTF-8 dictionary.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,8 @@ struct WorkbookPlace {
 };
 
 // Turns the rows of an exported workbook into entries of `store`, with the
-// texts still in the cells' escaped form; checks that the rows are exactly
-// those that the export writes.
+// cells' escapes undone; checks that the rows are exactly those that the
+// export writes.
 class WorkbookEntries : public WorkbookRowSink {
  public:
   explicit WorkbookEntries(PXCStringDict& store) : store_(store) {}
@@ -42,6 +43,14 @@ class WorkbookEntries : public WorkbookRowSink {
   const std::string& FaultSheet() const { return faultSheet_; }
   uint32_t FaultRow() const { return faultRow_; }
   const std::string& FaultReason() const { return faultReason_; }
+
+  // The first text with a line longer than a cell may hold (which of ENG,
+  // CHI and Remark00: 0, 1, 2), if any.
+  struct LongText {
+    uint32_t entry;
+    int text;
+  };
+  const std::optional<LongText>& FirstLongText() const { return longText_; }
 
   const std::vector<std::string>& SheetNames() const { return sheetNames_; }
   const std::vector<WorkbookPlace>& Places() const { return places_; }
@@ -64,6 +73,7 @@ class WorkbookEntries : public WorkbookRowSink {
   std::string faultSheet_;
   uint32_t faultRow_ = 0;
   std::string faultReason_;
+  std::optional<LongText> longText_;
 };
 
 // Undoes the export's escapes in place: a doubled backslash is one, "\xHH"

@@ -27,3 +27,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# pugixml's own source, from Debian's source package: the fast workbook
+# reader compiles it in, so that its calls into the parsed tree inline
+# (export/CMakeLists.txt). Without it the build links the system's library,
+# which reads the same but slower.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+pugixml="$root/build-deps/pugixml"
+if [ ! -f "$pugixml/src/pugixml.cpp" ]; then
+  source "$root/scripts/debian-source.sh"
+  rm -rf "$root/build-deps/src"
+  if debian_sources_init "$root/build-deps" && fetch_source pugixml "$root/build-deps/src"; then
+    rm -rf "$pugixml"
+    mv "$(find "$root/build-deps/src" -mindepth 1 -maxdepth 1 -type d -name 'pugixml-*' | head -n 1)" "$pugixml"
+  else
+    echo "setup: pugixml's source could not be fetched; the build links the system's pugixml" >&2
+  fi
+  rm -rf "$root/build-deps/src"
+fi

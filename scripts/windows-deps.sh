@@ -1,53 +1,23 @@
 #!/usr/bin/env bash
 # Cross-builds the workbook reader's libraries (expat, pugixml, and libzip
 # over zlib) for Windows, into build-windows-deps/prefix: Debian has MinGW
-# builds of zlib but not of these three. Their sources are Debian's own source packages,
-# fetched by apt (which checks them against the archive's signed indexes,
-# and applies Debian's patches), through a source list of our own so that
-# the system's apt configuration is left as it is.
+# builds of zlib but not of these three. Their sources are Debian's own
+# source packages (scripts/debian-source.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 deps="$root/build-windows-deps"
 prefix="$deps/prefix"
-# Built again whenever this script changes.
-stamp="$prefix/.built-$(sha256sum "$0" | cut -c1-16)"
+# Built again whenever this script or the fetching changes.
+stamp="$prefix/.built-$(cat "$0" "$root/scripts/debian-source.sh" | sha256sum | cut -c1-16)"
 [ -f "$stamp" ] && exit 0
 rm -rf "$prefix" "$deps"/build-*
 
-mkdir -p "$deps/apt/none" "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial" "$deps/src"
-cat >"$deps/apt/sources.list" <<'EOF'
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
-deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
-EOF
-apt_options=(
-  -o "Dir::Etc::SourceList=$deps/apt/sources.list"
-  -o "Dir::Etc::SourceParts=$deps/apt/none"
-  -o "Dir::State::Lists=$deps/apt/lists"
-  -o "Dir::Cache=$deps/apt/cache"
-  -o "APT::Sandbox::User=root"
-)
-apt-get "${apt_options[@]}" update >/dev/null
+source "$root/scripts/debian-source.sh"
+debian_sources_init "$deps"
 rm -rf "$deps/src" && mkdir -p "$deps/src"
-
-# The newest version the indexes list, or, when a mirror does not serve its
-# files, the newest one it does (said on stderr).
-fetch_source() {  # fetch_source NAME
-  local name="$1" version newest=""
-  while read -r version; do
-    [ -n "$newest" ] || newest="$version"
-    if (cd "$deps/src" && apt-get "${apt_options[@]}" source "$name=$version" >/dev/null 2>&1); then
-      [ "$version" = "$newest" ] || echo "windows-deps: $name $newest could not be fetched; using $version" >&2
-      return 0
-    fi
-    rm -rf "$deps/src/$name"-[0-9]*
-  done < <(apt-cache "${apt_options[@]}" showsrc "$name" | sed -n 's/^Version: //p' | sort -u -r -V)
-  echo "windows-deps: no source of $name could be fetched" >&2
-  return 1
-}
-fetch_source expat
-fetch_source pugixml
-fetch_source libzip
+fetch_source expat "$deps/src"
+fetch_source pugixml "$deps/src"
+fetch_source libzip "$deps/src"
 
 configure() {  # configure NAME SOURCE_DIR [cmake options...]
   local name="$1" source="$2"; shift 2

@@ -106,13 +106,10 @@ bool Feed(WorkbookEntries& entries, const std::vector<SheetRows>& sheets) {
   return entries.Finish();
 }
 
-std::vector<Texts> Unescaped(PXCStringDict& store) {
+std::vector<Texts> EntriesOf(PXCStringDict& store) {
   std::vector<Texts> out;
   for (uint32_t i = 0; i < store.Count(); ++i) {
-    StringDictRes& res = store[i];
-    res.engLength = UndoCellEscapes(res.eng, res.engLength);
-    res.chiLength = UndoCellEscapes(res.chi, res.chiLength);
-    res.remark00Length = UndoCellEscapes(res.remark00, res.remark00Length);
+    const StringDictRes& res = store[i];
     out.push_back({{res.eng, res.engLength}, {res.chi, res.chiLength}, {res.remark00, res.remark00Length}});
   }
   return out;
@@ -154,7 +151,7 @@ TEST(WorkbookRowsTest, RowsJoinIntoTexts) {
     PXCStringDict store;
     WorkbookEntries entries(store);
     ASSERT_TRUE(Feed(entries, {{"Page 1", rows}})) << entries.FaultReason();
-    EXPECT_EQ(Unescaped(store), std::vector<Texts>{c.entry});
+    EXPECT_EQ(EntriesOf(store), std::vector<Texts>{c.entry});
   }
 }
 
@@ -163,7 +160,7 @@ TEST(WorkbookRowsTest, AnEntryContinuesOnTheNextSheet) {
   WorkbookEntries entries(store);
   ASSERT_TRUE(Feed(entries, {{"Page 1", {kHeaderRow, {"00000000", "a", "x", "", kCrLf}, kEndRow}},
                              {"Page 2", {kHeaderRow, {"", "b", "y", "", kEnd}, {"00000001", "c", "", "", kEnd}, kEndRow}}}));
-  EXPECT_EQ(Unescaped(store), (std::vector<Texts>{{"a\r\nb", "x\r\ny", ""}, {"c", "", ""}}));
+  EXPECT_EQ(EntriesOf(store), (std::vector<Texts>{{"a\r\nb", "x\r\ny", ""}, {"c", "", ""}}));
   EXPECT_EQ(entries.Places()[1].sheet, 1u);
   EXPECT_EQ(entries.Places()[1].row, 3u);
 }
