@@ -18,8 +18,7 @@ uint32_t EngIndex::AddOrFind(uint32_t i, uint64_t hash) {
   for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
     Slot& slot = slots_[at];
     if (slot.index == kNone) {
-      slot.index = i;
-      Fill(slot, i, hash);
+      slot = {tag, i, entries_[i].eng};
       return i;
     }
     if (Holds(slot, tag, eng)) return slot.index;
@@ -49,23 +48,21 @@ void EngIndex::Claim(uint32_t i, uint64_t hash) {
     uint32_t none = kNone;
     // Relaxed: the fields written here are published by the threads' join.
     if (std::atomic_ref<uint32_t>(slot.index).compare_exchange_strong(none, i, std::memory_order_relaxed)) {
-      Fill(slot, i, hash);
+      slot.tag = static_cast<uint32_t>(hash >> 32);
+      slot.eng = entries_[i].eng;
       return;
     }
   }
 }
 
-uint32_t EngIndex::Find(std::string_view text) const {
-  const Slot* slot = FindSlot(text, HashOf(text));
-  return slot != nullptr ? slot->index : kNone;
-}
+uint32_t EngIndex::Find(std::string_view text) const { return Find(text, HashOf(text)); }
 
-const EngIndex::Slot* EngIndex::FindSlot(std::string_view text, uint64_t hash) const {
+uint32_t EngIndex::Find(std::string_view text, uint64_t hash) const {
   const uint32_t tag = static_cast<uint32_t>(hash >> 32);
   for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
     const Slot& slot = slots_[at];
-    if (slot.index == kNone) return nullptr;
-    if (Holds(slot, tag, text)) return &slot;
+    if (slot.index == kNone) return kNone;
+    if (Holds(slot, tag, text)) return slot.index;
   }
 }
 

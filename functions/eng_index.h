@@ -1,9 +1,9 @@
 #pragma once
 // Entries of a dictionary found by their exact ENG text in one probe: an
 // open-addressing table of entry indices, each slot keeping part of its
-// text's hash, so that most probes compare no bytes, and the text and the
-// entry's CHI themselves, so that neither a probe nor a lookup that wants
-// the CHI reads the entry.
+// text's hash, so that most probes compare no bytes, and the text itself,
+// so that a probe reads no entry. ENG texts hold no zero byte before their
+// terminator, which lets a probe compare them without their lengths.
 
 #include <cstdint>
 #include <cstring>
@@ -39,11 +39,10 @@ class EngIndex {
   void AddDistinct(uint32_t begin, uint32_t end);
 
   // The same lookups for a run of entries or texts, in order, answered to
-  // each(i, answer) (FindEach: each(i, answer, the answer's CHI, empty for
-  // kNone)). Each probe's slot, then the text it holds, is fetched some
-  // lookups ahead, so that their cache misses overlap instead of following
-  // one another; FindEach fetches the CHI found too, for the caller to read
-  // a little later. AddOrFindEach skips the entries that want(i) refuses.
+  // each(i, answer). Each probe's slot, then the text it holds, is fetched
+  // some lookups ahead, so that their cache misses overlap instead of
+  // following one another. AddOrFindEach skips the entries that want(i)
+  // refuses.
   template <typename Want, typename Each>
   void AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each);
   template <typename TextOf, typename Each>
@@ -122,29 +121,18 @@ class EngIndex {
   }
   uint32_t AddOrFind(uint32_t i, uint64_t hash);
   void Claim(uint32_t i, uint64_t hash);
-  struct Slot;
-  const Slot* FindSlot(std::string_view text, uint64_t hash) const;
+  uint32_t Find(std::string_view text, uint64_t hash) const;
 
-  // Half a cache line.
   struct Slot {
     uint32_t tag = 0;
     uint32_t index = kNone;
     const char* eng = nullptr;
-    const char* chi = nullptr;
-    uint32_t engLength = 0;
-    uint32_t chiLength = 0;
   };
-  void Fill(Slot& slot, uint32_t i, uint64_t hash) const {
-    const StringDictRes& res = entries_[i];
-    slot.tag = static_cast<uint32_t>(hash >> 32);
-    slot.eng = res.eng;
-    slot.chi = res.chi;
-    slot.engLength = res.engLength;
-    slot.chiLength = res.chiLength;
-  }
   std::string_view EngOf(uint32_t i) const { return {entries_[i].eng, entries_[i].engLength}; }
   static bool Holds(const Slot& slot, uint32_t tag, std::string_view text) {
-    return slot.tag == tag && slot.engLength == text.size() && std::memcmp(slot.eng, text.data(), text.size()) == 0;
+    // strncmp stops at the slot text's terminator, so a shorter text is
+    // never read past its end.
+    return slot.tag == tag && std::strncmp(slot.eng, text.data(), text.size()) == 0 && slot.eng[text.size()] == 0;
   }
 
   std::span<const StringDictRes> entries_;
@@ -167,13 +155,7 @@ void EngIndex::FindEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) 
   Lookahead<TextOf> ahead(*this, begin, end, textOf);
   for (uint32_t i = begin; i < end; ++i) {
     const uint64_t hash = ahead.Next(i);
-    const Slot* slot = FindSlot(textOf(i), hash);
-    if (slot == nullptr) {
-      each(i, kNone, std::string_view());
-      continue;
-    }
-    __builtin_prefetch(slot->chi);
-    each(i, slot->index, std::string_view(slot->chi, slot->chiLength));
+    each(i, Find(textOf(i), hash));
   }
 }
 

@@ -71,20 +71,17 @@ class Dict02Lookup {
     for (uint32_t i = 0; i < count; ++i) heads_[i] = Head(EngOf(dict[i]));
   }
 
-  // For each entry i of [begin, end) of `dict`, the CHI of the entry whose
-  // ENG equals entry i's with its half-width spaces trimmed, empty when there
-  // is none, at chi[i - begin].
-  void FindEach(const PXCStringDict& dict, uint32_t begin, uint32_t end, std::string_view* chi) const {
+  // For each entry i of [begin, end) of `dict`, the entry whose ENG equals
+  // entry i's with its half-width spaces trimmed, or null, at
+  // found[i - begin].
+  void FindEach(const PXCStringDict& dict, uint32_t begin, uint32_t end, const StringDictRes** found) const {
     if (index_) {
       index_->FindEach(
           begin, end, [&dict](uint32_t i) { return Key(dict[i]); },
-          [&](uint32_t i, uint32_t, std::string_view found) { chi[i - begin] = found; });
+          [&](uint32_t i, uint32_t at) { found[i - begin] = at == EngIndex::kNone ? nullptr : &dict_[at]; });
       return;
     }
-    for (uint32_t i = begin; i < end; ++i) {
-      const StringDictRes* found = Halve(Key(dict[i]));
-      chi[i - begin] = found != nullptr ? std::string_view(found->chi, found->chiLength) : std::string_view();
-    }
+    for (uint32_t i = begin; i < end; ++i) found[i - begin] = Halve(Key(dict[i]));
   }
 
  private:
@@ -133,10 +130,10 @@ class Dict02Lookup {
 };
 
 // The output entry: ENG and Remark00 of dictionary 01, CHI from elsewhere.
-StringDictRes WithChi(const StringDictRes& res, std::string_view chi) {
+StringDictRes WithChi(const StringDictRes& res, const StringDictRes* chiFrom) {
   StringDictRes out = res;
-  out.chi = const_cast<char*>(chi.data());  // only read: the entry is written out
-  out.chiLength = static_cast<uint32_t>(chi.size());
+  out.chi = chiFrom != nullptr ? chiFrom->chi : nullptr;
+  out.chiLength = chiFrom != nullptr ? chiFrom->chiLength : 0;
   return out;
 }
 
@@ -171,10 +168,7 @@ uint32_t RunMergeEngChi(JobContext* context) {
   const std::string header = RunHeader(kMergeHeader, frame.Port().Now());
   // The entries are paired by place alone; their numbers and dictionary
   // 02's ENG texts play no part.
-  auto merged = [&](uint32_t i) {
-    const StringDictRes& from = (*dict02)[i];
-    return WithChi((*dict01)[i], std::string_view(from.chi, from.chiLength));
-  };
+  auto merged = [&](uint32_t i) { return WithChi((*dict01)[i], &(*dict02)[i]); };
   if (!frame.WriteOutput(*output, [&](OutputFile& out) {
         out.Write(header);
         return SaveEntriesBreakAfter(out, count, merged);
@@ -210,14 +204,19 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   progress.Finish();
 
   // The lookups run batch by batch on the helpers that compose the output,
-  // beside its writing; the CHI texts found, all over dictionary 02, are
-  // fetched as they are found, before the batch is composed.
-  std::vector<std::string_view> chiBy[2];  // one array per helper
+  // beside its writing. The found entries lie all over dictionary 02: each
+  // is fetched some entries before its CHI is taken.
+  std::vector<const StringDictRes*> foundBy[2];  // one array per helper
   auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
-    std::vector<std::string_view>& chi = chiBy[worker];
-    chi.resize(end - begin);
-    lookup.FindEach(*dict01, begin, end, chi.data());
-    for (uint32_t k = 0; k < end - begin; ++k) entries[k] = WithChi((*dict01)[begin + k], chi[k]);
+    std::vector<const StringDictRes*>& found = foundBy[worker];
+    found.resize(end - begin);
+    lookup.FindEach(*dict01, begin, end, found.data());
+    constexpr uint32_t kEntriesAhead = 16;
+    for (uint32_t k = 0; k < end - begin; ++k) {
+      if (end - begin - k > kEntriesAhead && found[k + kEntriesAhead] != nullptr)
+        __builtin_prefetch(found[k + kEntriesAhead]);
+      entries[k] = WithChi((*dict01)[begin + k], found[k]);
+    }
   };
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
