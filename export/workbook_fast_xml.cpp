@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -135,11 +136,35 @@ size_t TagOpen(const char* text, size_t at, bool closing) {
   return p >= 1 && text[p - 1] == '<' ? p - 1 : kNone;
 }
 
+// Where `word` (two bytes or more) first occurs in text from `from` on.
+// Sixteen places at a time where SSE2 is there, each tested on the word's
+// first and last bytes: the search for a table's end tag runs over
+// megabytes of English, in which its first letter alone is common.
+size_t FindWord(std::string_view text, size_t from, std::string_view word) {
+  const size_t n = word.size();
+  if (from > text.size() || text.size() - from < n) return kNone;
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(word.front()), last = _mm_set1_epi8(word.back());
+  for (; text.size() - at >= n - 1 + 16; at += 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + n - 1));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+    for (; mask != 0; mask &= mask - 1) {
+      const size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(text.data() + candidate, word.data(), n) == 0) return candidate;
+    }
+  }
+#endif
+  return text.find(word, at);
+}
+
 // The first start tag (closing: end tag) with local name `local` that opens
 // in text[from, size).
 size_t FindTag(std::string_view text, size_t from, std::string_view local, bool closing) {
   for (size_t at = from;; ++at) {
-    at = text.find(local, at);
+    at = FindWord(text, at, local);
     if (at == kNone || at + local.size() >= text.size()) return kNone;
     const char next = text[at + local.size()];
     if (!IsSpace(next) && next != '>' && !(next == '/' && !closing)) continue;
@@ -306,18 +331,27 @@ constexpr unsigned kParseOptions = pugi::parse_fragment | pugi::parse_escapes | 
                                    pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata;
 
 // A row of a piece, but for a number that depends on the rows before it (0
-// where it follows the row before). Its texts are in its slab: most in the
-// text that pugixml parsed in place, the others in its joined texts.
+// where it follows the row before).
 struct PieceRow {
   uint32_t number;
   bool textBeyond;
   std::array<std::string_view, kWorkbookColumns> cells;
 };
 
-// Text for expat, then (when pieceEnd > pieceBegin) a run of rows, read.
+// Text for expat, then (when pieceEnd > pieceBegin) a run of rows, read by
+// one of the two parsers (see PieceParsers) into its own PieceRows.
 struct Segment {
   size_t skeletonBegin, pieceBegin, pieceEnd;
-  size_t rowBegin, rowEnd;
+  unsigned parser = 0;
+  size_t rowBegin = 0, rowEnd = 0;
+};
+
+// The rows that one parser read from the pieces of a slab. Their texts are
+// in the slab: most in the text that pugixml parsed in place, the others in
+// `joined`.
+struct PieceRows {
+  BigVector<PieceRow> rows;
+  std::deque<std::string> joined;  // the texts of cells written in parts
 };
 
 // A buffer of the file's text, with the rows of its pieces.
@@ -341,8 +375,7 @@ struct Slab {
   char* text = nullptr;
   size_t capacity = 0;
   std::vector<Segment> segments;
-  BigVector<PieceRow> rows;        // of all its pieces
-  std::deque<std::string> joined;  // the texts of cells written in parts
+  PieceRows read[2];      // by parser
   bool last = false;      // the document ends in this slab
   bool fallBack = false;  // the fast reader cannot go on
 };
@@ -451,8 +484,8 @@ bool ForEachElement(pugi::xml_node parent, OnElement onElement) {
 // Reads a Row element as the reader of events does (Xml2003Reader), but
 // for its number, which depends on the rows before the piece. False where
 // that reader would refuse the row, or on anything WalkTexts refuses.
-bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
-  PieceRow& row = slab.rows.emplace_back();
+bool AddRow(pugi::xml_node element, const StartTag& rowTag, PieceRows& out) {
+  PieceRow& row = out.rows.emplace_back();
   row.number = 0;
   row.textBeyond = false;
   if (rowTag.index != nullptr) {
@@ -478,7 +511,7 @@ bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
           target = text;
           return;
         }
-        if (join == nullptr) join = &slab.joined.emplace_back(target);
+        if (join == nullptr) join = &out.joined.emplace_back(target);
         join->append(text);
         target = *join;
       });
@@ -487,11 +520,103 @@ bool AddRow(pugi::xml_node element, const StartTag& rowTag, Slab& slab) {
 }
 
 // Reads the rows of a piece's DOM, whose top is between a table's rows.
-bool AddRows(const pugi::xml_document& dom, Slab& slab) {
+bool AddRows(const pugi::xml_document& dom, PieceRows& out) {
   return ForEachElement(dom, [&](pugi::xml_node element, const StartTag& tag) {
-    return tag.local == "Row" ? AddRow(element, tag, slab) : CheckWithin(element);
+    return tag.local == "Row" ? AddRow(element, tag, out) : CheckWithin(element);
   });
 }
+
+// Parses the pieces of a slab on two threads, the parsing thread and a
+// helper of its own, a piece each in turn: pugixml and the walk over its
+// nodes take most of the reading, and the reading thread needs less than a
+// core. Each parser has its own arena and rows. Without a helper thread to
+// be had, the parsing thread parses every piece.
+class PieceParsers {
+ public:
+  PieceParsers() {
+    try {
+      helper_ = std::thread([this] { Help(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~PieceParsers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    if (helper_.joinable()) helper_.join();
+  }
+  PieceParsers(const PieceParsers&) = delete;
+  PieceParsers& operator=(const PieceParsers&) = delete;
+
+  // Parses the slab's pieces into its rows. False when a piece cannot be
+  // read alike (see ReadXml2003Fast).
+  bool ParseAll(Slab& slab) {
+    pieces_.clear();
+    for (size_t i = 0; i < slab.segments.size(); ++i)
+      if (slab.segments[i].pieceEnd > slab.segments[i].pieceBegin) pieces_.push_back(i);
+    const bool shared = helper_.joinable() && pieces_.size() > 1;
+    if (shared) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = &slab;
+        done_ = false;
+      }
+      changed_.notify_all();
+    }
+    bool ok = true;
+    for (size_t k = 0; k < pieces_.size() && ok; k += shared ? 2 : 1) ok = ParsePiece(slab, pieces_[k], 0);
+    if (!shared) return ok;
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+    return ok && helperOk_;
+  }
+
+ private:
+  void Help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      changed_.wait(lock, [this] { return quit_ || job_ != nullptr; });
+      if (quit_) return;
+      Slab& slab = *std::exchange(job_, nullptr);
+      lock.unlock();
+      bool ok = true;
+      for (size_t k = 1; k < pieces_.size() && ok; k += 2) ok = ParsePiece(slab, pieces_[k], 1);
+      lock.lock();
+      helperOk_ = ok;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  // Parses the text of segment i in place into parser's rows.
+  bool ParsePiece(Slab& slab, size_t i, unsigned parser) {
+    Segment& segment = slab.segments[i];
+    char* text = slab.text + segment.pieceBegin;
+    const size_t length = segment.pieceEnd - segment.pieceBegin;
+    if (!PlainPiece(text, length)) return false;
+    PieceRows& out = slab.read[parser];
+    segment.parser = parser;
+    segment.rowBegin = out.rows.size();
+    pugi::xml_document dom;
+    arenas_[parser].Reset();
+    tArena = &arenas_[parser];
+    const bool parsed = dom.load_buffer_inplace(text, length, kParseOptions, pugi::encoding_utf8);
+    tArena = nullptr;
+    if (!parsed || !AddRows(dom, out)) return false;
+    segment.rowEnd = out.rows.size();
+    return true;
+  }
+
+  Arena arenas_[2];  // the DOM of the piece each parser is reading
+  std::vector<size_t> pieces_;  // the slab's segments that are pieces
+  std::thread helper_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Slab* job_ = nullptr;  // the slab whose odd pieces the helper is to parse
+  bool done_ = false, helperOk_ = false, quit_ = false;
+};
 
 class FastReader {
  public:
@@ -521,6 +646,7 @@ class FastReader {
   void Produce() {
     uint64_t size = 0;
     if (!os::RegularFileSize(fd_, &size)) return Publish(FallBackSlab(nullptr));
+    PieceParsers parsers;
     Slab* slab = nullptr;
     Slab* previous = nullptr;
     size_t carryBegin = 0, carryEnd = 0;
@@ -529,8 +655,10 @@ class FastReader {
     while (true) {
       if (slab == nullptr && (slab = TakeFree()) == nullptr) return;
       slab->segments.clear();
-      slab->rows.clear();
-      slab->joined.clear();
+      for (PieceRows& read : slab->read) {
+        read.rows.clear();
+        read.joined.clear();
+      }
       slab->last = slab->fallBack = false;
       const size_t carry = carryEnd - carryBegin;
       if (carry > sizes_.limit) return Publish(FallBackSlab(slab));
@@ -552,7 +680,8 @@ class FastReader {
       const bool end = filled < slab->capacity || offset >= size;
       if (previous == nullptr && !PlainStart(slab->text, filled)) return Publish(FallBackSlab(slab));
       size_t taken = 0;
-      if (!Cut(*slab, filled, end, &taken)) return Publish(FallBackSlab(slab));
+      Cut(*slab, filled, end, &taken);
+      if (!parsers.ParseAll(*slab)) return Publish(FallBackSlab(slab));
       if (end) return Publish(slab);
       previous = slab;
       carryBegin = taken;
@@ -573,9 +702,9 @@ class FastReader {
     return filled > bom && text[bom] == '<';
   }
 
-  // Cuts text[0, filled) into segments. *taken: where the text that must
-  // wait for the next slab starts.
-  bool Cut(Slab& slab, size_t filled, bool end, size_t* taken) {
+  // Cuts text[0, filled) into segments, whose pieces are parsed next.
+  // *taken: where the text that must wait for the next slab starts.
+  void Cut(Slab& slab, size_t filled, bool end, size_t* taken) {
     const std::string_view text(slab.text, filled);
     size_t skeleton = 0, from = 0;
     size_t tableEnd = kNone, tableEndFrom = kNone;  // the cached search for a Table end tag
@@ -598,17 +727,14 @@ class FastReader {
         waiting = begin;
         break;
       }
-      if (!PlainPiece(slab.text + begin, pieceEnd - begin)) return false;
-      const size_t rowBegin = slab.rows.size();
-      if (!Parse(slab, begin, pieceEnd)) return false;
-      slab.segments.push_back({skeleton, begin, pieceEnd, rowBegin, slab.rows.size()});
+      slab.segments.push_back({skeleton, begin, pieceEnd});
       skeleton = from = pieceEnd;
     }
     if (end) {
-      slab.segments.push_back({skeleton, filled, filled, 0, 0});
+      slab.segments.push_back({skeleton, filled, filled});
       slab.last = true;
       *taken = filled;
-      return true;
+      return;
     }
     // From the last '<' on a tag may be cut off; the text before it can go.
     size_t wait = waiting;
@@ -616,19 +742,8 @@ class FastReader {
       wait = text.rfind('<');
       if (wait == kNone || wait < skeleton) wait = filled;
     }
-    if (wait > skeleton) slab.segments.push_back({skeleton, wait, wait, 0, 0});
+    if (wait > skeleton) slab.segments.push_back({skeleton, wait, wait});
     *taken = wait;
-    return true;
-  }
-
-  // Parses text[begin, end) of the slab in place into rows.
-  bool Parse(Slab& slab, size_t begin, size_t end) {
-    pugi::xml_document dom;
-    arena_.Reset();
-    tArena = &arena_;
-    const bool parsed = dom.load_buffer_inplace(slab.text + begin, end - begin, kParseOptions, pugi::encoding_utf8);
-    tArena = nullptr;
-    return parsed && AddRows(dom, slab);
   }
 
   Slab* FallBackSlab(Slab* slab) {
@@ -677,8 +792,9 @@ class FastReader {
         result = parser.Feed(kMarker.data(), kMarker.size(), false, &why);
         if (result == XmlResult::kBad || !reader.TakeMarker()) return FastXmlRead::kFallBack;
         if (result == XmlResult::kStopped) return FastXmlRead::kStoppedBySink;
+        const BigVector<PieceRow>& rows = slab->read[segment.parser].rows;
         for (size_t r = segment.rowBegin; r < segment.rowEnd && !reader.Stopped(); ++r) {
-          const PieceRow& piece = slab->rows[r];
+          const PieceRow& piece = rows[r];
           row.number = piece.number;
           row.textBeyond = piece.textBeyond;
           for (size_t c = 0; c < kWorkbookColumns; ++c) row.cells[c].assign(piece.cells[c]);
@@ -712,7 +828,6 @@ class FastReader {
   const FastXmlSizes sizes_;
   // One slab being parsed, one being read, one ready in between.
   Slab slabs_[3];
-  Arena arena_;  // the DOM of the piece being parsed
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Slab*> free_, full_;

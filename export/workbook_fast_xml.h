@@ -1,10 +1,10 @@
 #pragma once
 // A faster reader of XML Spreadsheet 2003 for the common case: the rows of
 // each sheet's table are cut out of the text in pieces of a few megabytes and
-// parsed by pugixml on a second thread, while expat reads what is left (the
+// parsed by pugixml on two other threads, while expat reads what is left (the
 // workbook, its styles, each sheet's start and end) with a marker in place
 // of each piece, which proves that the piece stands between the rows of a
-// table. The second thread reads each piece's rows from its nodes; they go
+// table. The parsing threads read each piece's rows from its nodes; they go
 // to the sink through the reader of expat's events, which numbers them.
 //
 // It gives the rows that the expat reader gives, or falls back: whatever it

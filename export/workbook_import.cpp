@@ -1,5 +1,6 @@
 #include "export/workbook_import.h"
 
+#include <cstring>
 #include <optional>
 
 #include "dict/format.h"
@@ -100,8 +101,14 @@ bool HasLongLine(const char* text, uint32_t length) {
 }  // namespace
 
 uint32_t UndoCellEscapes(char* text, uint32_t length) {
-  uint32_t out = 0;
-  for (uint32_t i = 0; i < length;) {
+  // Most texts hold no backslash: they stay as they are.
+  const char* first = static_cast<const char*>(std::memchr(text, '\\', length));
+  if (first == nullptr) {
+    text[length] = '\0';
+    return length;
+  }
+  uint32_t out = static_cast<uint32_t>(first - text);
+  for (uint32_t i = out; i < length;) {
     if (text[i] == '\\' && i + 1 < length && text[i + 1] == '\\') {
       text[out++] = '\\';
       i += 2;

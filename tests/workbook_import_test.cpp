@@ -329,6 +329,12 @@ TEST(WorkbookReadersTest, TheFastReaderGivesTheRowsOfExpatsOrFallsBack) {
        kFallsBack},
       {"malformed rows", Book(Sheet("S", plain + "<Row><Cell></Row>")), kFallsBack},
       {"invalid UTF-8", Book(Sheet("S", XmlRow({"a\xC3(", "b"}))), kFallsBack},
+      // With small pieces the two parsers take turns: the bad row is read by
+      // one of them in the one case and by the other in the next.
+      {"invalid UTF-8 among many rows", Book(Sheet("S", ManyRows(6, "") + XmlRow({"a\xC3("}) + ManyRows(6, ""))),
+       kFallsBack},
+      {"invalid UTF-8 one row later", Book(Sheet("S", ManyRows(7, "") + XmlRow({"a\xC3("}) + ManyRows(6, ""))),
+       kFallsBack},
       {"a surrogate in UTF-8", Book(Sheet("S", XmlRow({"\xED\xA0\x80"}))), kFallsBack},
       {"a forbidden character reference", Book(Sheet("S", XmlRow({"&#1;"}))), kFallsBack},
       {"a forbidden character", Book(Sheet("S", XmlRow({"a\x01"}))), kFallsBack},
@@ -347,6 +353,8 @@ TEST(WorkbookReadersTest, TheFastReaderGivesTheRowsOfExpatsOrFallsBack) {
   small.piece = 64;
   small.buffer = 128;
   small.limit = 1u << 20;
+  FastXmlSizes smallPieces = small;  // many pieces to a buffer
+  smallPieces.buffer = 4096;
   TempDir dir;
   const std::string path = dir.File("book.xml");
   for (const Case& c : cases) {
@@ -355,7 +363,7 @@ TEST(WorkbookReadersTest, TheFastReaderGivesTheRowsOfExpatsOrFallsBack) {
     for (int stopAfter : {-1, 2}) {
       const ReadResult expat = ReadWith(path, XmlReaders::kExpatOnly, stopAfter);
       EXPECT_EQ(ReadWith(path, XmlReaders::kFastThenExpat, stopAfter), expat);
-      for (const FastXmlSizes& sizes : {FastXmlSizes{}, small}) {
+      for (const FastXmlSizes& sizes : {FastXmlSizes{}, small, smallPieces}) {
         RowLog log(stopAfter);
         const int fd = os::OpenForReading(path);
         ASSERT_GE(fd, 0);
