@@ -59,6 +59,8 @@ class PXCStringDict {
 
   // Entry writers: entries are only appended, texts only replaced.
   uint32_t AppendRes(uint32_t index = kLastRes);
+  // Room for `count` entries in all, so that appending them moves none.
+  void ReserveRes(uint32_t count) { entries_.reserve(count); }
   int SetResENG(uint32_t index, const char* text);
   int SetResCHI(uint32_t index, const char* text);
   int SetResRemark00(uint32_t index, const char* text);

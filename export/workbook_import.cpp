@@ -1,5 +1,6 @@
 #include "export/workbook_import.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -203,6 +204,16 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
   AddLine(chi_, chiPending_, row.cells[2], separator);
   AddLine(remark_, remarkPending_, row.cells[3], separator);
   return true;
+}
+
+void WorkbookEntries::ExpectXmlBytes(uint64_t bytes) {
+  // An entry takes a row of over a hundred bytes of XML: room for that many
+  // spares the copies of growing. Room that stays unused is never touched,
+  // so it takes no memory.
+  constexpr uint64_t kLeastRowBytes = 100;
+  const uint32_t most = static_cast<uint32_t>(std::min<uint64_t>(bytes / kLeastRowBytes, UINT32_MAX));
+  store_.ReserveRes(most);
+  places_.reserve(most);
 }
 
 void WorkbookEntries::Restart() {

@@ -34,6 +34,7 @@ class WorkbookEntries : public WorkbookRowSink {
   bool Row(const WorkbookRow& row) override;
   bool EndSheet() override;
   void Restart() override;
+  void ExpectXmlBytes(uint64_t bytes) override;
   // After the last sheet: completes the last entry. False when the workbook
   // has no sheet or no entry.
   bool Finish();
@@ -53,7 +54,7 @@ class WorkbookEntries : public WorkbookRowSink {
   const std::optional<LongText>& FirstLongText() const { return longText_; }
 
   const std::vector<std::string>& SheetNames() const { return sheetNames_; }
-  const std::vector<WorkbookPlace>& Places() const { return places_; }
+  const BigVector<WorkbookPlace>& Places() const { return places_; }
 
  private:
   enum class SheetState { kHeader, kData, kEnded };
@@ -62,7 +63,7 @@ class WorkbookEntries : public WorkbookRowSink {
 
   PXCStringDict& store_;
   std::vector<std::string> sheetNames_;
-  std::vector<WorkbookPlace> places_;
+  BigVector<WorkbookPlace> places_;
   SheetState state_ = SheetState::kHeader;
   uint32_t lastRow_ = 0;
   bool inEntry_ = false;

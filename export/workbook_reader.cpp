@@ -61,6 +61,7 @@ WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::s
     *why = "读取文件失败。";
     return WorkbookRead::kUnreadable;
   }
+  sink.ExpectXmlBytes(size);
   if (readers == XmlReaders::kFastThenExpat) {
     switch (ReadXml2003Fast(file.Get(), sink)) {
       case FastXmlRead::kDone: return WorkbookRead::kDone;

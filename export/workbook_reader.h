@@ -34,6 +34,9 @@ class WorkbookRowSink {
   virtual bool EndSheet() = 0;
   // Forgets every row: the reading starts again from the top.
   virtual void Restart() = 0;
+  // Before the rows of an XML workbook: the bytes of its text, which bound
+  // the number of its rows, for room to be set aside.
+  virtual void ExpectXmlBytes(uint64_t /*bytes*/) {}
 };
 
 enum class WorkbookRead { kDone, kStoppedBySink, kUnreadable };
