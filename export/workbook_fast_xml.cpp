@@ -118,7 +118,7 @@ void SetPugixmlMemory() {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsNameByte(char c) {
+constexpr bool IsNameByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
 }
 
@@ -307,17 +307,36 @@ bool PlainPiece(const char* text, size_t length) {
   return true;
 }
 
+// What each byte may be in a plain name: kNameStart, kNameByte (both for
+// letters and '_'; ':' is neither, it is looked for on its own).
+constexpr uint8_t kNameStart = 1, kNameByte = 2;
+constexpr std::array<uint8_t, 256> kNameBytes = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    if (IsNameByte(static_cast<char>(c))) table[c] |= kNameByte;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') table[c] |= kNameStart;
+  }
+  return table;
+}();
+
 // The local part of a name as XML has it, in ASCII (pugixml takes any byte
 // above 0x7F in names); null data for any other name. *nameLength: the
-// whole name's bytes.
-std::string_view PlainLocalName(const char* name, size_t* nameLength = nullptr) {
-  const char c = name[0];
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':')) return {};
+// whole name's bytes. Inlined, a byte a table look-up: it runs for every
+// element and attribute.
+[[gnu::always_inline]] inline std::string_view PlainLocalName(const char* name, size_t* nameLength = nullptr) {
+  const unsigned char c = static_cast<unsigned char>(name[0]);
+  if (!(kNameBytes[c] & kNameStart) && c != ':') return {};
   const char* local = c == ':' ? name + 1 : name;
   const char* p = name + 1;
-  for (; *p != '\0'; ++p) {
-    if (*p == ':') local = p + 1;
-    else if (!IsNameByte(*p)) return {};
+  for (;; ++p) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (kNameBytes[b] & kNameByte) continue;
+    if (b == ':') {
+      local = p + 1;
+      continue;
+    }
+    if (b == 0) break;
+    return {};
   }
   if (nameLength != nullptr) *nameLength = static_cast<size_t>(p - name);
   return {local, static_cast<size_t>(p - local)};
@@ -420,7 +439,9 @@ bool ReadStartTag(pugi::xml_node element, StartTag* tag) {
     const char* value = a.value();
     size_t nameLength = 0;
     const std::string_view local = PlainLocalName(name, &nameLength);
-    if (local.data() == nullptr || std::strchr(value, '<') != nullptr) return false;
+    if (local.data() == nullptr) return false;
+    for (const char* v = value; *v != '\0'; ++v)  // values are short: no call for them
+      if (*v == '<') return false;
     for (pugi::xml_attribute b = first; b != a; b = b.next_attribute())
       if (std::strncmp(name, b.name(), nameLength + 1) == 0) return false;
     if (tag->index == nullptr && local == "Index") tag->index = value;
