@@ -16,16 +16,32 @@ struct Link {
 // The full rows are capped so that a huge keyword list costs memory in
 // proportion to its bytes, not to bytes × alphabet.
 KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_t denseBudgetBytes) {
-  std::vector<std::string_view> sorted;
-  sorted.reserve(keywords.size());
-  for (std::string_view k : keywords)
-    if (!k.empty()) sorted.push_back(k);
   // Sorted keywords share their prefixes with their neighbours, so the trie
   // grows along one path at a time without any lookup of existing children.
-  // (string_view compares through char_traits<char>, which orders bytes as
-  // unsigned values.)
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  // Each is sorted by its first eight bytes as one number first, and by
+  // its bytes only where those are equal: comparing the texts themselves
+  // took most of the building. (Zero padding ties "a" with "a\0"; the texts
+  // settle it. string_view compares bytes as unsigned values, as the
+  // numbers do.)
+  struct Sortable {
+    uint64_t head;
+    std::string_view text;
+  };
+  std::vector<Sortable> byHead;
+  byHead.reserve(keywords.size());
+  for (std::string_view k : keywords) {
+    if (k.empty()) continue;
+    uint64_t head = 0;
+    for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+    byHead.push_back({head, k});
+  }
+  std::sort(byHead.begin(), byHead.end(), [](const Sortable& a, const Sortable& b) {
+    return a.head != b.head ? a.head < b.head : a.text < b.text;
+  });
+  std::vector<std::string_view> sorted;
+  sorted.reserve(byHead.size());
+  for (const Sortable& k : byHead)
+    if (sorted.empty() || sorted.back() != k.text) sorted.push_back(k.text);
 
   // Every byte of every keyword makes at most one node: room for them all
   // at once, so that the tables never move while they grow.
@@ -51,8 +67,17 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     previous = k;
   }
 
-  // Edges grouped by parent; the sorted keywords made each group ascend.
-  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.parent < b.parent; });
+  // Edges grouped by parent, by counting (parents are node numbers); within
+  // a group the links keep their order, in which the sorted keywords made
+  // them ascend.
+  {
+    std::vector<uint32_t> start(nodes_.size() + 1, 0);
+    for (const Link& link : links) ++start[link.parent + 1];
+    for (size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
+    BigVector<Link> grouped(links.size());
+    for (const Link& link : links) grouped[start[link.parent]++] = link;
+    links.swap(grouped);
+  }
   for (size_t l = 0; l < links.size();) {
     size_t end = l;
     while (end < links.size() && links[end].parent == links[l].parent) ++end;

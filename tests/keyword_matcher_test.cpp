@@ -47,6 +47,11 @@ TEST(KeywordMatcher, FindsAnyKeywordAsSubstring) {
       {{"", "zz"}, "abc", false},             // an empty keyword matches nothing here
       {{"abc", "abc"}, "abc", true},          // repeated keywords
       {{"a\0b"s}, "a\0b"s, true},             // bytes, zero included
+      // Keys with the same first eight bytes, given out of order: sorted by
+      // the bytes after them too, or "…bb" would hang off a second "…b".
+      {{"abcdefghba", "abcdefgha", "abcdefghbb"}, "xabcdefghbbx", true},
+      {{"abcdefghba", "abcdefgha", "abcdefghbb"}, "xabcdefghbax", true},
+      {{"abcdefgh\0b"s, "abcdefgh\0", "abcdefgh\0c"s}, "abcdefgh\0b"s, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -69,17 +74,24 @@ TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
     for (char& c : s) c = "ab\x80\xFE"[random() % 4];
     return s;
   };
-  for (int round = 0; round < 200; ++round) {
+  // Half the rounds put an eight-byte head, zero byte included, before
+  // some keys and texts: keys that share it are ordered by their bytes after
+  // it, and "a" must sort before "a\0".
+  const std::string head("ab\x80\0\xFE" "aba", 8);
+  for (int round = 0; round < 400; ++round) {
+    const bool heads = round % 2 == 1;
+    auto withHead = [&](std::string s) { return heads && random() % 2 == 0 ? head + s : s; };
     std::vector<std::string> keys;
     const size_t n = 1 + random() % 12;
-    for (size_t k = 0; k < n; ++k) keys.push_back(text(5));
+    for (size_t k = 0; k < n; ++k) keys.push_back(withHead(text(5)));
+    if (heads) keys.push_back(head.substr(0, 1 + random() % 8));
     // Full rows for every node, for a few shallow ones (deep nodes then
     // fail over to rows of inner nodes too), or for the root alone.
     const KeywordMatcher dense = MatcherOf(keys);
     const KeywordMatcher partial = MatcherOf(keys, 3 * 5 * sizeof(uint32_t));
     const KeywordMatcher sparse = MatcherOf(keys, 1);
     std::vector<std::string> texts;
-    for (int t = 0; t < 20; ++t) texts.push_back(text(16));
+    for (int t = 0; t < 20; ++t) texts.push_back(withHead(text(16)));
     for (const std::string& s : texts) {
       ASSERT_EQ(dense.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
       ASSERT_EQ(partial.ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " text " << s;
