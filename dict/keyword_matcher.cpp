@@ -27,7 +27,7 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     uint64_t head;
     std::string_view text;
   };
-  std::vector<Sortable> byHead;
+  BigVector<Sortable> byHead;
   byHead.reserve(keywords.size());
   for (std::string_view k : keywords) {
     if (k.empty()) continue;
@@ -71,7 +71,7 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
   // a group the links keep their order, in which the sorted keywords made
   // them ascend.
   {
-    std::vector<uint32_t> start(nodes_.size() + 1, 0);
+    BigVector<uint32_t> start(nodes_.size() + 1, 0);
     for (const Link& link : links) ++start[link.parent + 1];
     for (size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
     BigVector<Link> grouped(links.size());
