@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "dict/format.h"
@@ -209,11 +210,17 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
 void WorkbookEntries::ExpectXmlBytes(uint64_t bytes) {
   // An entry takes a row of over a hundred bytes of XML: room for that many
   // spares the copies of growing. Room that stays unused is never touched,
-  // so it takes no memory.
+  // so it takes no memory, but it is capped at what a dictionary within the
+  // load limit can hold, and it is only a hint: where it cannot be had, the
+  // tables grow as they go.
   constexpr uint64_t kLeastRowBytes = 100;
-  const uint32_t most = static_cast<uint32_t>(std::min<uint64_t>(bytes / kLeastRowBytes, UINT32_MAX));
-  store_.ReserveRes(most);
-  places_.reserve(most);
+  constexpr uint64_t kMostEntries = kMaxDictFileSize / kLeastRowBytes;
+  const auto most = static_cast<uint32_t>(std::min(bytes / kLeastRowBytes, kMostEntries));
+  try {
+    store_.ReserveRes(most);
+    places_.reserve(most);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void WorkbookEntries::Restart() {
