@@ -33,10 +33,11 @@ constexpr size_t kNone = std::string_view::npos;
 
 // --- pugixml's memory ----------------------------------------------------------
 // pugixml takes its nodes in pages of about 32 KB, several times the bytes of
-// the text. Those of the fast reader come from one arena of huge pages, reset
-// for every piece (whose DOM lives only until its rows are taken): faulting
-// a DOM in 4 KB at a time would cost more than the parse. The arena in use is
-// the parsing thread's own; any other use of pugixml gets the heap. A tag
+// the text. Those of the fast reader come from an arena of huge pages per
+// parsing thread, reset for every piece (whose DOM lives only until its rows
+// are taken): faulting a DOM in 4 KB at a time would cost more than the
+// parse. The arena in use is the thread's own (tArena); any other use of
+// pugixml gets the heap. A tag
 // before each block says where it came from, so that one pair of functions
 // serves both.
 
