@@ -107,6 +107,26 @@ TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
   }
 }
 
+TEST(KeywordMatcher, ManyKeywordsAgreeWithSubstringSearch) {
+  // A trie of some hundred thousand nodes, with full rows for all of them,
+  // for some, or for none; the keys are long enough that the texts' matches
+  // end deep in it.
+  std::mt19937 random(11);
+  auto text = [&](size_t minLength, size_t maxLength) {
+    std::string s(minLength + random() % (maxLength - minLength + 1), 'a');
+    for (char& c : s) c = "abc\xFE"[random() % 4];
+    return s;
+  };
+  std::vector<std::string> keys;
+  for (int k = 0; k < 20000; ++k) keys.push_back(text(8, 10));
+  std::vector<std::string> texts;
+  for (int t = 0; t < 300; ++t) texts.push_back(text(0, 16));
+  for (size_t budget : {size_t{1} << 24, size_t{1} << 14, size_t{1}}) {
+    const KeywordMatcher matcher = MatcherOf(keys, budget);
+    for (const std::string& s : texts) ASSERT_EQ(matcher.ContainsAny(s), AnyByFind(keys, s)) << budget << " " << s;
+  }
+}
+
 TEST(KeywordMatcher, LongKeywordsNeedNoDeepStack) {
   const std::string longKey(1 << 20, 'k');
   const KeywordMatcher matcher = MatcherOf({longKey, longKey.substr(1) + "x"});
