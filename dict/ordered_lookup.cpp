@@ -76,7 +76,6 @@ StringDictRes* PXCStringDict::InsertResByENG(const char* eng, const char* chi, c
   if (remark00 == nullptr) remark00 = "";
 
   const size_t usedBefore = poolBlockUsed_;
-  const size_t blockSizeBefore = poolBlockSize_;
   const size_t blocksBefore = pool_.size();
   const uint32_t sizeBefore = textSize_;
   char* copy = CopyToPool(eng, std::strlen(eng));
@@ -88,7 +87,6 @@ StringDictRes* PXCStringDict::InsertResByENG(const char* eng, const char* chi, c
     // The store stays as it was: the key's copy is given back.
     if (pool_.size() != blocksBefore) pool_.pop_back();
     poolBlockUsed_ = usedBefore;
-    poolBlockSize_ = blockSizeBefore;
     textSize_ = sizeBefore;
     return &entries_[result.place];
   }

@@ -27,7 +27,6 @@ void PXCStringDict::ReleaseDict() {
   loadWarnings_.clear();
   pool_.clear();
   poolBlockUsed_ = 0;
-  poolBlockSize_ = 0;
   textSize_ = 0;
   entries_.clear();
   entries_.shrink_to_fit();
@@ -37,13 +36,12 @@ char* PXCStringDict::CopyToPool(const char* text, size_t length) {
   // Texts go into blocks that never move, so no entry needs fixing when the
   // pool grows. Each copy keeps a terminator and three spare bytes.
   const size_t need = length + 4;
-  if (pool_.empty() || poolBlockUsed_ + need > poolBlockSize_) {
+  if (pool_.empty() || poolBlockUsed_ + need > pool_.back().Size()) {
     const size_t next = pool_.empty() ? kFirstPoolBlock : std::min(pool_.back().Size() * 2, kLastPoolBlock);
     const size_t size = std::max(need, next);
     ByteBlock block;
     if (!block.Allocate(size)) throw std::bad_alloc();
     pool_.push_back(std::move(block));
-    poolBlockSize_ = size;
     poolBlockUsed_ = 0;
   }
   char* out = pool_.back().Data() + poolBlockUsed_;

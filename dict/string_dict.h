@@ -93,7 +93,6 @@ class PXCStringDict {
   ByteBlock fileBytes_;                      // a loaded file, parsed in place
   std::vector<ByteBlock> pool_;              // copies made by the writers
   size_t poolBlockUsed_ = 0;
-  size_t poolBlockSize_ = 0;
   uint32_t textSize_ = 0;
   std::vector<StringDictRes, HugePageAllocator<StringDictRes>> entries_;
 };

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dict/byte_block.h"
 #include "dict/huge_page_allocator.h"
 #include "dict/text_codec.h"
 #include "export/xml2003_reader.h"
@@ -43,30 +44,22 @@ constexpr size_t kNone = std::string_view::npos;
 
 class Arena {
  public:
-  Arena() = default;
-  ~Arena() {
-    for (const Block& b : blocks_) UnmapHugePages(b.data, b.size);
-  }
-  Arena(const Arena&) = delete;
-  Arena& operator=(const Arena&) = delete;
-
   void* Take(size_t bytes) {
     bytes = (bytes + 15) & ~size_t{15};
     for (; current_ < blocks_.size(); ++current_, used_ = 0) {
-      Block& b = blocks_[current_];
-      if (b.size - used_ >= bytes) {
-        void* p = b.data + used_;
+      ByteBlock& b = blocks_[current_];
+      if (b.Size() - used_ >= bytes) {
+        void* p = b.Data() + used_;
         used_ += bytes;
         return p;
       }
     }
-    const size_t size = RoundToHugePages(std::max(bytes, kBlock));
-    char* data = static_cast<char*>(MapHugePages(size));
-    if (data == nullptr) return nullptr;
-    blocks_.push_back({data, size});
+    ByteBlock block;
+    if (!block.Allocate(std::max(bytes, kBlock))) return nullptr;
+    blocks_.push_back(std::move(block));
     current_ = blocks_.size() - 1;
     used_ = bytes;
-    return data;
+    return blocks_.back().Data();
   }
 
   // The nodes taken so far are no longer used.
@@ -76,12 +69,8 @@ class Arena {
   }
 
  private:
-  static constexpr size_t kBlock = 8u << 20;
-  struct Block {
-    char* data;
-    size_t size;
-  };
-  std::vector<Block> blocks_;
+  static constexpr size_t kBlock = 8u << 20;  // in huge pages (see ByteBlock)
+  std::vector<ByteBlock> blocks_;
   size_t current_ = 0, used_ = 0;
 };
 
@@ -376,24 +365,20 @@ struct PieceRows {
 
 // A buffer of the file's text, with the rows of its pieces.
 struct Slab {
-  ~Slab() {
-    if (text != nullptr) UnmapHugePages(text, capacity);
-  }
-
-  // Room for `bytes`, keeping the first `keep`.
-  bool Reserve(size_t bytes, size_t keep) {
-    if (bytes <= capacity) return true;
-    char* larger = static_cast<char*>(MapHugePages(bytes));
-    if (larger == nullptr) return false;
-    if (keep > 0) std::memcpy(larger, text, keep);
-    if (text != nullptr) UnmapHugePages(text, capacity);
-    text = larger;
-    capacity = RoundToHugePages(bytes);
+  // Room for `size` bytes, keeping the first `keep`.
+  bool Reserve(size_t size, size_t keep) {
+    if (size <= bytes.Size()) return true;
+    ByteBlock larger;
+    if (!larger.Allocate(size)) return false;
+    if (keep > 0) std::memcpy(larger.Data(), bytes.Data(), keep);
+    bytes = std::move(larger);
     return true;
   }
 
-  char* text = nullptr;
-  size_t capacity = 0;
+  char* Text() const { return bytes.Data(); }
+  size_t Capacity() const { return bytes.Size(); }
+
+  ByteBlock bytes;  // in huge pages, from a megabyte on
   std::vector<Segment> segments;
   PieceRows read[2];      // by parser
   bool last = false;      // the document ends in this slab
@@ -615,7 +600,7 @@ class PieceParsers {
   // Parses the text of segment i in place into parser's rows.
   bool ParsePiece(Slab& slab, size_t i, unsigned parser) {
     Segment& segment = slab.segments[i];
-    char* text = slab.text + segment.pieceBegin;
+    char* text = slab.Text() + segment.pieceBegin;
     const size_t length = segment.pieceEnd - segment.pieceBegin;
     if (!PlainPiece(text, length)) return false;
     PieceRows& out = slab.read[parser];
@@ -685,22 +670,22 @@ class FastReader {
       const size_t carry = carryEnd - carryBegin;
       if (carry > sizes_.limit) return Publish(FallBackSlab(slab));
       if (slab == previous) {
-        std::memmove(slab->text, slab->text + carryBegin, carry);
+        std::memmove(slab->Text(), slab->Text() + carryBegin, carry);
         if (!slab->Reserve(carry + more, carry)) return Publish(FallBackSlab(slab));
       } else {
         if (!slab->Reserve(carry + more, 0)) return Publish(FallBackSlab(slab));
-        if (carry > 0) std::memcpy(slab->text, previous->text + carryBegin, carry);
+        if (carry > 0) std::memcpy(slab->Text(), previous->Text() + carryBegin, carry);
       }
       size_t filled = carry;
-      while (filled < slab->capacity && offset < size) {
-        const int64_t n = os::ReadAt(fd_, slab->text + filled, slab->capacity - filled, offset);
+      while (filled < slab->Capacity() && offset < size) {
+        const int64_t n = os::ReadAt(fd_, slab->Text() + filled, slab->Capacity() - filled, offset);
         if (n < 0) return Publish(FallBackSlab(slab));
         if (n == 0) break;
         filled += static_cast<size_t>(n);
         offset += static_cast<uint64_t>(n);
       }
-      const bool end = filled < slab->capacity || offset >= size;
-      if (previous == nullptr && !PlainStart(slab->text, filled)) return Publish(FallBackSlab(slab));
+      const bool end = filled < slab->Capacity() || offset >= size;
+      if (previous == nullptr && !PlainStart(slab->Text(), filled)) return Publish(FallBackSlab(slab));
       size_t taken = 0;
       Cut(*slab, filled, end, &taken);
       if (!parsers.ParseAll(*slab)) return Publish(FallBackSlab(slab));
@@ -727,7 +712,7 @@ class FastReader {
   // Cuts text[0, filled) into segments, whose pieces are parsed next.
   // *taken: where the text that must wait for the next slab starts.
   void Cut(Slab& slab, size_t filled, bool end, size_t* taken) {
-    const std::string_view text(slab.text, filled);
+    const std::string_view text(slab.Text(), filled);
     size_t skeleton = 0, from = 0;
     size_t tableEnd = kNone, tableEndFrom = kNone;  // the cached search for a Table end tag
     size_t waiting = kNone;                          // a row start whose run is not all here
@@ -804,7 +789,7 @@ class FastReader {
       for (size_t i = 0; i < slab->segments.size(); ++i) {
         Segment& segment = slab->segments[i];
         const bool last = slab->last && i + 1 == slab->segments.size();
-        XmlResult result = parser.Feed(slab->text + segment.skeletonBegin, segment.pieceBegin - segment.skeletonBegin,
+        XmlResult result = parser.Feed(slab->Text() + segment.skeletonBegin, segment.pieceBegin - segment.skeletonBegin,
                                        last, &why);
         if (parser.SawDoctype() || parser.SawOtherEncoding() || result == XmlResult::kBad)
           return FastXmlRead::kFallBack;

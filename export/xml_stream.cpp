@@ -2,29 +2,10 @@
 
 #include <expat.h>
 
-#include <memory>
-
 #include "dict/format.h"
 #include "dict/text_routines.h"
 
 namespace px {
-namespace {
-
-constexpr size_t kChunk = 1 << 20;
-
-void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-  static_cast<XmlHandler*>(data)->Start(name, attributes);
-}
-void XMLCALL OnEnd(void* data, const XML_Char* name) { static_cast<XmlHandler*>(data)->End(name); }
-void XMLCALL OnText(void* data, const XML_Char* text, int length) {
-  static_cast<XmlHandler*>(data)->Text(text, static_cast<size_t>(length));
-}
-
-struct ParserFree {
-  void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }
-};
-
-}  // namespace
 
 class XmlStream {
  public:
@@ -32,6 +13,8 @@ class XmlStream {
 };
 
 namespace {
+
+constexpr size_t kChunk = 1 << 20;
 
 std::string SyntaxError(XML_Parser parser) {
   return Format("XML 格式错误（第%lu行第%lu列）：%s", static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)),
@@ -82,13 +65,26 @@ XmlResult XmlPushParser::Feed(const char* data, size_t length, bool last, std::s
     data += n;
     length -= n;
   } while (status == XML_STATUS_OK && length > 0);
+  return Result(status == XML_STATUS_OK, why);
+}
+
+char* XmlPushParser::Buffer(size_t capacity) {
+  if (parser_ == nullptr) return nullptr;
+  return static_cast<char*>(XML_GetBuffer(static_cast<XML_Parser>(parser_), static_cast<int>(capacity)));
+}
+
+XmlResult XmlPushParser::FeedBuffer(size_t length, bool last, std::string* why) {
+  return Result(XML_ParseBuffer(static_cast<XML_Parser>(parser_), static_cast<int>(length), last) == XML_STATUS_OK, why);
+}
+
+XmlResult XmlPushParser::Result(bool parsed, std::string* why) {
   if (!handler_.Refusal().empty()) {
     *why = handler_.Refusal();
     return XmlResult::kBad;
   }
   if (handler_.Stopped()) return XmlResult::kStopped;
-  if (status != XML_STATUS_OK) {
-    *why = SyntaxError(parser);
+  if (!parsed) {
+    *why = SyntaxError(static_cast<XML_Parser>(parser_));
     return XmlResult::kBad;
   }
   return XmlResult::kDone;
@@ -106,37 +102,20 @@ void XmlHandler::Refuse(std::string why) {
 }
 
 XmlResult ParseXml(XmlHandler& handler, const std::function<long(char*, size_t)>& read, std::string* why) {
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
-  if (!parser) {
-    *why = "内存不足。";
-    return XmlResult::kBad;
-  }
-  XmlStream::Attach(handler, parser.get());
-  XML_SetUserData(parser.get(), &handler);
-  XML_SetElementHandler(parser.get(), OnStart, OnEnd);
-  XML_SetCharacterDataHandler(parser.get(), OnText);
+  XmlPushParser parser(handler);
   while (true) {
-    void* buffer = XML_GetBuffer(parser.get(), static_cast<int>(kChunk));
+    char* buffer = parser.Buffer(kChunk);
     if (buffer == nullptr) {
       *why = "内存不足。";
       return XmlResult::kBad;
     }
-    const long n = read(static_cast<char*>(buffer), kChunk);
+    const long n = read(buffer, kChunk);
     if (n < 0) {
       *why = "读取文件失败。";
       return XmlResult::kBad;
     }
-    const XML_Status status = XML_ParseBuffer(parser.get(), static_cast<int>(n), n == 0);
-    if (!handler.Refusal().empty()) {
-      *why = handler.Refusal();
-      return XmlResult::kBad;
-    }
-    if (handler.Stopped()) return XmlResult::kStopped;
-    if (status != XML_STATUS_OK) {
-      *why = SyntaxError(parser.get());
-      return XmlResult::kBad;
-    }
-    if (n == 0) return XmlResult::kDone;
+    const XmlResult result = parser.FeedBuffer(static_cast<size_t>(n), n == 0, why);
+    if (result != XmlResult::kDone || n == 0) return result;
   }
 }
 

@@ -47,6 +47,11 @@ class XmlPushParser {
   // Parses the next bytes of the document; `last` with its end. kBad sets
   // *why; kStopped when the handler stopped the parse.
   XmlResult Feed(const char* data, size_t length, bool last, std::string* why);
+  // The same without a copy: the caller reads up to `capacity` bytes into
+  // Buffer's room (null when memory is short), then parses them with
+  // FeedBuffer.
+  char* Buffer(size_t capacity);
+  XmlResult FeedBuffer(size_t length, bool last, std::string* why);
   // The document has a document type declaration (which may declare
   // entities and default attributes).
   bool SawDoctype() const { return sawDoctype_; }
@@ -54,6 +59,10 @@ class XmlPushParser {
   bool SawOtherEncoding() const { return sawOtherEncoding_; }
 
  private:
+  // The outcome of one parse call, from the handler's state and whether
+  // expat took the bytes.
+  XmlResult Result(bool parsed, std::string* why);
+
   XmlHandler& handler_;
   void* parser_ = nullptr;
   bool sawDoctype_ = false;
