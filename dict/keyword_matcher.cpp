@@ -95,8 +95,9 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
 
   for (const Link& link : links)
     if (byteClass_[link.byte] == 0) byteClass_[link.byte] = static_cast<uint8_t>(classCount_++);
-  const size_t rowCount =
-      std::min(nodes_.size(), std::max<size_t>(1, denseBudgetBytes / (classCount_ * sizeof(uint32_t))));
+  // A row's start must stay below kDeep to be told from a node.
+  const size_t rowCount = std::min({nodes_.size(), std::max<size_t>(1, denseBudgetBytes / (classCount_ * sizeof(uint32_t))),
+                                    size_t{kDeep} / classCount_});
   rows_.assign(rowCount * classCount_, 0);
 
   // Breadth first: a node's fail target is shallower, so its moves are
@@ -106,12 +107,12 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
   BigVector<uint32_t> queue;
   queue.reserve(nodes_.size());
   auto enqueue = [&](uint32_t id) {
-    if (queue.size() < rowCount) nodes_[id].row = static_cast<uint32_t>(queue.size());
+    if (queue.size() < rowCount) nodes_[id].row = static_cast<uint32_t>(queue.size() * classCount_);
     queue.push_back(id);
   };
   auto nodeOf = [&](uint32_t state) {
     state &= ~kMatch;
-    return state & kDeep ? state & ~kDeep : queue[state];
+    return state & kDeep ? state & ~kDeep : queue[state / classCount_];
   };
   enqueue(0);
   for (size_t head = 0; head < queue.size(); ++head) {
@@ -128,8 +129,8 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     if (node.row != kNoRow) {
       // The moves of the fail target, but along the node's own edges: the
       // fail target is shallower, so its row is done.
-      uint32_t* row = &rows_[static_cast<size_t>(node.row) * classCount_];
-      if (id != 0) std::copy_n(&rows_[static_cast<size_t>(nodes_[node.fail].row) * classCount_], classCount_, row);
+      uint32_t* row = &rows_[node.row];
+      if (id != 0) std::copy_n(&rows_[nodes_[node.fail].row], classCount_, row);
       for (uint32_t e = 0; e < node.edgeCount; ++e) row[byteClass_[byteAt(e)]] = StateOfChild(childAt(e));
     }
   }
@@ -161,7 +162,7 @@ uint32_t KeywordMatcher::Child(uint32_t node, unsigned char byte) const {
 uint32_t KeywordMatcher::MoveOfNode(uint32_t node, unsigned char byte) const {
   for (;;) {
     const Node& n = nodes_[node];
-    if (n.row != kNoRow) return rows_[static_cast<size_t>(n.row) * classCount_ + byteClass_[byte]];
+    if (n.row != kNoRow) return rows_[n.row + byteClass_[byte]];
     const uint32_t child = Child(node, byte);
     if (child != 0) return StateOfChild(child);
     node = n.fail;
@@ -170,9 +171,10 @@ uint32_t KeywordMatcher::MoveOfNode(uint32_t node, unsigned char byte) const {
 
 bool KeywordMatcher::ContainsAny(std::string_view text) const {
   if (Empty()) return false;
+  const ScanView scan = View();
   uint32_t state = 0;
   for (char c : text) {
-    state = Move(state, static_cast<unsigned char>(c));
+    state = scan.Move(state, static_cast<unsigned char>(c));
     if (state & kMatch) return true;
   }
   return false;
@@ -206,10 +208,11 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
     return false;
   };
   for (Lane& lane : lanes) active += refill(lane) ? 1 : 0;
+  const ScanView scan = View();
   while (active > 0) {
     for (Lane& lane : lanes) {
       if (lane.at == nullptr) continue;
-      lane.state = Move(lane.state, *lane.at++);
+      lane.state = scan.Move(lane.state, *lane.at++);
       const bool hit = (lane.state & kMatch) != 0;
       if (hit || lane.at == lane.end) {
         found[lane.text] = hit;

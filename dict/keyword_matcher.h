@@ -59,7 +59,7 @@ class KeywordMatcher {
     // The longest proper suffix that is also a trie node: its node number
     // while the automaton is built, its state (see below) once it is done.
     uint32_t fail = 0;
-    uint32_t row = kNoRow;   // its full row of moves, if it gets one
+    uint32_t row = kNoRow;   // where its full row of moves starts in rows_, if it gets one
     uint16_t edgeCount = 0;  // at most 256
     unsigned char onlyByte = 0;  // the byte to the single child
     bool match = false;      // a keyword ends here, or at a node on its fail chain
@@ -70,10 +70,11 @@ class KeywordMatcher {
   };
 
   static constexpr uint32_t kNoRow = UINT32_MAX;
-  // A scan's state is a row number, or a node number with kDeep set for a
-  // node without a row; kMatch marks a state reached through a match. Most
-  // moves start at a node with a row, and naming the row directly saves a
-  // read of the node, which is scattered in a large array.
+  // A scan's state is where a row starts in rows_, or a node number with
+  // kDeep set for a node without a row; kMatch marks a state reached through
+  // a match. Most moves start at a node with a row, and naming the row
+  // directly saves a read of the node, which is scattered in a large array,
+  // and a multiplication on the path from one move to the next.
   static constexpr uint32_t kMatch = 1u << 31;
   static constexpr uint32_t kDeep = 1u << 30;
 
@@ -86,17 +87,27 @@ class KeywordMatcher {
   // The state of a node, without kMatch; with it where the node matches.
   uint32_t StateOf(uint32_t node) const { return nodes_[node].row != kNoRow ? nodes_[node].row : kDeep | node; }
   uint32_t StateOfChild(uint32_t node) const { return StateOf(node) | (nodes_[node].match ? kMatch : 0); }
-  // The scan's move from `state` on `byte`.
-  uint32_t Move(uint32_t state, unsigned char byte) const {
-    state &= ~kMatch;
-    while (state & kDeep) {
-      const uint32_t node = state & ~kDeep;
-      const uint32_t child = Child(node, byte);
-      if (child != 0) return child;
-      state = nodes_[node].fail;
+  // What a scan reads, in locals for the length of a scan: a store to a
+  // lane's state could otherwise be taken to change the members, and they
+  // would be read again at every move.
+  struct ScanView {
+    const KeywordMatcher& matcher;
+    const uint32_t* rows;
+    const uint8_t* byteClass;
+
+    // The move from `state` on `byte`. A scan stops at a match, so `state`
+    // never carries kMatch.
+    uint32_t Move(uint32_t state, unsigned char byte) const {
+      while (state & kDeep) {
+        const uint32_t node = state & ~kDeep;
+        const uint32_t child = matcher.Child(node, byte);
+        if (child != 0) return child;
+        state = matcher.nodes_[node].fail;
+      }
+      return rows[state + byteClass[byte]];
     }
-    return rows_[static_cast<size_t>(state) * classCount_ + byteClass_[byte]];
-  }
+  };
+  ScanView View() const { return {*this, rows_.data(), byteClass_}; }
 
   // Nodes are numbered in the order of the sorted keywords, so a keyword's
   // path runs through consecutive nodes: a scan that follows a long keyword
@@ -107,7 +118,7 @@ class KeywordMatcher {
   // row of moves per byte class; deeper ones follow fail links to one.
   uint8_t byteClass_[256] = {};  // 0 for bytes that no keyword holds
   uint32_t classCount_ = 1;
-  BigVector<uint32_t> rows_;  // [row * classCount_ + class] -> the state moved to
+  BigVector<uint32_t> rows_;  // [row start + class] -> the state moved to
 };
 
 }  // namespace px
