@@ -52,6 +52,44 @@ best_of() {
   printf -v "$var" '%s' "$best"
 }
 
+# best_of_pair BASE_VAR RUN_VAR BASE_COMMAND... -- RUN_COMMAND...: runs the
+# two commands in turn, $RUNS rounds, and stores each one's best wall time;
+# BEST_RSS is the run command's highest peak RSS (KB). A ratio of the two is
+# then measured under the same conditions: this machine's speed drifts by
+# tens of percent over seconds, and two series run one after the other can
+# land on different sides of a drift.
+best_of_pair() {
+  # The locals' names must not be the caller's variables.
+  local _pair_base_var=$1 _pair_run_var=$2 _pair_best_base='' _pair_best_run='' _pair_round _pair_i
+  shift 2
+  local _pair_base=()
+  for ((_pair_i = 1; _pair_i <= $#; ++_pair_i)); do
+    [[ ${!_pair_i} == -- ]] && break
+    _pair_base+=("${!_pair_i}")
+  done
+  local _pair_run=("${@:_pair_i+1}")
+  BEST_RSS=''
+  for ((_pair_round = 1; _pair_round <= RUNS; ++_pair_round)); do
+    if ! run_measured "${_pair_base[@]}"; then
+      echo "failed: ${_pair_base[*]}" >&2
+      tail -n 20 "$WORK/last.log" >&2
+      FAILED=1
+      return 1
+    fi
+    _pair_best_base=$(min_of "$_pair_best_base" "$RUN_WALL")
+    if ! run_measured "${_pair_run[@]}"; then
+      echo "failed: ${_pair_run[*]}" >&2
+      tail -n 20 "$WORK/last.log" >&2
+      FAILED=1
+      return 1
+    fi
+    _pair_best_run=$(min_of "$_pair_best_run" "$RUN_WALL")
+    [[ -n $RUN_RSS ]] && BEST_RSS=$(max_of "$BEST_RSS" "$RUN_RSS")
+  done
+  printf -v "$_pair_base_var" '%s' "$_pair_best_base"
+  printf -v "$_pair_run_var" '%s' "$_pair_best_run"
+}
+
 # A pxdict run without --yes and without a terminal loads its dictionaries,
 # asks, takes the answer as No and exits with status 3: to time it, prefix
 # it with "${UNTIL_QUESTION[@]}", which takes that status as success.

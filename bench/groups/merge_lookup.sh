@@ -32,20 +32,14 @@ mv "$DICT.sort.txt" "$ML_DIR/sorted.txt" 2>/dev/null || FAILED=1
 rm -f "$DICT.repeat.txt"
 ML_SORTED_SIZE=$(stat -c %s "$ML_DIR/sorted.txt" 2>/dev/null || echo 0)
 
-# Function 00 on the same dictionary, for 18 (run.sh's own figure if it has one).
-ML_F00=${best_f00:-}
-if [[ -z $ML_F00 ]]; then
-  best_of ML_F00 "$PXDICT" run 00 --dict01 "$DICT" --yes
-  rm -f "$DICT.repeat.txt" "$DICT.sort.txt"
-fi
 
 # ml_case LABEL TARGET RSS_BYTES DICT02 FUNCTION: times the function with --yes against
-# the same command stopping at its question, and records both rows.
+# the same command stopping at its question, round by round, and records
+# both rows.
 ml_case() {
   local label=$1 target=$2 bytes=$3 dict02=$4 number=$5 loads='' run=''
   local args=(run "$number" --dict01 "$DICT" --dict02 "$dict02" --output "$ML_DIR/out.txt")
-  best_of loads "${UNTIL_QUESTION[@]}" "$PXDICT" "${args[@]}" || true
-  best_of run "$PXDICT" "${args[@]}" --yes || true
+  best_of_pair loads run "${UNTIL_QUESTION[@]}" "$PXDICT" "${args[@]}" -- "$PXDICT" "${args[@]}" --yes || true
   if [[ -f $ML_DIR/out.txt ]]; then
     echo "  $number: ${run}s, loads ${loads}s, wrote $(stat -c %s "$ML_DIR/out.txt") bytes" \
          "${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
@@ -60,10 +54,20 @@ ml_case "04 / loads of both (sorted 02)" 2 $((FILE_SIZE + ML_SORTED_SIZE)) "$ML_
 ml_case "13 / loads of both (50,000 keys)" 3 $((FILE_SIZE + ML_KEYWORD_SIZE)) "$ML_KEYWORDS" 13
 ml_case "14 / loads of both (50,000 keys)" 3 $((FILE_SIZE + ML_KEYWORD_SIZE)) "$ML_KEYWORDS" 14
 
-ML_18=''
-best_of ML_18 "$PXDICT" run 18 --dict01 "$DICT" --output "$ML_DIR/out.txt" --yes || true
+# 18 against function 00 on the same dictionary, round by round; 00's
+# outputs beside the dictionary go before each round.
+ML_18='' ML_F00='' ML_18_RSS=''
+for ((round = 1; round <= RUNS; ++round)); do
+  rm -f "$DICT.repeat.txt" "$DICT.sort.txt"
+  run_measured "$PXDICT" run 00 --dict01 "$DICT" --yes || { FAILED=1; break; }
+  ML_F00=$(min_of "$ML_F00" "$RUN_WALL")
+  run_measured "$PXDICT" run 18 --dict01 "$DICT" --output "$ML_DIR/out.txt" --yes || { FAILED=1; break; }
+  ML_18=$(min_of "$ML_18" "$RUN_WALL")
+  [[ -n $RUN_RSS ]] && ML_18_RSS=$(max_of "$ML_18_RSS" "$RUN_RSS")
+done
+rm -f "$DICT.repeat.txt" "$DICT.sort.txt" "$ML_DIR/out.txt"
+BEST_RSS=$ML_18_RSS
 echo "  18: ${ML_18}s, function 00 ${ML_F00}s ${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
-rm -f "$ML_DIR/out.txt"
 bench_row "18 / function 00" "$ML_18" "$ML_F00" 1
 rss_row "peak RSS 18 / dictionary read" "$BEST_RSS" "$FILE_SIZE" 3
 rm -rf "$ML_DIR"

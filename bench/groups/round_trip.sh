@@ -4,10 +4,12 @@
 # Sourced by bench/run.sh.
 
 
+# Each function is timed round by round with its baseline (see best_of_pair).
 echo "  function 41"
-if best_of T41 "$PXDICT" run 41 --dict01 "$DICT" --output "$WORK/rt41.txt" --yes; then
-  echo "  function 41: ${T41}s (wrote $(stat -c %s "$WORK/rt41.txt") bytes), load alone ${LOAD_ALONE}s"
-  bench_row "function 41 / load alone" "$T41" "$LOAD_ALONE" 2
+if best_of_pair RT_LOAD41 T41 "${UNTIL_QUESTION[@]}" "$PXDICT" run 41 --dict01 "$DICT" \
+    -- "$PXDICT" run 41 --dict01 "$DICT" --output "$WORK/rt41.txt" --yes; then
+  echo "  function 41: ${T41}s (wrote $(stat -c %s "$WORK/rt41.txt") bytes), load alone ${RT_LOAD41}s"
+  bench_row "function 41 / load alone" "$T41" "$RT_LOAD41" 2
   rss_row "peak RSS 41 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 fi
 
@@ -27,26 +29,24 @@ fi
 if [[ -s $RT_UTF8 ]]; then
   RT_UTF8_SIZE=$(stat -c %s "$RT_UTF8")
   echo "  UTF-8 dictionary: $RT_UTF8_SIZE bytes"
-  # Stopped at the question: exit status 3 (declined) is the expected end.
-  if best_of RT_LOAD sh -c '"$@"; test $? -eq 3' load_alone "$PXDICT" run 42 --dict01 "$RT_UTF8"; then
+  echo "  function 42"
+  if best_of_pair RT_LOAD T42 "${UNTIL_QUESTION[@]}" "$PXDICT" run 42 --dict01 "$RT_UTF8" \
+      -- "$PXDICT" run 42 --dict01 "$RT_UTF8" --output "$WORK/rt42.txt" --yes; then
     echo "  load alone of the UTF-8 dictionary: ${RT_LOAD}s"
-    echo "  function 42"
-    if best_of T42 "$PXDICT" run 42 --dict01 "$RT_UTF8" --output "$WORK/rt42.txt" --yes; then
-      echo "  function 42: ${T42}s (wrote $(stat -c %s "$WORK/rt42.txt") bytes)"
-      bench_row "function 42 / load alone (UTF-8)" "$T42" "$RT_LOAD" 2
-      rss_row "peak RSS 42 / file size" "$BEST_RSS" "$RT_UTF8_SIZE" 3
-    fi
-    rm -f "$WORK/rt42.txt"
+    echo "  function 42: ${T42}s (wrote $(stat -c %s "$WORK/rt42.txt") bytes)"
+    bench_row "function 42 / load alone (UTF-8)" "$T42" "$RT_LOAD" 2
+    rss_row "peak RSS 42 / file size" "$BEST_RSS" "$RT_UTF8_SIZE" 3
   fi
+  rm -f "$WORK/rt42.txt"
 
+  # Each round's 43 reads the workbook that the same round's 40 wrote.
   echo "  function 40, then 43 on its workbook"
-  if best_of RT_T40 "$PXDICT" run 40 --dict01 "$RT_UTF8" --output "$WORK/rt40.xls" --yes; then
+  if best_of_pair RT_T40 T43 "$PXDICT" run 40 --dict01 "$RT_UTF8" --output "$WORK/rt40.xls" --yes \
+      -- "$PXDICT" run 43 --dict01 "$WORK/rt40.xls" --output "$WORK/rt43.txt" --yes; then
     echo "  function 40: ${RT_T40}s (wrote $(stat -c %s "$WORK/rt40.xls") bytes)"
-    if best_of T43 "$PXDICT" run 43 --dict01 "$WORK/rt40.xls" --output "$WORK/rt43.txt" --yes; then
-      echo "  function 43: ${T43}s (wrote $(stat -c %s "$WORK/rt43.txt") bytes)"
-      bench_row "function 43 / function 40" "$T43" "$RT_T40" 2
-      rss_row "peak RSS 43 / its dictionary" "$BEST_RSS" "$RT_UTF8_SIZE" 3
-    fi
+    echo "  function 43: ${T43}s (wrote $(stat -c %s "$WORK/rt43.txt") bytes)"
+    bench_row "function 43 / function 40" "$T43" "$RT_T40" 2
+    rss_row "peak RSS 43 / its dictionary" "$BEST_RSS" "$RT_UTF8_SIZE" 3
   fi
   rm -f "$WORK/rt40.xls" "$WORK/rt43.txt"
 fi
