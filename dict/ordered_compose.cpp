@@ -49,12 +49,16 @@ struct Slot {
   ComposeBuffer buffer;
   size_t batch = kNoBatch;  // the batch composed in it, until written
   bool ok = true;
+  bool busy = false;  // taken by a helper, until its batch is written
+  size_t turn = 0;    // the batch whose turn it is to take it next
 };
 
 class Pipeline {
  public:
   Pipeline(OutputFile& out, const ComposeBatches& batches)
-      : out_(out), batches_(batches), total_((batches.count + batches.perBatch - 1) / batches.perBatch) {}
+      : out_(out), batches_(batches), total_((batches.count + batches.perBatch - 1) / batches.perBatch) {
+    for (size_t s = 0; s < kSlots; ++s) slots_[s].turn = s;
+  }
 
   // Two helpers compose, this thread writes.
   bool Run() {
@@ -99,14 +103,25 @@ class Pipeline {
     }
   }
 
+  // Each helper takes the next batch not yet taken: the helper that shares
+  // a core with the writing gets less done, and batches dealt out by turn
+  // would hold the other one to its pace.
   void Compose(unsigned worker) {
-    for (size_t batch = worker; batch < total_; batch += 2) {
-      Slot& slot = slots_[batch % kSlots];
+    for (;;) {
+      size_t batch = 0;
+      Slot* taken = nullptr;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stopped_ || slot.batch == kNoBatch; });
+        if (stopped_ || nextBatch_ >= total_) return;
+        batch = nextBatch_++;
+        taken = &slots_[batch % kSlots];
+        // In turn: the batch before it in this slot may not be taken yet.
+        changed_.wait(lock, [&] { return stopped_ || (!taken->busy && taken->turn == batch); });
         if (stopped_) return;
+        taken->busy = true;
+        taken->turn += kSlots;
       }
+      Slot& slot = *taken;
       // The slot is this helper's until it hands it over below.
       const bool ok = ComposeBatch(worker, batch, slot.buffer);
       {
@@ -130,6 +145,7 @@ class Pipeline {
       {
         std::lock_guard lock(mutex_);
         slot.batch = kNoBatch;
+        slot.busy = false;
       }
       changed_.notify_all();
       if (batches_.written) batches_.written(Begin(batch), End(batch));
@@ -149,6 +165,7 @@ class Pipeline {
   const ComposeBatches& batches_;
   const size_t total_;
   std::array<Slot, kSlots> slots_;
+  size_t nextBatch_ = 0;  // the first batch no helper has taken
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopped_ = false;

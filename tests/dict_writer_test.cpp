@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -403,6 +405,31 @@ TEST(ComposeInOrder, WritesEveryBatchInOrderAndReportsEachOnce) {
     EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), expected);
     EXPECT_EQ(progress, expectedProgress);
   }
+}
+
+TEST(ComposeInOrder, AFasterHelperTakesMoreBatchesAndTheOrderHolds) {
+  // Helper 0 is slow, as a helper sharing its core with the writing is:
+  // the other takes the batches it does not, and each batch still lands in
+  // its place.
+  test::TempDir dir;
+  std::string progress;
+  std::atomic<int> composedBy[2] = {0, 0};
+  ComposeBatches batches = NumberedPieces(300, 3, &progress);
+  batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
+    if (worker > 1) return false;
+    if (worker == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ++composedBy[worker];
+    for (size_t i = begin; i < end; ++i) buffer.Write(std::to_string(i) + ",");
+    return true;
+  };
+  OutputFile out(dir.File("out.txt"), 7);
+  ASSERT_TRUE(ComposeInOrder(out, batches));
+  ASSERT_TRUE(out.Commit());
+  std::string expected;
+  for (size_t i = 0; i < 300; ++i) expected += std::to_string(i) + ",";
+  EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), expected);
+  EXPECT_EQ(composedBy[0] + composedBy[1], 100);
+  EXPECT_GT(composedBy[1], composedBy[0]);
 }
 
 TEST(ComposeInOrder, AFailedBatchOrWriteStopsTheOutput) {
