@@ -78,7 +78,7 @@ bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<
 bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill) {
   ComposeBatches batches;
   batches.count = count;
-  std::vector<StringDictRes> gathered[2];  // a batch's entries, one array per helper
+  std::vector<StringDictRes> gathered[2];  // a batch's entries, one array per composing thread
   batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
     std::vector<StringDictRes>& entries = gathered[worker];
     entries.resize(end - begin);

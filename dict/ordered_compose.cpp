@@ -40,8 +40,8 @@ void ComposeBuffer::Write(const void* data, size_t length) {
 
 namespace {
 
-// A batch's slot: the batches take turns, batch k in slot k % kSlots, so a
-// helper runs at most a slot's worth ahead of the writing.
+// A batch's slot: the batches take turns, batch k in slot k % kSlots, so the
+// composing runs at most a slot's worth ahead of the writing.
 constexpr size_t kSlots = 4;
 constexpr size_t kNoBatch = static_cast<size_t>(-1);
 
@@ -49,7 +49,7 @@ struct Slot {
   ComposeBuffer buffer;
   size_t batch = kNoBatch;  // the batch composed in it, until written
   bool ok = true;
-  bool busy = false;  // taken by a helper, until its batch is written
+  bool busy = false;  // taken, until its batch is written
   size_t turn = 0;    // the batch whose turn it is to take it next
 };
 
@@ -60,20 +60,20 @@ class Pipeline {
     for (size_t s = 0; s < kSlots; ++s) slots_[s].turn = s;
   }
 
-  // Two helpers compose, this thread writes.
+  // A helper composes; this thread composes too, and writes each batch as
+  // soon as the ones before it are written. (Writing takes a fraction of
+  // the composing: a thread that only wrote would mostly wait, and two
+  // helpers beside it would share the two cores with it.)
   bool Run() {
-    std::array<std::thread, 2> helpers;
+    std::thread helper;
     try {
-      for (unsigned w = 0; w < helpers.size(); ++w) helpers[w] = std::thread([this, w] { Compose(w); });
+      helper = std::thread([this] { Compose(1); });
     } catch (const std::system_error&) {
-      Stop();
-      for (std::thread& helper : helpers)
-        if (helper.joinable()) helper.join();
       return Alone();
     }
-    const bool ok = WriteInOrder();
+    const bool ok = ComposeAndWrite();
     if (!ok) Stop();
-    for (std::thread& helper : helpers) helper.join();
+    helper.join();
     return ok;
   }
 
@@ -103,9 +103,8 @@ class Pipeline {
     }
   }
 
-  // Each helper takes the next batch not yet taken: the helper that shares
-  // a core with the writing gets less done, and batches dealt out by turn
-  // would hold the other one to its pace.
+  // The helper takes the next batch not yet taken, in its slot's turn: the
+  // two threads compose at whatever pace each gets.
   void Compose(unsigned worker) {
     for (;;) {
       size_t batch = 0;
@@ -134,21 +133,39 @@ class Pipeline {
     }
   }
 
-  bool WriteInOrder() {
-    for (size_t batch = 0; batch < total_; ++batch) {
-      Slot& slot = slots_[batch % kSlots];
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return slot.batch == batch; });
+  // This thread's part: the next batch in order is written once composed;
+  // until then, this thread composes the next batch not yet taken where its
+  // slot is free (never waiting for a slot: only this thread frees them).
+  bool ComposeAndWrite() {
+    std::unique_lock lock(mutex_);
+    for (size_t toWrite = 0; toWrite < total_;) {
+      Slot& ready = slots_[toWrite % kSlots];
+      if (ready.batch == toWrite) {
+        lock.unlock();
+        if (!ready.ok || !out_.Write(ready.buffer.Data(), ready.buffer.Size())) return false;
+        if (batches_.written) batches_.written(Begin(toWrite), End(toWrite));
+        lock.lock();
+        ready.batch = kNoBatch;
+        ready.busy = false;
+        ++toWrite;
+        changed_.notify_all();
+        continue;
       }
-      if (!slot.ok || !out_.Write(slot.buffer.Data(), slot.buffer.Size())) return false;
-      {
-        std::lock_guard lock(mutex_);
-        slot.batch = kNoBatch;
-        slot.busy = false;
+      Slot& free = slots_[nextBatch_ % kSlots];
+      if (nextBatch_ < total_ && !free.busy && free.turn == nextBatch_) {
+        const size_t batch = nextBatch_++;
+        free.busy = true;
+        free.turn += kSlots;
+        lock.unlock();
+        // A failed batch stops the output where it is written, after the
+        // batches before it, as the helper's would.
+        const bool ok = ComposeBatch(0, batch, free.buffer);
+        lock.lock();
+        free.ok = ok;
+        free.batch = batch;
+        continue;
       }
-      changed_.notify_all();
-      if (batches_.written) batches_.written(Begin(batch), End(batch));
+      changed_.wait(lock);
     }
     return out_.Ok();
   }
@@ -165,7 +182,7 @@ class Pipeline {
   const ComposeBatches& batches_;
   const size_t total_;
   std::array<Slot, kSlots> slots_;
-  size_t nextBatch_ = 0;  // the first batch no helper has taken
+  size_t nextBatch_ = 0;  // the first batch not yet taken
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopped_ = false;

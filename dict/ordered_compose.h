@@ -1,9 +1,9 @@
 #pragma once
 // An output of many independent pieces (entries, mostly), composed in
-// batches on two helper threads and written in order on the calling thread.
-// Composing a 200 MB output takes longer than writing it, and one core
-// would do both one after the other; here both cores compose while the
-// finished batches go to the file.
+// batches on a helper thread and on the calling thread, which also writes
+// them in order. Composing a 200 MB output takes longer than writing it, and
+// one core would do both one after the other; here both cores compose while
+// the finished batches go to the file.
 
 #include <cstddef>
 #include <functional>
@@ -42,9 +42,10 @@ class ComposeBuffer {
 struct ComposeBatches {
   size_t count = 0;        // pieces 0 .. count-1
   size_t perBatch = 4096;  // pieces in one batch
-  // Composes pieces [begin, end) at the end of `buffer`. Runs on a helper
-  // thread: `worker` (0 or 1) tells which, for state of its own. It must
-  // not call the port. False stops the output.
+  // Composes pieces [begin, end) at the end of `buffer`. Runs on the calling
+  // thread (`worker` 0) or the helper (1), both at once: `worker` tells
+  // which, for state of its own. It must not call the port. False stops the
+  // output.
   std::function<bool(unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer)> compose;
   // Called on the calling thread once pieces [begin, end) are written, in
   // order (for the progress); may be empty.

@@ -203,10 +203,10 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
   progress.Finish();
 
-  // The lookups run batch by batch on the helpers that compose the output,
+  // The lookups run batch by batch on the threads that compose the output,
   // beside its writing. The found entries lie all over dictionary 02: each
   // is fetched some entries before its CHI is taken.
-  std::vector<const StringDictRes*> foundBy[2];  // one array per helper
+  std::vector<const StringDictRes*> foundBy[2];  // one array per composing thread
   auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
     std::vector<const StringDictRes*>& found = foundBy[worker];
     found.resize(end - begin);
