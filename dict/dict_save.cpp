@@ -42,14 +42,18 @@ bool WriteTail(OutputFile& out, bool breakFirst) {
   return out.Write(marker::kTail);
 }
 
-// Entries are composed straight into the output file's buffer, which is
-// written out a megabyte at a time: the bytes are those of one composed
-// block, without holding the block. (Composing on more threads gains
-// nothing here: copying the texts is bound by the memory, not the core.)
+// Entries are composed in batches on two threads and written in order (see
+// ordered_compose.h): the bytes are those of one composed block, without
+// holding the block. entryAt(i) is called on either thread.
 template <typename Each>
 bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
-  for (size_t i = 0; i < count; ++i)
-    if (!ComposeOne(out, static_cast<uint32_t>(i), entryAt(i), breakAfter)) return false;
+  ComposeBatches batches;
+  batches.count = count;
+  batches.compose = [&](unsigned, size_t begin, size_t end, ComposeBuffer& buffer) {
+    for (size_t i = begin; i < end; ++i) ComposeOne(buffer, static_cast<uint32_t>(i), entryAt(i), breakAfter);
+    return true;
+  };
+  if (!ComposeInOrder(out, batches)) return false;
   return WriteTail(out, breakAfter && count > 0);
 }
 
