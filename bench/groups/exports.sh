@@ -4,18 +4,22 @@
 # same size and is timed against the load alone of that one.
 
 
+# Each is timed round by round with its own run stopped at the question
+# (see best_of_pair).
 echo "  function 19"
-if best_of T19 "$PXDICT" run 19 --dict01 "$DICT" --output "$WORK/out19.txt" --yes; then
-  echo "  function 19: ${T19}s (wrote $(stat -c %s "$WORK/out19.txt") bytes), load alone ${LOAD_ALONE}s"
-  bench_row "function 19 / load alone" "$T19" "$LOAD_ALONE" 2
+if best_of_pair LOAD19 T19 "${UNTIL_QUESTION[@]}" "$PXDICT" run 19 --dict01 "$DICT" \
+    -- "$PXDICT" run 19 --dict01 "$DICT" --output "$WORK/out19.txt" --yes; then
+  echo "  function 19: ${T19}s (wrote $(stat -c %s "$WORK/out19.txt") bytes), load alone ${LOAD19}s"
+  bench_row "function 19 / load alone" "$T19" "$LOAD19" 2
   rss_row "peak RSS 19 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 fi
 rm -f "$WORK/out19.txt"
 
 echo "  function 50"
-if best_of T50 "$PXDICT" run 50 --dict01 "$DICT" --output "$WORK/out50.dat" --yes; then
-  echo "  function 50: ${T50}s (wrote $(stat -c %s "$WORK/out50.dat") bytes), load alone ${LOAD_ALONE}s"
-  bench_row "function 50 / load alone" "$T50" "$LOAD_ALONE" 2
+if best_of_pair LOAD50 T50 "${UNTIL_QUESTION[@]}" "$PXDICT" run 50 --dict01 "$DICT" \
+    -- "$PXDICT" run 50 --dict01 "$DICT" --output "$WORK/out50.dat" --yes; then
+  echo "  function 50: ${T50}s (wrote $(stat -c %s "$WORK/out50.dat") bytes), load alone ${LOAD50}s"
+  bench_row "function 50 / load alone" "$T50" "$LOAD50" 2
   rss_row "peak RSS 50 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 fi
 rm -f "$WORK/out50.dat"
@@ -32,14 +36,12 @@ else
     "$GEN_UTF8" --bytes "$FILE_SIZE" --seed "$SEED" "$UTF8_DICT.part" && mv "$UTF8_DICT.part" "$UTF8_DICT"
   fi
   echo "  UTF-8 dictionary: $(stat -c %s "$UTF8_DICT") bytes"
-  # Stopped at the question: exit status 3 (declined) is the expected end.
-  if best_of LOAD_UTF8 sh -c '"$@"; test $? -eq 3' load_alone "$PXDICT" run 40 --dict01 "$UTF8_DICT"; then
+  if best_of_pair LOAD_UTF8 T40 "${UNTIL_QUESTION[@]}" "$PXDICT" run 40 --dict01 "$UTF8_DICT" \
+      -- "$PXDICT" run 40 --dict01 "$UTF8_DICT" --output "$WORK/out40.xls" --yes; then
     echo "  load alone of the UTF-8 dictionary: ${LOAD_UTF8}s"
-    if best_of T40 "$PXDICT" run 40 --dict01 "$UTF8_DICT" --output "$WORK/out40.xls" --yes; then
-      echo "  function 40: ${T40}s (wrote $(stat -c %s "$WORK/out40.xls") bytes)"
-      bench_row "function 40 / load alone (UTF-8)" "$T40" "$LOAD_UTF8" 4
-      rss_row "peak RSS 40 / file size" "$BEST_RSS" "$(stat -c %s "$UTF8_DICT")" 3
-    fi
+    echo "  function 40: ${T40}s (wrote $(stat -c %s "$WORK/out40.xls") bytes)"
+    bench_row "function 40 / load alone (UTF-8)" "$T40" "$LOAD_UTF8" 4
+    rss_row "peak RSS 40 / file size" "$BEST_RSS" "$(stat -c %s "$UTF8_DICT")" 3
   fi
   rm -f "$WORK/out40.xls"
 fi

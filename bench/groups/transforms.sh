@@ -8,11 +8,13 @@ for spec in "05 7C" "07 -" "10 -" "12 ,.!?" "15 |"; do
   read -r number param <<<"$spec"
   [[ $param == - ]] && param=''
   rm -f "$TRANSFORM_OUT"
-  if best_of transform_best "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" \
-      --output "$TRANSFORM_OUT" --yes; then
-    echo "  function $number: ${transform_best}s, wrote $(stat -c %s "$TRANSFORM_OUT") bytes" \
-         "${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
-    bench_row "function $number / load alone" "$transform_best" "$LOAD_ALONE" 2
+  # Round by round with the same run stopped at its question (see best_of_pair).
+  if best_of_pair transform_load transform_best \
+      "${UNTIL_QUESTION[@]}" "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" \
+      -- "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" --output "$TRANSFORM_OUT" --yes; then
+    echo "  function $number: ${transform_best}s, load alone ${transform_load}s," \
+         "wrote $(stat -c %s "$TRANSFORM_OUT") bytes ${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
+    bench_row "function $number / load alone" "$transform_best" "$transform_load" 2
     [[ -n $BEST_RSS ]] && transform_rss=$(max_of "$transform_rss" "$BEST_RSS")
   else
     bench_ratio "function $number / load alone" n/a 2
