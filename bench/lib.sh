@@ -31,6 +31,17 @@ run_measured() {
   return "$status"
 }
 
+# measured_or_failed COMMAND...: run_measured, and where the command fails,
+# its log on stderr, FAILED set and status 1.
+measured_or_failed() {
+  if ! run_measured "$@"; then
+    echo "failed: $*" >&2
+    tail -n 20 "$WORK/last.log" >&2
+    FAILED=1
+    return 1
+  fi
+}
+
 # best_of VAR COMMAND...: runs COMMAND $RUNS times and stores the best wall
 # time in VAR and the highest peak RSS (KB) in BEST_RSS. A command that fails
 # prints its log and returns 1. Outputs a command writes must be removed by
@@ -40,12 +51,7 @@ best_of() {
   shift
   BEST_RSS=''
   for ((round = 1; round <= RUNS; ++round)); do
-    if ! run_measured "$@"; then
-      echo "failed: $*" >&2
-      tail -n 20 "$WORK/last.log" >&2
-      FAILED=1
-      return 1
-    fi
+    measured_or_failed "$@" || return 1
     best=$(min_of "$best" "$RUN_WALL")
     [[ -n $RUN_RSS ]] && BEST_RSS=$(max_of "$BEST_RSS" "$RUN_RSS")
   done
@@ -70,19 +76,9 @@ best_of_pair() {
   local _pair_run=("${@:_pair_i+1}")
   BEST_RSS=''
   for ((_pair_round = 1; _pair_round <= RUNS; ++_pair_round)); do
-    if ! run_measured "${_pair_base[@]}"; then
-      echo "failed: ${_pair_base[*]}" >&2
-      tail -n 20 "$WORK/last.log" >&2
-      FAILED=1
-      return 1
-    fi
+    measured_or_failed "${_pair_base[@]}" || return 1
     _pair_best_base=$(min_of "$_pair_best_base" "$RUN_WALL")
-    if ! run_measured "${_pair_run[@]}"; then
-      echo "failed: ${_pair_run[*]}" >&2
-      tail -n 20 "$WORK/last.log" >&2
-      FAILED=1
-      return 1
-    fi
+    measured_or_failed "${_pair_run[@]}" || return 1
     _pair_best_run=$(min_of "$_pair_best_run" "$RUN_WALL")
     [[ -n $RUN_RSS ]] && BEST_RSS=$(max_of "$BEST_RSS" "$RUN_RSS")
   done

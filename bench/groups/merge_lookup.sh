@@ -59,9 +59,9 @@ ml_case "14 / loads of both (50,000 keys)" 3 $((FILE_SIZE + ML_KEYWORD_SIZE)) "$
 ML_18='' ML_F00='' ML_18_RSS=''
 for ((round = 1; round <= RUNS; ++round)); do
   rm -f "$DICT.repeat.txt" "$DICT.sort.txt"
-  run_measured "$PXDICT" run 00 --dict01 "$DICT" --yes || { FAILED=1; break; }
+  measured_or_failed "$PXDICT" run 00 --dict01 "$DICT" --yes || break
   ML_F00=$(min_of "$ML_F00" "$RUN_WALL")
-  run_measured "$PXDICT" run 18 --dict01 "$DICT" --output "$ML_DIR/out.txt" --yes || { FAILED=1; break; }
+  measured_or_failed "$PXDICT" run 18 --dict01 "$DICT" --output "$ML_DIR/out.txt" --yes || break
   ML_18=$(min_of "$ML_18" "$RUN_WALL")
   [[ -n $RUN_RSS ]] && ML_18_RSS=$(max_of "$ML_18_RSS" "$RUN_RSS")
 done
