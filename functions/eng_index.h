@@ -47,46 +47,19 @@ class EngIndex {
   void AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each);
   template <typename TextOf, typename Each>
   void FindEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const;
+  // The same lookups by hash tag alone, answered to each(i, at, eng): the
+  // first entry added whose text has the tag of textOf(i), and its ENG, or
+  // kNone and null. No text is read, so a probe waits on one miss, not two:
+  // the caller compares the texts (fetching the ENG beside the entry, which
+  // it reads anyway) and asks Find where they differ, two texts having one
+  // tag. kNone is a sure miss.
+  template <typename TextOf, typename Each>
+  void FindTagEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const;
 
- private:
-  static constexpr uint32_t kAhead = 16;
-
-  // Hashes the texts of lookups [i, i + kAhead) ahead of their probes.
-  template <typename TextOf>
-  class Lookahead {
-   public:
-    Lookahead(const EngIndex& index, uint32_t begin, uint32_t end, TextOf textOf)
-        : index_(index), end_(end), textOf_(textOf) {
-      for (uint32_t j = begin; j < end && j - begin < kAhead; ++j) Hash(j);
-    }
-    // Lookup i's hash; fetches what lookups i + kAhead / 2 and i + kAhead
-    // will read.
-    uint64_t Next(uint32_t i) {
-      const uint64_t hash = hashes_[i % kAhead];
-      if (end_ - i > kAhead) Hash(i + kAhead);
-      if (end_ - i > kAhead / 2) {
-        const Slot& slot = index_.slots_[hashes_[(i + kAhead / 2) % kAhead] & index_.mask_];
-        if (slot.eng != nullptr) __builtin_prefetch(slot.eng);
-      }
-      return hash;
-    }
-
-   private:
-    void Hash(uint32_t j) {
-      const uint64_t hash = HashOf(textOf_(j));
-      hashes_[j % kAhead] = hash;
-      __builtin_prefetch(&index_.slots_[hash & index_.mask_]);
-    }
-
-    const EngIndex& index_;
-    uint32_t end_;
-    TextOf textOf_;
-    uint64_t hashes_[kAhead] = {};
-  };
-
-  // Sixteen bytes a round, each round one 64 x 64 -> 128-bit product folded
-  // to 64 bits, which spreads every input bit over the low bits (the slot)
-  // and the high ones (the tag). ENG texts are a few dozen bytes: this takes
+  // The hash of a text: its low bits choose the first slot it is probed at,
+  // its high 32 are the slot's tag. Sixteen bytes a round, each round one
+  // 64 x 64 -> 128-bit product folded to 64 bits, which spreads every input
+  // bit over the low bits and the high ones. ENG texts are a few dozen bytes: this takes
   // about half the time of std::hash, and every entry of both dictionaries
   // is hashed.
   static uint64_t HashOf(std::string_view text) {
@@ -109,6 +82,44 @@ class EngIndex {
     }
     return Fold(a ^ hash ^ kOdd1, b ^ kOdd2 ^ n);
   }
+
+ private:
+  static constexpr uint32_t kAhead = 16;
+
+  // Hashes the texts of lookups [i, i + kAhead) ahead of their probes, and
+  // with kFetchTexts, the text in each probe's first slot too.
+  template <typename TextOf, bool kFetchTexts = true>
+  class Lookahead {
+   public:
+    Lookahead(const EngIndex& index, uint32_t begin, uint32_t end, TextOf textOf)
+        : index_(index), end_(end), textOf_(textOf) {
+      for (uint32_t j = begin; j < end && j - begin < kAhead; ++j) Hash(j);
+    }
+    // Lookup i's hash; fetches what lookups i + kAhead / 2 and i + kAhead
+    // will read.
+    uint64_t Next(uint32_t i) {
+      const uint64_t hash = hashes_[i % kAhead];
+      if (end_ - i > kAhead) Hash(i + kAhead);
+      if (kFetchTexts && end_ - i > kAhead / 2) {
+        const Slot& slot = index_.slots_[hashes_[(i + kAhead / 2) % kAhead] & index_.mask_];
+        if (slot.eng != nullptr) __builtin_prefetch(slot.eng);
+      }
+      return hash;
+    }
+
+   private:
+    void Hash(uint32_t j) {
+      const uint64_t hash = HashOf(textOf_(j));
+      hashes_[j % kAhead] = hash;
+      __builtin_prefetch(&index_.slots_[hash & index_.mask_]);
+    }
+
+    const EngIndex& index_;
+    uint32_t end_;
+    TextOf textOf_;
+    uint64_t hashes_[kAhead] = {};
+  };
+
   static uint64_t Read(const char* p, size_t bytes) {
     uint64_t word = 0;
     std::memcpy(&word, p, bytes);
@@ -147,6 +158,18 @@ void EngIndex::AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each)
   for (uint32_t i = begin; i < end; ++i) {
     const uint64_t hash = ahead.Next(i);
     if (want(i)) each(i, AddOrFind(i, hash));
+  }
+}
+
+template <typename TextOf, typename Each>
+void EngIndex::FindTagEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const {
+  Lookahead<TextOf, false> ahead(*this, begin, end, textOf);
+  for (uint32_t i = begin; i < end; ++i) {
+    const uint64_t hash = ahead.Next(i);
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    uint64_t at = hash & mask_;
+    while (slots_[at].index != kNone && slots_[at].tag != tag) at = (at + 1) & mask_;
+    each(i, slots_[at].index, slots_[at].eng);
   }
 }
 

@@ -76,9 +76,33 @@ class Dict02Lookup {
   // found[i - begin].
   void FindEach(const PXCStringDict& dict, uint32_t begin, uint32_t end, const StringDictRes** found) const {
     if (index_) {
-      index_->FindEach(
-          begin, end, [&dict](uint32_t i) { return Key(dict[i]); },
-          [&](uint32_t i, uint32_t at) { found[i - begin] = at == EngIndex::kNone ? nullptr : &dict_[at]; });
+      // By tag first, then each candidate's text compared, its ENG fetched
+      // some lookups ahead beside its entry (whose CHI is taken next).
+      constexpr uint32_t kChunk = 1024;
+      constexpr uint32_t kAhead = 16;
+      const char* engs[kChunk];
+      for (uint32_t from = begin; from < end; from += kChunk) {
+        const uint32_t n = end - from < kChunk ? end - from : kChunk;
+        const StringDictRes** chunk = found + (from - begin);
+        index_->FindTagEach(
+            from, from + n, [&dict](uint32_t i) { return Key(dict[i]); },
+            [&](uint32_t i, uint32_t at, const char* eng) {
+              chunk[i - from] = at == EngIndex::kNone ? nullptr : &dict_[at];
+              engs[i - from] = eng;
+            });
+        for (uint32_t k = 0; k < n; ++k) {
+          if (n - k > kAhead && chunk[k + kAhead] != nullptr) {
+            __builtin_prefetch(chunk[k + kAhead]);
+            __builtin_prefetch(engs[k + kAhead]);
+          }
+          if (chunk[k] == nullptr) continue;
+          const std::string_view key = Key(dict[from + k]);
+          if (key != EngOf(*chunk[k])) {
+            const uint32_t at = index_->Find(key);
+            chunk[k] = at == EngIndex::kNone ? nullptr : &dict_[at];
+          }
+        }
+      }
       return;
     }
     for (uint32_t i = begin; i < end; ++i) found[i - begin] = Halve(Key(dict[i]));
@@ -204,19 +228,14 @@ uint32_t RunTranslateByDict02(JobContext* context) {
   progress.Finish();
 
   // The lookups run batch by batch on the threads that compose the output,
-  // beside its writing. The found entries lie all over dictionary 02: each
-  // is fetched some entries before its CHI is taken.
+  // beside its writing. A lookup has read the entry it found (its ENG is
+  // compared), so taking its CHI here waits on nothing.
   std::vector<const StringDictRes*> foundBy[2];  // one array per composing thread
   auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
     std::vector<const StringDictRes*>& found = foundBy[worker];
     found.resize(end - begin);
     lookup.FindEach(*dict01, begin, end, found.data());
-    constexpr uint32_t kEntriesAhead = 16;
-    for (uint32_t k = 0; k < end - begin; ++k) {
-      if (end - begin - k > kEntriesAhead && found[k + kEntriesAhead] != nullptr)
-        __builtin_prefetch(found[k + kEntriesAhead]);
-      entries[k] = WithChi((*dict01)[begin + k], found[k]);
-    }
+    for (uint32_t k = 0; k < end - begin; ++k) entries[k] = WithChi((*dict01)[begin + k], found[k]);
   };
   frame.LogAppend(text::kSavingLine);
   const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -283,6 +285,30 @@ TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKeyByHalving) {
     EXPECT_EQ(Chis(written), c.chis);
     for (const Entry& e : written) EXPECT_EQ(e.remark00, "rem");
   }
+}
+
+// Two texts whose hashes share the tag and the first slot of a small index
+// (one or two entries get sixteen slots): probed for one, the index offers
+// the other, and only their texts tell them apart.
+TEST_F(MergeLookupTest, TranslationTellsApartTextsWithOneHashTag) {
+  std::unordered_map<uint64_t, std::string> seen;
+  std::string a, b;
+  for (unsigned k = 0; b.empty(); ++k) {
+    std::string text = "key " + std::to_string(k);
+    const uint64_t hash = EngIndex::HashOf(text);
+    const auto [it, added] = seen.emplace((hash >> 32) << 4 | (hash & 15), text);
+    if (!added) {
+      a = std::min(it->second, text);
+      b = std::max(it->second, text);
+    }
+  }
+  ASSERT_NE(a, b);
+  const std::vector<Entry> lookedUp{{b, "", ""}, {a, "", ""}};
+  ASSERT_NO_FATAL_FAILURE(RunCase(RunTranslateByDict02, DictBytes(lookedUp), DictBytes({{a, "A", ""}})));
+  EXPECT_EQ(Chis(ReadEntries(output)), (std::vector<std::string>{"", "A"}));
+  ASSERT_NO_FATAL_FAILURE(
+      RunCase(RunTranslateByDict02, DictBytes(lookedUp), DictBytes({{a, "A", ""}, {b, "B", ""}})));
+  EXPECT_EQ(Chis(ReadEntries(output)), (std::vector<std::string>{"B", "A"}));
 }
 
 TEST_F(MergeLookupTest, TranslationOutputMayOutgrowBothInputs) {
