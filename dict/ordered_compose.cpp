@@ -151,18 +151,18 @@ class Pipeline {
         changed_.notify_all();
         continue;
       }
-      Slot& free = slots_[nextBatch_ % kSlots];
-      if (nextBatch_ < total_ && !free.busy && free.turn == nextBatch_) {
+      Slot& vacant = slots_[nextBatch_ % kSlots];
+      if (nextBatch_ < total_ && !vacant.busy && vacant.turn == nextBatch_) {
         const size_t batch = nextBatch_++;
-        free.busy = true;
-        free.turn += kSlots;
+        vacant.busy = true;
+        vacant.turn += kSlots;
         lock.unlock();
         // A failed batch stops the output where it is written, after the
         // batches before it, as the helper's would.
-        const bool ok = ComposeBatch(0, batch, free.buffer);
+        const bool ok = ComposeBatch(0, batch, vacant.buffer);
         lock.lock();
-        free.ok = ok;
-        free.batch = batch;
+        vacant.ok = ok;
+        vacant.batch = batch;
         continue;
       }
       changed_.wait(lock);
