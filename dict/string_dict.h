@@ -98,7 +98,9 @@ class PXCStringDict {
 };
 
 // Writes entries in the written form (header line, entries, tail) through
-// one buffered output file.
+// one buffered output file. These writers compose the entries in batches on
+// this thread and a helper (see ordered_compose.h); entryAt is called on
+// both.
 bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
                  std::chrono::system_clock::time_point now);
 // The same, for the entries that `order` names, in that order.
@@ -115,12 +117,11 @@ bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, st
 bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries);
 // The same for `count` entries that entryAt(i) gives one by one.
 bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt);
-// The same, composed in batches on two helper threads while this thread
-// writes: for entries that take work to gather (lookups, texts read all
-// over memory), which then runs beside the writing. fill(worker, begin,
-// end, entries) puts entries [begin, end) at entries[0 .. end - begin); it
-// runs on helper `worker` (0 or 1), two batches at once, and must not call
-// the port.
+// The same, for entries that take work to gather (lookups, texts read all
+// over memory), which then runs in the batches beside the writing.
+// fill(worker, begin, end, entries) puts entries [begin, end) at
+// entries[0 .. end - begin); it runs on this thread (`worker` 0) or the
+// helper (1), two batches at once, and must not call the port.
 using EntryBatchFill =
     std::function<void(unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries)>;
 bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill);
