@@ -41,7 +41,9 @@ void ComposeBuffer::Write(const void* data, size_t length) {
 namespace {
 
 // A batch's slot: the batches take turns, batch k in slot k % kSlots, so the
-// composing runs at most a slot's worth ahead of the writing.
+// composing runs at most a slot's worth ahead of the writing. Batches are
+// taken in order, so batch k may go into its slot once batch k - kSlots, the
+// slot's last, is written.
 constexpr size_t kSlots = 4;
 constexpr size_t kNoBatch = static_cast<size_t>(-1);
 
@@ -49,16 +51,12 @@ struct Slot {
   ComposeBuffer buffer;
   size_t batch = kNoBatch;  // the batch composed in it, until written
   bool ok = true;
-  bool busy = false;  // taken, until its batch is written
-  size_t turn = 0;    // the batch whose turn it is to take it next
 };
 
 class Pipeline {
  public:
   Pipeline(OutputFile& out, const ComposeBatches& batches)
-      : out_(out), batches_(batches), total_((batches.count + batches.perBatch - 1) / batches.perBatch) {
-    for (size_t s = 0; s < kSlots; ++s) slots_[s].turn = s;
-  }
+      : out_(out), batches_(batches), total_((batches.count + batches.perBatch - 1) / batches.perBatch) {}
 
   // A helper composes; this thread composes too, and writes each batch as
   // soon as the ones before it are written. (Writing takes a fraction of
@@ -103,24 +101,22 @@ class Pipeline {
     }
   }
 
-  // The helper takes the next batch not yet taken, in its slot's turn: the
-  // two threads compose at whatever pace each gets.
+  // Whether batch `batch`'s slot is free (under the lock).
+  bool SlotFree(size_t batch) const { return batch < written_ + kSlots; }
+
+  // The helper takes the next batch not yet taken: the two threads compose
+  // at whatever pace each gets.
   void Compose(unsigned worker) {
     for (;;) {
       size_t batch = 0;
-      Slot* taken = nullptr;
       {
         std::unique_lock lock(mutex_);
         if (stopped_ || nextBatch_ >= total_) return;
         batch = nextBatch_++;
-        taken = &slots_[batch % kSlots];
-        // In turn: the batch before it in this slot may not be taken yet.
-        changed_.wait(lock, [&] { return stopped_ || (!taken->busy && taken->turn == batch); });
+        changed_.wait(lock, [&] { return stopped_ || SlotFree(batch); });
         if (stopped_) return;
-        taken->busy = true;
-        taken->turn += kSlots;
       }
-      Slot& slot = *taken;
+      Slot& slot = slots_[batch % kSlots];
       // The slot is this helper's until it hands it over below.
       const bool ok = ComposeBatch(worker, batch, slot.buffer);
       {
@@ -138,24 +134,21 @@ class Pipeline {
   // slot is free (never waiting for a slot: only this thread frees them).
   bool ComposeAndWrite() {
     std::unique_lock lock(mutex_);
-    for (size_t toWrite = 0; toWrite < total_;) {
-      Slot& ready = slots_[toWrite % kSlots];
-      if (ready.batch == toWrite) {
+    while (written_ < total_) {
+      Slot& ready = slots_[written_ % kSlots];
+      if (ready.batch == written_) {
         lock.unlock();
         if (!ready.ok || !out_.Write(ready.buffer.Data(), ready.buffer.Size())) return false;
-        if (batches_.written) batches_.written(Begin(toWrite), End(toWrite));
+        if (batches_.written) batches_.written(Begin(written_), End(written_));
         lock.lock();
         ready.batch = kNoBatch;
-        ready.busy = false;
-        ++toWrite;
+        ++written_;
         changed_.notify_all();
         continue;
       }
-      Slot& vacant = slots_[nextBatch_ % kSlots];
-      if (nextBatch_ < total_ && !vacant.busy && vacant.turn == nextBatch_) {
+      if (nextBatch_ < total_ && SlotFree(nextBatch_)) {
         const size_t batch = nextBatch_++;
-        vacant.busy = true;
-        vacant.turn += kSlots;
+        Slot& vacant = slots_[batch % kSlots];
         lock.unlock();
         // A failed batch stops the output where it is written, after the
         // batches before it, as the helper's would.
@@ -183,6 +176,7 @@ class Pipeline {
   const size_t total_;
   std::array<Slot, kSlots> slots_;
   size_t nextBatch_ = 0;  // the first batch not yet taken
+  size_t written_ = 0;    // batches written (changed by this thread alone)
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopped_ = false;

@@ -38,18 +38,15 @@ class EngIndex {
   // one until both are done.
   void AddDistinct(uint32_t begin, uint32_t end);
 
-  // The same lookups for a run of entries or texts, in order, answered to
-  // each(i, answer). Each probe's slot, then the text it holds, is fetched
-  // some lookups ahead, so that their cache misses overlap instead of
-  // following one another. AddOrFindEach skips the entries that want(i)
-  // refuses.
+  // AddOrFind for a run of entries, in order, answered to each(i, answer),
+  // skipping the entries that want(i) refuses. Each probe's slot, then the
+  // text it holds, is fetched some lookups ahead, so that their cache misses
+  // overlap instead of following one another.
   template <typename Want, typename Each>
   void AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each);
-  template <typename TextOf, typename Each>
-  void FindEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const;
-  // The same lookups by hash tag alone, answered to each(i, at, eng): the
-  // first entry added whose text has the tag of textOf(i), and its ENG, or
-  // kNone and null. No text is read, so a probe waits on one miss, not two:
+  // Lookups of a run of texts by hash tag alone, in order, answered to
+  // each(i, at, eng): the first entry added whose text has the tag of
+  // textOf(i), and its ENG, or kNone and null. No text is read, so a probe waits on one miss, not two:
   // the caller compares the texts (fetching the ENG beside the entry, which
   // it reads anyway) and asks Find where they differ, two texts having one
   // tag. kNone is a sure miss.
@@ -59,9 +56,9 @@ class EngIndex {
   // The hash of a text: its low bits choose the first slot it is probed at,
   // its high 32 are the slot's tag. Sixteen bytes a round, each round one
   // 64 x 64 -> 128-bit product folded to 64 bits, which spreads every input
-  // bit over the low bits and the high ones. ENG texts are a few dozen bytes: this takes
-  // about half the time of std::hash, and every entry of both dictionaries
-  // is hashed.
+  // bit over the low bits and the high ones. ENG texts are a few dozen
+  // bytes: this takes about half the time of std::hash, and every entry of
+  // both dictionaries is hashed.
   static uint64_t HashOf(std::string_view text) {
     constexpr uint64_t kOdd1 = 0xa0761d6478bd642full, kOdd2 = 0xe7037ed1a0b428dbull;
     const char* p = text.data();
@@ -170,15 +167,6 @@ void EngIndex::FindTagEach(uint32_t begin, uint32_t end, TextOf textOf, Each eac
     uint64_t at = hash & mask_;
     while (slots_[at].index != kNone && slots_[at].tag != tag) at = (at + 1) & mask_;
     each(i, slots_[at].index, slots_[at].eng);
-  }
-}
-
-template <typename TextOf, typename Each>
-void EngIndex::FindEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const {
-  Lookahead<TextOf> ahead(*this, begin, end, textOf);
-  for (uint32_t i = begin; i < end; ++i) {
-    const uint64_t hash = ahead.Next(i);
-    each(i, Find(textOf(i), hash));
   }
 }
 
