@@ -1,20 +1,14 @@
 #include "app/file_filter.h"
 
-#include <QStringList>
 
 namespace px::ui {
 
-QString ToQtNameFilter(std::string_view barFilter) {
-  const QStringList parts =
-      QString::fromUtf8(barFilter.data(), static_cast<qsizetype>(barFilter.size())).split(QLatin1Char('|'));
-  QStringList filters;
-  // The list ends at the first empty label, which the trailing "||" supplies.
-  for (qsizetype i = 0; i + 1 < parts.size() && !parts[i].isEmpty(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.simplified());
-  }
-  return filters.join(QStringLiteral(";;"));
+QString ToQtNameFilter(const FileFilter& filter) {
+  QString patterns =
+      QString::fromUtf8(filter.patterns.data(), static_cast<qsizetype>(filter.patterns.size()));
+  patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+  const QString label = QString::fromUtf8(filter.label.data(), static_cast<qsizetype>(filter.label.size()));
+  return QStringLiteral("%1 (%2)").arg(label, patterns.simplified());
 }
 
 QString ToDefaultSuffix(std::string_view defaultExtension) {

@@ -19,8 +19,8 @@
 #include "app/file_filter.h"
 #include "app/ui_text.h"
 #include "px_version.h"
-#include "runner/catalogue.h"
-#include "runner/execute.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/execute.h"
 #include "runner/run_frame.h"
 
 namespace {
@@ -70,11 +70,11 @@ CPX_StringDict_ToolsDlg::~CPX_StringDict_ToolsDlg() {
 void CPX_StringDict_ToolsDlg::OnInitDialog() {
   setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
   setWindowTitle(QString::asprintf(kTitleFormat, kTitleVersion));
-  context_.dialog = &port_;
+  context_.port = &port_;
 
   QComboBox& combo = *controls_.functionCombo;
   for (const px::DictFunction& row : px::FunctionCatalogue())
-    combo.insertItem(row.index, px::ui::ToDisplayText(row.title));
+    combo.insertItem(px::IndexOf(row), px::ui::ToDisplayText(row.title));
   connect(&combo, &QComboBox::currentIndexChanged, this, &CPX_StringDict_ToolsDlg::OnSelectionChange);
   combo.setCurrentIndex(0);
   OnSelectionChange();
@@ -107,7 +107,7 @@ void CPX_StringDict_ToolsDlg::OnBrowseDict01() {
   const int index = controls_.functionCombo->currentIndex();
   const auto catalogue = px::FunctionCatalogue();
   if (index >= 0 && index < static_cast<int>(catalogue.size()) &&
-      !catalogue[static_cast<size_t>(index)].dict01Filter.empty()) {
+      !catalogue[static_cast<size_t>(index)].dict01Filter.label.empty()) {
     BrowseInto(dict01Text_, catalogue[static_cast<size_t>(index)].dict01Filter, {});
     return;
   }
@@ -118,7 +118,7 @@ void CPX_StringDict_ToolsDlg::OnBrowseDict02() {
   BrowseInto(dict02Text_, px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension);
 }
 
-void CPX_StringDict_ToolsDlg::BrowseInto(QString& field, std::string_view filter,
+void CPX_StringDict_ToolsDlg::BrowseInto(QString& field, const px::FileFilter& filter,
                                          std::string_view defaultExtension) {
   const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension)};
   const std::optional<QString> path = services_.ChooseOpenFile(this, spec);

@@ -57,7 +57,7 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   void OnExecute();
 
   // The Open dialog with a filter ("label|pattern||" and "*.ext").
-  void BrowseInto(QString& field, std::string_view filter, std::string_view defaultExtension);
+  void BrowseInto(QString& field, const px::FileFilter& filter, std::string_view defaultExtension);
   // The data exchange: all controls into the fields, or all fields into the controls.
   void ReadControls();
   void WriteControls();

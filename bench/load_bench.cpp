@@ -5,8 +5,8 @@
 //
 // Measured: PXCStringDict::LoadFromTXTFileA then ReleaseDict. Two baselines,
 // each one read() of the whole file (after open + fstat):
-//   fresh:   into a new mapping of the kind a load reads into (2 MB-aligned,
-//            huge pages asked), unmapped after each round, so it pays for
+//   fresh:   into fresh big memory of the kind a load reads into
+//            (os::AllocateBig), given back after each round, so it pays for
 //            faulting in fresh memory as the load does;
 //   touched: into one buffer written before the first round, so it is the
 //            cost of copying the bytes alone, the floor of any load.
@@ -27,8 +27,8 @@
 #include <memory>
 #include <string_view>
 
-#include "dict/huge_page_allocator.h"
 #include "dict/string_dict.h"
+#include "os/memory.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 // Reads the whole file with one read() call (looping only if the kernel
-// returns less) into `buffer`, or into a fresh mapping of the file's size
+// returns less) into `buffer`, or into fresh big memory of the file's size
 // when none is given; returns the bytes read, -1 on failure.
 int64_t ReadWholeFile(const char* path, char* buffer = nullptr) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -51,7 +51,7 @@ int64_t ReadWholeFile(const char* path, char* buffer = nullptr) {
   }
   const size_t size = static_cast<size_t>(st.st_size);
   const bool fresh = buffer == nullptr;
-  if (fresh) buffer = static_cast<char*>(px::MapHugePages(size == 0 ? 1 : size));
+  if (fresh) buffer = static_cast<char*>(px::os::AllocateBig(size));
   if (buffer == nullptr) {
     ::close(fd);
     return -1;
@@ -67,7 +67,7 @@ int64_t ReadWholeFile(const char* path, char* buffer = nullptr) {
   // Keeps the buffer from being optimised away together with the read.
   volatile char sink = size > 0 ? buffer[size / 2] : 0;
   (void)sink;
-  if (fresh) px::UnmapHugePages(buffer, size == 0 ? 1 : size);
+  if (fresh) px::os::FreeBig(buffer, size);
   return done == size ? static_cast<int64_t>(done) : -1;
 }
 

@@ -6,7 +6,7 @@ namespace px::cli {
 enum ExitStatus : int {
   kExitCompleted = 0,  // the function completed
   kExitFailed = 1,     // an error or refusal message was shown
-  kExitUsage = 2,      // usage error, or the function is not built yet
+  kExitUsage = 2,      // usage error: an unknown command, function or option
   kExitDeclined = 3,   // the user declined or gave no output
 };
 

@@ -1,7 +1,7 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/terminal_text.h"
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace px::cli {
 namespace {

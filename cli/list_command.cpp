@@ -1,6 +1,6 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace px::cli {
 namespace {

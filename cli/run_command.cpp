@@ -3,8 +3,8 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/terminal_port.h"
-#include "runner/catalogue.h"
-#include "runner/execute.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/execute.h"
 #include "runner/job_context.h"
 
 namespace px::cli {
@@ -58,8 +58,8 @@ class RunCommand : public Command {
     std::fflush(stdout);
     TerminalPort port(std::move(options), stdout, stderr, stdin);
     JobContext context;
-    context.dialog = &port;
-    if (!px::Execute(context, row->index)) {
+    context.port = &port;
+    if (!px::Execute(context, IndexOf(*row))) {
       std::fputs("[错误] 功能函数执行失败！\n", stderr);
       return kExitFailed;
     }

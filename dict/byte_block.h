@@ -1,7 +1,7 @@
 #pragma once
-// One large block of bytes for a loaded file. Large blocks are mapped
-// directly and asked for huge pages: faulting in a 200 MB file page by page
-// costs more than reading it.
+// One large block of bytes (a loaded file, a piece of a store's text pool),
+// from os::AllocateBig: faulting in a 200 MB file 4 KB page by page costs
+// more than reading it.
 
 #include <cstddef>
 
@@ -25,7 +25,6 @@ class ByteBlock {
  private:
   char* data_ = nullptr;
   size_t size_ = 0;
-  bool mapped_ = false;
 };
 
 }  // namespace px

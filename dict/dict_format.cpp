@@ -20,13 +20,6 @@ char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res) {
   });
 }
 
-void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res) {
-  size_t at = out.size();
-  out.resize(at + EntrySize(res, number));
-  char* end = ComposeEntry(out.data() + at, number, res);
-  out.resize(static_cast<size_t>(end - out.data()));
-}
-
 char* PutEntryNumber(char* out, uint32_t number) {
   if (number < 100'000'000) {
     // The usual eight digits, two at a time: a writer of a million entries

@@ -29,11 +29,10 @@ inline constexpr std::string_view kAfterRemark = "\r\nkqmrt_res_Remark00_End\r\n
 // Marker bytes that the written form adds around one entry's texts.
 inline constexpr size_t kEntryOverhead = 161;
 
-// Appends one entry in the written form that starts with a line break:
-// "\r\nkqmrt_res_No.%08d\r\n" ... "kqmrt_res_Remark00_End\r\n".
-void AppendEntry(std::string& out, uint32_t number, const StringDictRes& res);
-// The same bytes composed at `out`, which has room for EntrySize(res) bytes;
-// returns the end of what was written.
+// Composes one entry in the written form that starts with a line break,
+// "\r\nkqmrt_res_No.%08d\r\n" ... "kqmrt_res_Remark00_End\r\n", at `out`,
+// which has room for EntrySize(res) bytes; returns the end of what was
+// written.
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res);
 size_t EntrySize(const StringDictRes& res, uint32_t number);
 // An entry number as it is written, "%08u": at least eight digits, more

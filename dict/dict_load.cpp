@@ -140,6 +140,22 @@ bool ReadWhole(int fd, char* out, uint64_t size) {
   return lowerOk && upperOk;
 }
 
+// Reads the file whole into `bytes`, followed by the room that the parse
+// needs; empty, or the log line that says why not. The file is closed on
+// return, before the parse.
+std::string ReadDictFile(const std::string& path, ByteBlock& bytes, uint64_t& size) {
+  const os::File file = os::OpenForReading(path);
+  if (!file) return Format("无法打开文件：%s（%s）\r\n", path.c_str(), os::ErrorText(errno).c_str());
+  if (!os::RegularFileSize(file.Get(), &size)) return Format("不是普通文件：%s\r\n", path.c_str());
+  if (size == 0) return Format("文件为空：%s\r\n", path.c_str());
+  if (size > kMaxDictFileSize)
+    return Format("文件大于 200000000 字节（%llu 字节）：%s\r\n", static_cast<unsigned long long>(size),
+                  path.c_str());
+  if (!bytes.Allocate(size + 4 + kScanPadding)) return Format("内存不足，无法载入：%s\r\n", path.c_str());
+  if (!ReadWhole(file.Get(), bytes.Data(), size)) return Format("读取文件失败：%s\r\n", path.c_str());
+  return {};
+}
+
 }  // namespace
 
 uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
@@ -151,37 +167,11 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   }
   std::string resolved = ResolveDictPath(path);
 
-  int fd = os::OpenForReading(resolved);
-  if (fd < 0) {
-    loadError_ = Format("无法打开文件：%s（%s）\r\n", resolved.c_str(), os::ErrorText(errno).c_str());
-    return 0;
-  }
-  uint64_t size = 0;
-  if (!os::RegularFileSize(fd, &size)) {
-    os::CloseFile(fd);
-    loadError_ = Format("不是普通文件：%s\r\n", resolved.c_str());
-    return 0;
-  }
-  if (size == 0 || size > kMaxDictFileSize) {
-    os::CloseFile(fd);
-    loadError_ = size == 0 ? Format("文件为空：%s\r\n", resolved.c_str())
-                           : Format("文件大于 200000000 字节（%llu 字节）：%s\r\n",
-                                    static_cast<unsigned long long>(size), resolved.c_str());
-    return 0;
-  }
-
   ByteBlock bytes;
-  if (!bytes.Allocate(size + 4 + kScanPadding)) {
-    os::CloseFile(fd);
-    loadError_ = Format("内存不足，无法载入：%s\r\n", resolved.c_str());
-    return 0;
-  }
-  const bool complete = ReadWhole(fd, bytes.Data(), size);
-  os::CloseFile(fd);
-  if (!complete) {
-    loadError_ = Format("读取文件失败：%s\r\n", resolved.c_str());
-    return 0;
-  }
+  uint64_t size = 0;
+  loadError_ = ReadDictFile(resolved, bytes, size);
+  if (!loadError_.empty()) return 0;
+
   // CR LF lets a last marker without its line break still match; the zero
   // ends every search.
   char* data = bytes.Data();
@@ -192,7 +182,6 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   ReleaseDict();
   path_ = resolved;
   fileBytes_ = std::move(bytes);
-  textSize_ = static_cast<uint32_t>(size);
   if (!Parse(fileBytes_.Data(), size)) {
     std::string error = std::move(loadError_);
     ReleaseDict();

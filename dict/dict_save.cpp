@@ -4,7 +4,6 @@
 
 #include "dict/beijing_time.h"
 #include "dict/dict_format.h"
-#include "dict/file_io.h"
 #include "dict/format.h"
 #include "dict/ordered_compose.h"
 #include "dict/output_file.h"
@@ -131,29 +130,6 @@ bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::s
 
 bool PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {
   return SaveEntries(out, entries_, now);
-}
-
-int64_t PXCStringDict::SaveToTXTFileA(const char* path, std::chrono::system_clock::time_point now) const {
-  if (path == nullptr) return 0;
-  // Appends to whatever the file holds (normally the header just written).
-  std::string header = SaveHeaderLine(now);
-  std::string body;
-  uint32_t number = 0;
-  for (const StringDictRes& res : entries_) AppendEntry(body, number++, res);
-  int64_t total = 0;
-  for (std::string_view piece : {std::string_view(header), std::string_view(body), marker::kTail}) {
-    if (piece.empty()) continue;
-    FileWriteRequest request;
-    request.path = path;
-    request.data = piece.data();
-    request.length = static_cast<uint32_t>(piece.size());
-    request.offset = kEndOfFile;
-    request.creation = CreationMode::OpenAlways;
-    int64_t n = WriteFileData(request);
-    if (n < 0) return -1;
-    total += n;
-  }
-  return total;
 }
 
 }  // namespace px

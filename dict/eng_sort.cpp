@@ -99,6 +99,13 @@ void SortGroups(Key* begin, Key* end, uint32_t offset, bool dropRepeats) {
 
 }  // namespace
 
+int CompareResText(const char* a, const char* b) {
+  // strcmp compares as unsigned char, and a proper prefix's terminator is
+  // smaller than any byte.
+  int order = std::strcmp(a, b);
+  return order == 0 ? 1 : order < 0 ? 2 : 3;
+}
+
 void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices,
                       Repeats repeats) {
   std::vector<Key, HugePageAllocator<Key>> keys(indices.size());

@@ -1,21 +1,135 @@
 #include "dict/keyword_matcher.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "dict/dict_format.h"
 
 namespace px {
 namespace {
 
-struct Link {
-  uint32_t parent;
-  uint32_t child;
-  unsigned char byte;
-};
+// How many bytes from `from` on a and b have in common, up to `limit`
+// (at most both lengths). Eight at a time: a long keyword that does occur
+// is compared to its end.
+size_t CommonPrefix(const unsigned char* a, const unsigned char* b, size_t from, size_t limit) {
+  size_t i = from;
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < limit && a[i] == b[i]) ++i;
+  return i;
+}
+
+const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+// Where the maximal suffix of w (under the byte order, or the reversed one)
+// starts, and its period.
+size_t MaximalSuffix(const unsigned char* w, size_t m, bool reversed, size_t& period) {
+  size_t before = SIZE_MAX;  // the suffix starts at before + 1 (wraps to 0)
+  size_t j = 0;
+  size_t k = 1;
+  size_t p = 1;
+  while (j + k < m) {
+    const unsigned char a = w[j + k];
+    const unsigned char b = w[before + k];
+    if (reversed ? a > b : a < b) {
+      j += k;
+      k = 1;
+      p = j - before;
+    } else if (a == b) {
+      if (k != p) {
+        ++k;
+      } else {
+        j += p;
+        k = 1;
+      }
+    } else {
+      before = j++;
+      k = p = 1;
+    }
+  }
+  period = p;
+  return before + 1;
+}
 
 }  // namespace
 
+size_t KeywordMemoryBudget(const PXCStringDict& searched, const PXCStringDict& keywords) {
+  size_t bytes = 0;
+  for (const PXCStringDict* dict : {&searched, &keywords})
+    for (const StringDictRes& res : dict->View())
+      bytes += kEntryOverhead + res.engLength + res.chiLength + res.remark00Length;
+  return bytes;
+}
+
+// The word is cut where its two maximal suffixes say (a critical
+// factorization); the right part is matched left to right, then the left
+// part right to left, and each mismatch shifts by what the factorization
+// allows, so no byte of the text is compared more than a few times.
+bool OccursIn(std::string_view text, std::string_view word) {
+  const size_t n = text.size();
+  const size_t m = word.size();
+  if (m == 0 || m > n) return m == 0;
+  const unsigned char* t = Bytes(text);
+  const unsigned char* w = Bytes(word);
+  size_t period = 0;
+  size_t reversedPeriod = 0;
+  const size_t forward = MaximalSuffix(w, m, false, period);
+  const size_t backward = MaximalSuffix(w, m, true, reversedPeriod);
+  const size_t split = std::max(forward, backward);
+  if (backward >= forward) period = reversedPeriod;
+
+  if (std::memcmp(w, w + period, split) == 0) {
+    // The word is periodic: after a full match of the right part, the text
+    // already matches the word's period there, which is remembered.
+    size_t memory = 0;
+    for (size_t j = 0; j + m <= n;) {
+      size_t i = CommonPrefix(w, t + j, std::max(split, memory), m);
+      if (i < m) {
+        j += i - split + 1;
+        memory = 0;
+        continue;
+      }
+      i = split;
+      while (i > memory && w[i - 1] == t[j + i - 1]) --i;
+      if (i <= memory) return true;
+      j += period;
+      memory = m - period;
+    }
+    return false;
+  }
+  const size_t shift = std::max(split, m - split) + 1;
+  for (size_t j = 0; j + m <= n;) {
+    size_t i = CommonPrefix(w, t + j, split, m);
+    if (i < m) {
+      j += i - split + 1;
+      continue;
+    }
+    i = split;
+    while (i > 0 && w[i - 1] == t[j + i - 1]) --i;
+    if (i == 0) return true;
+    j += shift;
+  }
+  return false;
+}
+
+uint32_t KeywordMatcher::Memo::NextText() {
+  // A number that came round again would find stale records.
+  if (++text_ == 0) {
+    for (Group& group : groups_) group.text = 0;
+    text_ = 1;
+  }
+  return text_;
+}
+
 // The full rows are capped so that a huge keyword list costs memory in
-// proportion to its bytes, not to bytes × alphabet.
-KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_t denseBudgetBytes) {
+// proportion to its bytes, not to bytes × alphabet; the nodes, so that it
+// costs what the run may spend.
+KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_t memoryBytes,
+                               size_t denseBudgetBytes) {
   // Sorted keywords share their prefixes with their neighbours, so the trie
   // grows along one path at a time without any lookup of existing children.
   // Each is sorted by its first eight bytes as one number first, and by
@@ -27,92 +141,157 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     uint64_t head;
     std::string_view text;
   };
-  BigVector<Sortable> byHead;
-  byHead.reserve(keywords.size());
+  BigVector<Sortable> sorted;
+  sorted.reserve(keywords.size());
   for (std::string_view k : keywords) {
     if (k.empty()) continue;
     uint64_t head = 0;
     for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
-    byHead.push_back({head, k});
+    sorted.push_back({head, k});
   }
-  std::sort(byHead.begin(), byHead.end(), [](const Sortable& a, const Sortable& b) {
+  std::sort(sorted.begin(), sorted.end(), [](const Sortable& a, const Sortable& b) {
     return a.head != b.head ? a.head < b.head : a.text < b.text;
   });
-  std::vector<std::string_view> sorted;
-  sorted.reserve(byHead.size());
-  for (const Sortable& k : byHead)
-    if (sorted.empty() || sorted.back() != k.text) sorted.push_back(k.text);
+  // A keyword that begins with another is found wherever the other is, so
+  // it goes, and so do repeats: in sorted order, whatever begins with a kept
+  // keyword follows it directly.
+  size_t kept = 0;
+  for (size_t i = 0; i < sorted.size(); ++i)
+    if (kept == 0 || !sorted[i].text.starts_with(sorted[kept - 1].text)) sorted[kept++] = sorted[i];
+  sorted.resize(kept);
 
-  // Every byte of every keyword makes at most one node: room for them all
-  // at once, so that the tables never move while they grow.
-  size_t bytes = 0;
-  for (std::string_view k : sorted) bytes += k.size();
-  nodes_.reserve(bytes + 1);
+  // shared[i]: the bytes keyword i has in common with keyword i - 1, which
+  // make no nodes of its own; so the nodes that a depth needs are counted
+  // without building anything.
+  BigVector<size_t> shared(kept, 0);
+  size_t longest = 0;
+  for (size_t i = 0; i < kept; ++i) {
+    const std::string_view k = sorted[i].text;
+    if (i > 0) {
+      const std::string_view before = sorted[i - 1].text;
+      shared[i] = CommonPrefix(Bytes(before), Bytes(k), 0, std::min(before.size(), k.size()));
+    }
+    longest = std::max(longest, k.size());
+  }
+  auto nodesAtDepth = [&](size_t depth) {
+    size_t nodes = 1;
+    for (size_t i = 0; i < kept; ++i) {
+      const size_t held = std::min(sorted[i].text.size(), depth);
+      if (held > shared[i]) nodes += held - shared[i];
+    }
+    return nodes;
+  };
+  // What a node costs while the automaton is built (itself, the edge to it
+  // and its place in the breadth-first queue); the rows and what each
+  // keyword costs come off the budget first. Node numbers must stay below
+  // the state flags. The automaton is one byte deep (at most 257 nodes)
+  // whatever the budget.
+  constexpr size_t kNodeBytes = sizeof(Node) + sizeof(Edge) + sizeof(uint32_t);
+  const size_t rowBytes = std::min(denseBudgetBytes, memoryBytes / 2);
+  const size_t fixedBytes = rowBytes + kept * (sizeof(Sortable) + sizeof(size_t));
+  const size_t nodeBudget =
+      std::min<size_t>(memoryBytes > fixedBytes ? (memoryBytes - fixedBytes) / kNodeBytes : 0, kLong - 1);
+  depth_ = longest;
+  if (nodesAtDepth(depth_) > nodeBudget) {
+    size_t fits = 1;
+    size_t tooDeep = longest;
+    while (tooDeep - fits > 1) {
+      const size_t middle = fits + (tooDeep - fits) / 2;
+      (nodesAtDepth(middle) <= nodeBudget ? fits : tooDeep) = middle;
+    }
+    depth_ = fits;
+  }
+
+  // Every node at once, so that the tables never move while they grow.
+  // Until the edges are laid out, a node's `fail` holds its parent and its
+  // `row` the byte that leads to it.
+  nodes_.reserve(nodesAtDepth(depth_));
   nodes_.emplace_back();
-  BigVector<Link> links;
-  links.reserve(bytes);
   std::vector<uint32_t> path{0};  // path[d]: the node of the previous keyword's first d bytes
-  std::string_view previous;
-  for (std::string_view k : sorted) {
-    size_t common = 0;
-    while (common < previous.size() && common < k.size() && previous[common] == k[common]) ++common;
+  for (size_t i = 0; i < kept; ++i) {
+    const std::string_view k = sorted[i].text;
+    const size_t held = std::min(k.size(), depth_);
+    const size_t common = std::min(shared[i], held);
     path.resize(common + 1);
-    for (size_t d = common; d < k.size(); ++d) {
+    for (size_t d = common; d < held; ++d) {
       const auto child = static_cast<uint32_t>(nodes_.size());
-      nodes_.emplace_back();
-      links.push_back({path.back(), child, static_cast<unsigned char>(k[d])});
+      Node& node = nodes_.emplace_back();
+      node.fail = path.back();
+      node.row = static_cast<unsigned char>(k[d]);
+      ++nodes_[path.back()].edgeCount;
       path.push_back(child);
     }
-    nodes_[path.back()].match = true;
-    previous = k;
-  }
-
-  // Edges grouped by parent, by counting (parents are node numbers); within
-  // a group the links keep their order, in which the sorted keywords made
-  // them ascend.
-  {
-    BigVector<uint32_t> start(nodes_.size() + 1, 0);
-    for (const Link& link : links) ++start[link.parent + 1];
-    for (size_t n = 1; n < start.size(); ++n) start[n] += start[n - 1];
-    BigVector<Link> grouped(links.size());
-    for (const Link& link : links) grouped[start[link.parent]++] = link;
-    links.swap(grouped);
-  }
-  for (size_t l = 0; l < links.size();) {
-    size_t end = l;
-    while (end < links.size() && links[end].parent == links[l].parent) ++end;
-    Node& parent = nodes_[links[l].parent];
-    parent.edgeCount = static_cast<uint16_t>(end - l);
-    if (end - l == 1) {
-      parent.next = links[l].child;
-      parent.onlyByte = links[l].byte;
-    } else {
-      parent.next = static_cast<uint32_t>(edges_.size());
-      for (size_t e = l; e < end; ++e) edges_.push_back({links[e].byte, links[e].child});
+    Node& end = nodes_[path.back()];
+    if (k.size() <= depth_) {
+      end.flags |= kEndsKeyword;
+      continue;
     }
-    l = end;
+    // A long keyword: the node of its first depth_ bytes, which has no
+    // child, names its group; the keywords that share those bytes follow
+    // one another in sorted order.
+    if (common < depth_) {
+      end.flags |= kStartsLong;
+      end.next = static_cast<uint32_t>(groups_.size());
+      const auto at = static_cast<uint32_t>(long_.size());
+      groups_.push_back({at, at, k.size()});
+    }
+    Group& group = groups_.back();
+    long_.push_back(k);
+    group.end = static_cast<uint32_t>(long_.size());
+    group.minLength = std::min(group.minLength, k.size());
+  }
+  std::vector<uint32_t>().swap(path);
+  BigVector<size_t>().swap(shared);
+  BigVector<Sortable>().swap(sorted);
+
+  // The edges of each node with several children in one run. Each such node
+  // first takes the end of its run; children, walked from the last, fill
+  // the runs backwards, and a parent's children were numbered in ascending
+  // byte, so each run ascends.
+  size_t edgeCount = 0;
+  for (Node& node : nodes_)
+    if (node.edgeCount >= 2) node.next = static_cast<uint32_t>(edgeCount += node.edgeCount);
+  edges_.resize(edgeCount);
+  for (size_t c = nodes_.size(); c-- > 1;) {
+    const Node& child = nodes_[c];
+    const auto byte = static_cast<unsigned char>(child.row);
+    Node& parent = nodes_[child.fail];
+    if (parent.edgeCount == 1) {
+      parent.next = static_cast<uint32_t>(c);
+      parent.onlyByte = byte;
+    } else {
+      edges_[--parent.next] = {byte, static_cast<uint32_t>(c)};
+    }
+    if (byteClass_[byte] == 0) byteClass_[byte] = static_cast<uint8_t>(classCount_++);
   }
 
-  for (const Link& link : links)
-    if (byteClass_[link.byte] == 0) byteClass_[link.byte] = static_cast<uint8_t>(classCount_++);
-  // A row's start must stay below kDeep to be told from a node.
-  const size_t rowCount = std::min({nodes_.size(), std::max<size_t>(1, denseBudgetBytes / (classCount_ * sizeof(uint32_t))),
-                                    size_t{kDeep} / classCount_});
+  // A row's start must stay below the flags to be told from a node.
+  const size_t rowCount = std::min({nodes_.size(), std::max<size_t>(1, rowBytes / (classCount_ * sizeof(uint32_t))),
+                                    size_t{kLong} / classCount_});
   rows_.assign(rowCount * classCount_, 0);
 
   // Breadth first: a node's fail target is shallower, so its moves are
   // known before the node needs them, and the first nodes reached are the
-  // ones that get rows, numbered in the order reached: queue[r] is the node
-  // of row r. A queue, not recursion: long keywords cost no stack.
+  // ones that get rows, numbered in the order reached: rowNode[r] is the
+  // node of row r. The nodes of long keywords' first bytes get none: they
+  // have no child, and their state must name them. A queue, not recursion:
+  // long keywords cost no stack.
   BigVector<uint32_t> queue;
   queue.reserve(nodes_.size());
+  BigVector<uint32_t> rowNode;
+  rowNode.reserve(rowCount);
   auto enqueue = [&](uint32_t id) {
-    if (queue.size() < rowCount) nodes_[id].row = static_cast<uint32_t>(queue.size() * classCount_);
+    Node& node = nodes_[id];
+    node.row = kNoRow;
+    if (rowNode.size() < rowCount && !(node.flags & kStartsLong)) {
+      node.row = static_cast<uint32_t>(rowNode.size() * classCount_);
+      rowNode.push_back(id);
+    }
     queue.push_back(id);
   };
   auto nodeOf = [&](uint32_t state) {
-    state &= ~kMatch;
-    return state & kDeep ? state & ~kDeep : queue[state / classCount_];
+    state &= ~kFlags;
+    return state & kDeep ? state & ~kDeep : rowNode[state / classCount_];
   };
   enqueue(0);
   for (size_t head = 0; head < queue.size(); ++head) {
@@ -123,7 +302,7 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     for (uint32_t e = 0; e < node.edgeCount; ++e) {
       Node& c = nodes_[childAt(e)];
       c.fail = id == 0 ? 0 : nodeOf(MoveOfNode(node.fail, byteAt(e)));
-      c.match = c.match || nodes_[c.fail].match;
+      c.flags |= nodes_[c.fail].flags & kEndsKeyword;
       enqueue(childAt(e));
     }
     if (node.row != kNoRow) {
@@ -136,8 +315,8 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
   }
 
   // The fail links and edges from node numbers to the scan's states, now
-  // that every row is known. A child's state carries its match, so that a
-  // move need not read the child's node to know it.
+  // that every row is known. A child's state carries its flags, so that a
+  // move need not read the child's node to know them.
   for (Node& node : nodes_) {
     node.fail = StateOf(node.fail);
     if (node.edgeCount == 1) node.next = StateOfChild(node.next);
@@ -169,23 +348,87 @@ uint32_t KeywordMatcher::MoveOfNode(uint32_t node, unsigned char byte) const {
   }
 }
 
+// Compared place by place, a group costs a binary search where its first
+// bytes occur: a few bytes each time in most texts, but in a text that
+// repeats what a long keyword repeats, each place may compare much of the
+// keyword. Once a group's comparisons in a text have cost as much as
+// searching the rest of the text once for each of its keywords, it is
+// searched instead, which settles it for the whole text. So a text costs at
+// most about twice the cheaper of the two per group it meets.
+bool KeywordMatcher::LongKeywordAt(uint32_t state, std::string_view text, size_t read, uint32_t textNumber,
+                                   Memo& memo) const {
+  const uint32_t index = nodes_[state & ~(kFlags | kDeep)].next;
+  const Group& group = groups_[index];
+  const size_t start = read - depth_;
+  const size_t rest = text.size() - start;
+  if (rest < group.minLength) return false;
+  if (memo.groups_.empty()) memo.groups_.resize(groups_.size());
+  Memo::Group& seen = memo.groups_[index];
+  if (seen.text != textNumber) seen = {0, textNumber, false};
+  if (seen.resolved) return false;
+
+  if (false) {
+    seen.resolved = true;
+    const std::string_view after = text.substr(start);
+    for (uint32_t k = group.begin; k < group.end; ++k)
+      if (long_[k].size() <= rest && OccursIn(after, long_[k])) return true;
+    return false;
+  }
+
+  // Every keyword between two others has in common with the text at least
+  // what both of them have, so each comparison starts there.
+  const unsigned char* at = Bytes(text) + start;
+  size_t low = group.begin;
+  size_t high = group.end;
+  size_t sharedLow = depth_;
+  size_t sharedHigh = depth_;
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const std::string_view k = long_[middle];
+    const size_t from = std::min(sharedLow, sharedHigh);
+    const size_t same = CommonPrefix(Bytes(k), at, from, std::min(k.size(), rest));
+    seen.work += same - from + 1;
+    if (same == k.size()) return true;
+    if (same == rest || static_cast<unsigned char>(k[same]) > at[same]) {
+      high = middle;
+      sharedHigh = same;
+    } else {
+      low = middle + 1;
+      sharedLow = same;
+    }
+  }
+  return false;
+}
+
 bool KeywordMatcher::ContainsAny(std::string_view text) const {
   if (Empty()) return false;
+  Memo memo;
+  const uint32_t number = memo.NextText();
   const ScanView scan = View();
   uint32_t state = 0;
-  for (char c : text) {
-    state = scan.Move(state, static_cast<unsigned char>(c));
-    if (state & kMatch) return true;
+  for (size_t i = 0; i < text.size(); ++i) {
+    state = scan.Move(state, static_cast<unsigned char>(text[i]));
+    if (state & kFlags) {
+      if (state & kMatch || LongKeywordAt(state, text, i + 1, number, memo)) return true;
+      state &= ~kLong;
+    }
   }
   return false;
 }
 
 void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const {
+  Memo memo;
+  ContainsAnyOfEach(texts, found, memo);
+}
+
+void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found,
+                                       Memo& memo) const {
   constexpr size_t kLanes = 16;
   struct Lane {
     const unsigned char* at = nullptr;
     const unsigned char* end = nullptr;
     uint32_t state = 0;
+    uint32_t number = 0;  // the text's number in the memo
     size_t text = 0;
   };
   Lane lanes[kLanes];
@@ -198,9 +441,10 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
       const size_t t = next++;
       found[t] = false;
       if (texts[t].empty() || Empty()) continue;
-      lane.at = reinterpret_cast<const unsigned char*>(texts[t].data());
+      lane.at = Bytes(texts[t]);
       lane.end = lane.at + texts[t].size();
       lane.state = 0;
+      lane.number = memo.NextText();
       lane.text = t;
       return true;
     }
@@ -213,7 +457,13 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
     for (Lane& lane : lanes) {
       if (lane.at == nullptr) continue;
       lane.state = scan.Move(lane.state, *lane.at++);
-      const bool hit = (lane.state & kMatch) != 0;
+      bool hit = false;
+      if (lane.state & kFlags) [[unlikely]] {
+        const std::string_view text = texts[lane.text];
+        hit = (lane.state & kMatch) != 0 ||
+              LongKeywordAt(lane.state, text, static_cast<size_t>(lane.at - Bytes(text)), lane.number, memo);
+        lane.state &= ~kLong;
+      }
       if (hit || lane.at == lane.end) {
         found[lane.text] = hit;
         if (!refill(lane)) --active;

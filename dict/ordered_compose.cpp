@@ -9,23 +9,21 @@
 #include <system_error>
 #include <thread>
 
-#include "dict/huge_page_allocator.h"
 #include "dict/output_file.h"
+#include "os/memory.h"
 
 namespace px {
 
-ComposeBuffer::~ComposeBuffer() {
-  if (data_ != nullptr) UnmapHugePages(data_, capacity_);
-}
+ComposeBuffer::~ComposeBuffer() { os::FreeBig(data_, capacity_); }
 
 char* ComposeBuffer::Room(size_t n) {
   if (size_ + n > capacity_) {
-    size_t capacity = capacity_ == 0 ? kHugePage : capacity_ * 2;
-    if (capacity < size_ + n) capacity = RoundToHugePages(size_ + n);
-    auto* grown = static_cast<char*>(MapHugePages(capacity));
+    size_t capacity = capacity_ == 0 ? os::kHugePage : capacity_ * 2;
+    if (capacity < size_ + n) capacity = os::RoundToHugePages(size_ + n);
+    auto* grown = static_cast<char*>(os::AllocateBig(capacity));
     if (grown == nullptr) throw std::bad_alloc();
     if (size_ != 0) std::memcpy(grown, data_, size_);
-    if (data_ != nullptr) UnmapHugePages(data_, capacity_);
+    os::FreeBig(data_, capacity_);
     data_ = grown;
     capacity_ = capacity;
   }

@@ -82,8 +82,8 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
   // place is a rename on one file system.
   folder_ = std::string(os::FolderOf(target_));
   if (UnnamedFilesUsable()) {
-    fd_ = os::CreateUnnamed(folder_);
-    if (fd_ >= 0) {
+    file_ = os::CreateUnnamed(folder_);
+    if (file_) {
       unnamed_ = true;
       return;
     }
@@ -93,8 +93,8 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = TempName(folder_);
     tempSlot_ = RememberTempName(temp_);
-    fd_ = os::CreateNew(temp_);
-    if (fd_ >= 0) break;
+    file_ = os::CreateNew(temp_);
+    if (file_) break;
     const int error = errno;
     ForgetName();
     if (error != EEXIST) {
@@ -102,11 +102,12 @@ OutputFile::OutputFile(std::string target, size_t bufferSize)
       return;
     }
   }
-  if (fd_ < 0) Fail(EEXIST);
+  if (!file_) Fail(EEXIST);
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) os::CloseFile(fd_);
+  // Closed first: Windows removes no file that is open.
+  file_.Close();
   if (!committed_ && !temp_.empty()) os::RemoveFile(temp_);
   ForgetName();
 }
@@ -123,7 +124,7 @@ void OutputFile::Fail(int error) {
 
 bool OutputFile::Flush() {
   if (used_ == 0 || !Ok()) return Ok();
-  if (!WriteAll(fd_, buffer_.data(), used_)) {
+  if (!WriteAll(file_.Get(), buffer_.data(), used_)) {
     Fail(errno);
     return false;
   }
@@ -139,7 +140,7 @@ bool OutputFile::Write(const void* data, size_t length) {
   // it into the buffer first would only add a copy.
   if (length >= capacity_ / 2 && length > 0) {
     if (!Flush()) return false;
-    if (!WriteAll(fd_, p, length)) {
+    if (!WriteAll(file_.Get(), p, length)) {
       Fail(errno);
       return false;
     }
@@ -171,7 +172,7 @@ bool OutputFile::Prepare() {
     for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
       temp_ = TempName(folder_);
       tempSlot_ = RememberTempName(temp_);
-      if (os::NameUnnamed(fd_, temp_)) break;
+      if (os::NameUnnamed(file_.Get(), temp_)) break;
       const int error = errno;
       ForgetName();
       if (error != EEXIST) {
@@ -184,9 +185,7 @@ bool OutputFile::Prepare() {
       return false;
     }
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (!os::CloseFile(fd)) {
+  if (!file_.Close()) {
     Fail(errno);
     return false;
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "dict/huge_page_allocator.h"
+#include "os/file.h"
 
 namespace px {
 
@@ -73,7 +74,7 @@ class OutputFile {
   std::string folder_;  // the target's folder, for the temporary names
   std::string temp_;    // the temporary name, while the file has one
   int tempSlot_ = -1;   // its place in the list removed on a signal
-  int fd_ = -1;
+  os::File file_;
   int error_ = 0;
   bool unnamed_ = false;
   bool committed_ = false;

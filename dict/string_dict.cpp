@@ -27,7 +27,6 @@ void PXCStringDict::ReleaseDict() {
   loadWarnings_.clear();
   pool_.clear();
   poolBlockUsed_ = 0;
-  textSize_ = 0;
   entries_.clear();
   entries_.shrink_to_fit();
 }
@@ -48,7 +47,6 @@ char* PXCStringDict::CopyToPool(const char* text, size_t length) {
   if (length > 0) std::memcpy(out, text, length);
   std::memset(out + length, 0, 4);
   poolBlockUsed_ += need;
-  textSize_ += static_cast<uint32_t>(need);
   return out;
 }
 

@@ -47,7 +47,6 @@ class PXCStringDict {
   const std::string& LoadWarnings() const { return loadWarnings_; }
 
   void ReleaseDict();
-  uint32_t GetTextSize() const { return textSize_; }
   const std::string& Path() const { return path_; }
 
   uint32_t Count() const { return static_cast<uint32_t>(entries_.size()); }
@@ -68,18 +67,9 @@ class PXCStringDict {
   // owner alive for as long as this store is used.
   void AppendResRef(const StringDictRes& res);
 
-  // Appends the entries to the file at path (header line, entries, tail).
-  // Returns the bytes written, -1 when a write failed.
-  int64_t SaveToTXTFileA(const char* path, std::chrono::system_clock::time_point now) const;
-  // Same bytes, through an output file.
+  // Writes the entries (header line, entries, tail) to an output file.
+  // False when a write failed.
   bool SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const;
-
-  // Ordered lookup over ENG.
-  StringDictRes* FindResByENG(const char* text);
-  StringDictRes* InsertResByENG(const char* eng, const char* chi, const char* remark00);
-  // Puts the entries in ascending ENG order in one sort; the ENG texts must
-  // hold no zero byte inside their lengths (true of loaded and copied texts).
-  void SortByENG();
 
  private:
   int SetResText(uint32_t index, const char* text, char* StringDictRes::*field,
@@ -93,7 +83,6 @@ class PXCStringDict {
   ByteBlock fileBytes_;                      // a loaded file, parsed in place
   std::vector<ByteBlock> pool_;              // copies made by the writers
   size_t poolBlockUsed_ = 0;
-  uint32_t textSize_ = 0;
   std::vector<StringDictRes, HugePageAllocator<StringDictRes>> entries_;
 };
 

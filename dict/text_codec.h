@@ -1,7 +1,7 @@
 #pragma once
-// Code-page conversion at the edges only: UI text (UTF-8) to GBK bytes, and
-// the UTF-8 decoding and GBK test that the spreadsheet export needs. Every
-// conversion between code pages goes through this module.
+// Every conversion between code pages goes through this module: UI text
+// (UTF-8) to GBK bytes, the whole-dictionary conversions between GBK and
+// UTF-8, and the UTF-8 decoding and GBK test of the spreadsheet export.
 
 #include <array>
 #include <cstddef>

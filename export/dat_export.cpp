@@ -5,8 +5,7 @@
 #include <string>
 
 #include "dict/format.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -60,31 +59,21 @@ bool WriteDat(OutputFile& out, const PXCStringDict& dict) {
   return out.Ok();
 }
 
+// Copying an entry is a step of no cost of its own: the writer lays out
+// the whole file in one pass.
+std::optional<Produce> DatExport(Job& job) {
+  job.ProgressOverAll();
+  const PXCStringDict& source = job.Dict01();
+  return Produce([&source](OutputFile& out) { return WriteDat(out, source); }, source.Count());
+}
+
 }  // namespace
 
-uint32_t RunDatExport(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  const std::optional<std::string> output = frame.ChooseOutput({"dat字典文件（*.dat）|*.dat||", "*.dat"});
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
-  // Copying an entry is a step of no cost of its own: the writer below
-  // lays out the whole file in one pass.
-  for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
-
-  if (!frame.WriteOutput(*output, [source](OutputFile& out) { return WriteDat(out, *source); }))
-    return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(count)));
-  return 1;
-}
+const FunctionJob kDatExport{
+    {.question = kQuestion,
+     .saveDialog = {{"dat字典文件（*.dat）", "*.dat"}, "*.dat"},
+     .startLine = kStartLine,
+     .done = kDoneText},
+    DatExport};
 
 }  // namespace px

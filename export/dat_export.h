@@ -7,7 +7,7 @@
 
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
 // The layout, all numbers unsigned 32-bit little-endian: format number,
 // entry count, one record per entry, then the text area, where every text
@@ -27,6 +27,6 @@ struct DatDictRecord {
   uint32_t remark00Length;
 };
 
-uint32_t RunDatExport(JobContext* context);
+extern const FunctionJob kDatExport;
 
 }  // namespace px

@@ -6,8 +6,7 @@
 
 #include "dict/format.h"
 #include "export/cell_text.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -188,42 +187,33 @@ class WorkbookWriter {
   uint32_t rowsInSheet_ = 0;
 };
 
-}  // namespace
-
-uint32_t RunExcelWorkbook(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  const std::optional<std::string> output = frame.ChooseOutput({"Excel文件（*.xls）|*.xls||", "*.xls"});
-  if (!output) return 1;
-
-  // The walk checks every line against the cell limit before anything is
-  // written, so a refused export leaves no file at all; the workbook itself
-  // is then composed straight into the output file.
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
-  for (uint32_t i = 0; i < count; ++i) {
-    const int section = TooLongSection((*source)[i]);
+// The walk checks every line against the cell limit before anything is
+// written, so a refused export leaves no file at all; the workbook itself
+// is then composed straight into the output file.
+std::optional<Produce> ExcelWorkbook(Job& job) {
+  const PXCStringDict& source = job.Dict01();
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    const int section = TooLongSection(source[i]);
     if (section >= 0) {
       const std::string message = Format(kTooLong[section], static_cast<int>(i));
-      frame.LogAppend(message);
-      frame.Fail(message, MessageIcon::Warning);
-      return 1;
+      job.Log(message);
+      job.Fail(message, MessageIcon::Warning);
+      return std::nullopt;
     }
-    progress.Step(i, NextWindow::FromCurrent);
+    job.Progress().Step(i, NextWindow::FromCurrent);
   }
-
-  frame.LogAppend(text::kSavingLine);
-  if (!frame.WriteOutput(*output, [source](OutputFile& out) { return WorkbookWriter(out).Write(*source); }))
-    return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(count)));
-  return 1;
+  return Produce([&source](OutputFile& out) { return WorkbookWriter(out).Write(source); }, source.Count());
 }
+
+}  // namespace
+
+const FunctionJob kExcelWorkbook{
+    {.loadFailed01 = text::kLoadFailed,
+     .question = kQuestion,
+     .saveDialog = {{"Excel文件（*.xls）", "*.xls"}, "*.xls"},
+     .startLine = kStartLine,
+     .savingLine = true,
+     .done = kDoneText},
+    ExcelWorkbook};
 
 }  // namespace px

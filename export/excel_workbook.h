@@ -7,11 +7,11 @@
 
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
 // Data rows per worksheet.
 inline constexpr uint32_t kWorkbookRowsPerSheet = 50000;
 
-uint32_t RunExcelWorkbook(JobContext* context);
+extern const FunctionJob kExcelWorkbook;
 
 }  // namespace px

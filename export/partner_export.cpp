@@ -5,9 +5,7 @@
 #include <string_view>
 
 #include "dict/format.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -90,42 +88,34 @@ bool WriteEntries(OutputFile& out, const PXCStringDict& dict) {
   return out.Ok();
 }
 
-}  // namespace
-
-uint32_t RunPartnerExport(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  const std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
+std::optional<Produce> PartnerExport(Job& job) {
+  const PXCStringDict& source = job.Dict01();
   // Entries without English are left out and do not move the bar.
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
   uint32_t exported = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if ((*source)[i].engLength == 0) continue;
-    progress.Step(i, NextWindow::AfterCurrent);
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    if (source[i].engLength == 0) continue;
+    job.Progress().Step(i, NextWindow::AfterCurrent);
     ++exported;
   }
-  progress.Finish();
-  frame.LogAppend(Format(kTallyLine, static_cast<int>(count)));
-
-  frame.LogAppend(text::kSavingLine);
-  const std::string header = RunHeader(kHeader, frame.Port().Now());
-  if (!frame.WriteOutput(*output, [&header, source](OutputFile& out) {
-        out.Write(header);
-        return WriteEntries(out, *source) && out.Write(kEndText);
-      }))
-    return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(exported)));
-  return 1;
+  job.Progress().Finish();
+  job.Log(Format(kTallyLine, static_cast<int>(source.Count())));
+  return Produce(
+      [&job, &source](OutputFile& out) {
+        out.Write(job.Header());
+        return WriteEntries(out, source) && out.Write(kEndText);
+      },
+      exported);
 }
+
+}  // namespace
+
+const FunctionJob kPartnerExport{
+    {.loadFailed01 = text::kLoadFailed,
+     .question = kQuestion,
+     .startLine = kStartLine,
+     .header = kHeader,
+     .savingLine = true,
+     .done = kDoneText},
+    PartnerExport};
 
 }  // namespace px

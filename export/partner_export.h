@@ -3,12 +3,10 @@
 // every text on one line, bytes outside printable ASCII and GBK pairs in
 // the "\x%02X" escape form.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunPartnerExport(JobContext* context);
+extern const FunctionJob kPartnerExport;
 
 }  // namespace px

@@ -7,9 +7,7 @@
 
 #include "dict/format.h"
 #include "export/cell_text.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -223,19 +221,6 @@ void WorkbookEntries::ExpectXmlBytes(uint64_t bytes) {
   }
 }
 
-void WorkbookEntries::Restart() {
-  store_.ReleaseDict();
-  sheetNames_.clear();
-  places_.clear();
-  state_ = SheetState::kHeader;
-  lastRow_ = 0;
-  inEntry_ = engEnded_ = false;
-  lastBreak_ = {};
-  for (std::string* s : {&eng_, &chi_, &remark_, &chiPending_, &remarkPending_, &faultSheet_, &faultReason_}) s->clear();
-  faultRow_ = 0;
-  longText_.reset();
-}
-
 void WorkbookEntries::CompleteEntry() {
   if (!inEntry_) return;
   // Each text is whole now: its escapes are undone here, while the rows
@@ -264,67 +249,75 @@ bool WorkbookEntries::Finish() {
   return true;
 }
 
-uint32_t RunWorkbookImport(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
+namespace {
 
-  // The workbook takes the place of dictionary 01: read whole before the
-  // count line, and nothing goes on when any row is out of place.
-  const std::string path = frame.Dict01Text();
-  PXCStringDict& store = frame.NewStore();
-  WorkbookEntries entries(store);
+struct LoadedWorkbook {
+  explicit LoadedWorkbook(PXCStringDict& store) : entries(store) {}
+  std::string path;
+  WorkbookEntries entries;
+};
+
+// The workbook takes the place of dictionary 01: read whole before the
+// count line, and nothing goes on when any row is out of place. Like a
+// dictionary it is a source, which no output may replace.
+bool LoadWorkbook(Job& job) {
+  PXCStringDict& store = job.NewStore();
+  LoadedWorkbook& book = job.KeepLoaded<LoadedWorkbook>(store);
+  book.path = job.Dict01Text();
+  job.UseAsDict01(store, book.path);
+  const char* path = book.path.c_str();
+  WorkbookEntries& entries = book.entries;
   std::string why;
-  const WorkbookRead read = ReadWorkbook(path, entries, &why);
+  const WorkbookRead read = ReadWorkbook(book.path, entries, &why);
   if (read == WorkbookRead::kUnreadable) {
-    frame.LogAppend(why + "\r\n");
-    frame.Fail(Format(text::kLoadFailed, path.c_str()));
-    return 1;
+    job.Log(why + "\r\n");
+    job.Fail(Format(text::kLoadFailed, path));
+    return false;
   }
   if (read == WorkbookRead::kStoppedBySink || !entries.Finish()) {
-    const std::string& sheet = entries.FaultSheet();
+    const char* sheet = entries.FaultSheet().c_str();
+    const char* reason = entries.FaultReason().c_str();
     if (entries.FaultRow() == 0) {
-      frame.LogAppend(entries.FaultReason() + "\r\n");
-      frame.Fail(Format(kWorkbookFaultBox, path.c_str(), entries.FaultReason().c_str()));
+      job.Log(entries.FaultReason() + "\r\n");
+      job.Fail(Format(kWorkbookFaultBox, path, reason));
     } else {
-      frame.LogAppend(Format(kFaultLine, sheet.c_str(), entries.FaultRow(), entries.FaultReason().c_str()));
-      frame.Fail(Format(kFaultBox, path.c_str(), sheet.c_str(), entries.FaultRow(), entries.FaultReason().c_str()));
+      job.Log(Format(kFaultLine, sheet, entries.FaultRow(), reason));
+      job.Fail(Format(kFaultBox, path, sheet, entries.FaultRow(), reason));
     }
-    return 1;
+    return false;
   }
-
-  const uint32_t count = store.Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  const std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
-  // The texts were checked as they were read; the progress runs up to the
-  // first one that function 40 could not export again, which is refused.
-  const std::optional<WorkbookEntries::LongText> longText = entries.FirstLongText();
-  const uint32_t checked = longText ? longText->entry + 1 : count;
-  for (uint32_t i = 0; i < checked; ++i) progress.Before(i);
-  if (longText) {
-    const WorkbookPlace& place = entries.Places()[longText->entry];
-    const std::string& sheet = entries.SheetNames()[place.sheet];
-    const std::string reason = Format(kTooLong[longText->text], static_cast<int>(longText->entry));
-    frame.LogAppend(Format(kFaultLine, sheet.c_str(), place.row, reason.c_str()));
-    frame.Fail(Format(kFaultBox, path.c_str(), sheet.c_str(), place.row, reason.c_str()));
-    return 1;
-  }
-
-  frame.LogAppend(text::kSavingLine);
-  const auto now = frame.Port().Now();
-  const std::string header = RunHeaderUtf8(kHeader, now);
-  if (!frame.WriteOutput(*output, [&](OutputFile& out) {
-        out.Write(header);
-        return SaveEntries(out, store.View(), now);
-      }))
-    return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(count)));
-  return 1;
+  return true;
 }
+
+// The texts were checked as they were read; the progress runs up to the
+// first one that function 40 could not export again, which is refused.
+std::optional<Produce> WorkbookImport(Job& job) {
+  const LoadedWorkbook& book = job.Loaded<LoadedWorkbook>();
+  const std::optional<WorkbookEntries::LongText>& longText = book.entries.FirstLongText();
+  const uint32_t count = job.Dict01().Count();
+  const uint32_t checked = longText ? longText->entry + 1 : count;
+  for (uint32_t i = 0; i < checked; ++i) job.Progress().Before(i);
+  if (longText) {
+    const WorkbookPlace& place = book.entries.Places()[longText->entry];
+    const char* sheet = book.entries.SheetNames()[place.sheet].c_str();
+    const std::string reason = Format(kTooLong[longText->text], static_cast<int>(longText->entry));
+    job.Log(Format(kFaultLine, sheet, place.row, reason.c_str()));
+    job.Fail(Format(kFaultBox, book.path.c_str(), sheet, place.row, reason.c_str()));
+    return std::nullopt;
+  }
+  return job.WriteAll(job.Dict01(), count);
+}
+
+}  // namespace
+
+const FunctionJob kWorkbookImport{
+    {.loadDict01 = LoadWorkbook,
+     .question = kQuestion,
+     .startLine = kStartLine,
+     .header = kHeader,
+     .headerUtf8 = true,
+     .savingLine = true,
+     .done = kDoneText},
+    WorkbookImport};
 
 }  // namespace px

@@ -13,9 +13,9 @@
 
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunWorkbookImport(JobContext* context);
+extern const FunctionJob kWorkbookImport;
 
 // Where an entry's first row is.
 struct WorkbookPlace {
@@ -33,7 +33,6 @@ class WorkbookEntries : public WorkbookRowSink {
   bool BeginSheet(std::string_view name) override;
   bool Row(const WorkbookRow& row) override;
   bool EndSheet() override;
-  void Restart() override;
   void ExpectXmlBytes(uint64_t bytes) override;
   // After the last sheet: completes the last entry. False when the workbook
   // has no sheet or no entry.

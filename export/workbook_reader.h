@@ -32,8 +32,6 @@ class WorkbookRowSink {
   virtual bool BeginSheet(std::string_view name) = 0;
   virtual bool Row(const WorkbookRow& row) = 0;
   virtual bool EndSheet() = 0;
-  // Forgets every row: the reading starts again from the top.
-  virtual void Restart() = 0;
   // Before the rows of an XML workbook: the bytes of its text, which bound
   // the number of its rows, for room to be set aside.
   virtual void ExpectXmlBytes(uint64_t /*bytes*/) {}
@@ -41,13 +39,8 @@ class WorkbookRowSink {
 
 enum class WorkbookRead { kDone, kStoppedBySink, kUnreadable };
 
-// Which readers of XML Spreadsheet 2003 may read it: the fast one, with
-// expat's as its fallback, or expat's alone (for tests).
-enum class XmlReaders { kFastThenExpat, kExpatOnly };
-
 // Reads the workbook at path into sink. kUnreadable sets *why (UTF-8, one
 // line): the file is missing, of another kind, or not well formed.
-WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why,
-                          XmlReaders readers = XmlReaders::kFastThenExpat);
+WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why);
 
 }  // namespace px

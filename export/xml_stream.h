@@ -35,40 +35,6 @@ class XmlHandler {
 
 enum class XmlResult { kDone, kStopped, kBad };
 
-// A parse fed piece by piece by its caller. The handler is attached to it
-// for as long as it lives.
-class XmlPushParser {
- public:
-  explicit XmlPushParser(XmlHandler& handler);
-  ~XmlPushParser();
-  XmlPushParser(const XmlPushParser&) = delete;
-  XmlPushParser& operator=(const XmlPushParser&) = delete;
-
-  // Parses the next bytes of the document; `last` with its end. kBad sets
-  // *why; kStopped when the handler stopped the parse.
-  XmlResult Feed(const char* data, size_t length, bool last, std::string* why);
-  // The same without a copy: the caller reads up to `capacity` bytes into
-  // Buffer's room (null when memory is short), then parses them with
-  // FeedBuffer.
-  char* Buffer(size_t capacity);
-  XmlResult FeedBuffer(size_t length, bool last, std::string* why);
-  // The document has a document type declaration (which may declare
-  // entities and default attributes).
-  bool SawDoctype() const { return sawDoctype_; }
-  // Its XML declaration names an encoding other than UTF-8.
-  bool SawOtherEncoding() const { return sawOtherEncoding_; }
-
- private:
-  // The outcome of one parse call, from the handler's state and whether
-  // expat took the bytes.
-  XmlResult Result(bool parsed, std::string* why);
-
-  XmlHandler& handler_;
-  void* parser_ = nullptr;
-  bool sawDoctype_ = false;
-  bool sawOtherEncoding_ = false;
-};
-
 // Reads bytes with read(buffer, capacity) (the count, 0 at the end, -1 on
 // failure) and parses them with handler. kBad sets *why.
 XmlResult ParseXml(XmlHandler& handler, const std::function<long(char*, size_t)>& read, std::string* why);

@@ -1,13 +1,11 @@
 #pragma once
 // Functions 07 and 08: the ASCII letters of ENG to lower or upper case.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunLowerCaseEng(JobContext* context);
-uint32_t RunUpperCaseEng(JobContext* context);
+extern const FunctionJob kLowerCaseEng;
+extern const FunctionJob kUpperCaseEng;
 
 }  // namespace px

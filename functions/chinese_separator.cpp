@@ -5,34 +5,23 @@
 #include "dict/byte_rules.h"
 #include "dict/text_routines.h"
 #include "functions/text_transform.h"
-#include "runner/run_frame.h"
 
 namespace px {
 namespace {
 
-constexpr const char* kBadCustomChar = "自定义字节编码非法！现阶段只能支持 0x20 - 0x7E 的半角字符编码。";
+// Edit 1003 holds the custom character's code in hexadecimal.
+uint32_t CustomChar(Job& job) { return HexToValue(job.ParamGbk().c_str()); }
 
-constexpr TransformTexts kAddTexts{
-    "需要开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 吗？",
-    "开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 ……\r\n",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符\r\n\r\n\r\n",
-    "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
-    true,
-};
-
-constexpr TransformTexts kRemoveTexts{
-    "需要开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 吗？",
-    "开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 ……\r\n",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。\r\n\r\n\r\n",
-    "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
-    false,
-};
+// Read before the dictionary, so that a bad code costs no load.
+std::optional<std::string> CheckCustomChar(Job& job) {
+  const uint32_t value = CustomChar(job);
+  if (value >= 0x20 && value <= 0x7E) return std::nullopt;
+  return "自定义字节编码非法！现阶段只能支持 0x20 - 0x7E 的半角字符编码。";
+}
 
 // Every double-byte character gets `custom` after it unless it is already
 // there; that byte is then copied as the single byte it is.
-StringDictRes AddCustomChar(const StringDictRes& res, unsigned char custom, TextScratch& scratch) {
+StringDictRes WithCustomChar(const StringDictRes& res, unsigned char custom, TextScratch& scratch) {
   const auto* chi = reinterpret_cast<const unsigned char*>(res.chi);
   const size_t n = res.chiLength;
   char* const begin = scratch.Room(n + n / 2 + 1);
@@ -54,9 +43,16 @@ StringDictRes AddCustomChar(const StringDictRes& res, unsigned char custom, Text
   return written;
 }
 
+std::optional<Produce> AddCustomChar(Job& job) {
+  const auto custom = static_cast<unsigned char>(CustomChar(job));
+  return RewriteEach(
+      job, [custom](StringDictRes& res, TextScratch& scratch) { return WithCustomChar(res, custom, scratch); },
+      SavingLine::AfterEntries);
+}
+
 // Only one space between two double-byte characters goes; the text only
 // shrinks, so it is rewritten in place.
-StringDictRes RemoveSpaceBetween(StringDictRes& res) {
+StringDictRes RemoveSpaceBetween(StringDictRes& res, TextScratch&) {
   auto* chi = reinterpret_cast<unsigned char*>(res.chi);
   const size_t n = res.chiLength;
   size_t p = 0, w = 0;
@@ -77,37 +73,24 @@ StringDictRes RemoveSpaceBetween(StringDictRes& res) {
 
 }  // namespace
 
-uint32_t RunAddCustomChar(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  // Edit 1003 stays enabled during the run and is enabled at its end.
-  RunFrame frame(*context, kAlwaysLocked, kAlwaysLocked | kDict02Edit);
+const FunctionJob kAddCustomChar{
+    // Edit 1003 stays enabled during the run and is enabled at its end.
+    {.unlocked = kAlwaysLocked | kDict02Edit,
+     .check = CheckCustomChar,
+     .checkAt = CheckAt::BeforeLoad,
+     .question = "需要开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 吗？",
+     .startLine = "开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符\r\n\r\n\r\n",
+     .done = "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    AddCustomChar};
 
-  const std::string param = frame.ParamGbk();
-  const uint32_t value = HexToValue(param.c_str());
-  if (value < 0x20 || value > 0x7E) {
-    frame.Fail(kBadCustomChar);
-    return 1;
-  }
-  const auto custom = static_cast<unsigned char>(value);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, kTransformLoadFailed);
-  if (source == nullptr) return 1;
-  frame.ShowCount(source->Count());
-  ConfirmAndRewrite(frame, *source, kAddTexts, [custom](StringDictRes& res, TextScratch& scratch) {
-    return AddCustomChar(res, custom, scratch);
-  });
-  return 1;
-}
-
-uint32_t RunRemoveSpaceBetween(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, kTransformLoadFailed);
-  if (source == nullptr) return 1;
-  frame.ShowCount(source->Count());
-  ConfirmAndRewrite(frame, *source, kRemoveTexts,
-                    [](StringDictRes& res, TextScratch&) { return RemoveSpaceBetween(res); });
-  return 1;
-}
+const FunctionJob kRemoveSpaceBetween{
+    {.question = "需要开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 吗？",
+     .startLine = "开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。\r\n\r\n\r\n",
+     .done = "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    RewriteWith<RemoveSpaceBetween>};
 
 }  // namespace px

@@ -2,13 +2,11 @@
 // Functions 05 and 06: a custom character after every GBK double-byte
 // character of CHI, and the single space between two of them removed.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunAddCustomChar(JobContext* context);
-uint32_t RunRemoveSpaceBetween(JobContext* context);
+extern const FunctionJob kAddCustomChar;
+extern const FunctionJob kRemoveSpaceBetween;
 
 }  // namespace px

@@ -3,14 +3,12 @@
 // groups (a prefix and four upper-case hexadecimal digits), for GBK and for
 // Big5, and the groups back to their bytes.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunGbkToCodeMode(JobContext* context);
-uint32_t RunCodeModeToChars(JobContext* context);
-uint32_t RunBig5ToCodeMode(JobContext* context);
+extern const FunctionJob kGbkToCodeMode;
+extern const FunctionJob kCodeModeToChars;
+extern const FunctionJob kBig5ToCodeMode;
 
 }  // namespace px

@@ -15,44 +15,28 @@
 #include "dict/output_file.h"
 #include "dict/text_codec.h"
 #include "dict/two_threads.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
 
-// What tells the two directions apart.
-struct ConversionTexts {
-  const char* question;
-  const char* header;  // RunHeader format
-  bool headerUtf8;     // the header is written in the target encoding
+// The failure texts of a direction: the entry's number, its section, the
+// bytes at fault and how many entries hold a fault.
+struct FaultTexts {
   const char* notSource;
   const char* notInTarget;
-  const char* done;
 };
 
-constexpr const char* kStartLine = "开始 转换资源编码 ……\r\n";
 constexpr const char* kSections[] = {"eng", "chi", "remark00"};
 
-constexpr ConversionTexts kToUtf8{
-    "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n\r\n\r\n",
-    true,
+constexpr FaultTexts kToUtf8Faults{
     "第%08d个资源的%s部分含有不是GBK编码的字节：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
     "",  // every GBK character has a UTF-8 form
-    "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
 };
 
-constexpr ConversionTexts kToGbk{
-    "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号42：转换资源编码，UTF-8字典转换为GBK字典。\r\n\r\n\r\n",
-    false,
+constexpr FaultTexts kToGbkFaults{
     "第%08d个资源的%s部分含有不是UTF-8编码的字节：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
     "第%08d个资源的%s部分含有GBK编码中没有的字符：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
-    "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
 };
 
 // Texts are converted a piece at a time, so a huge text needs no output
@@ -226,62 +210,66 @@ FaultTally FindAllFaults(CodecPair<Codec>& codecs, const PXCStringDict& dict) {
   return faults;
 }
 
+// What the writer and the fault report share; it outlives the body.
 template <typename Codec>
-uint32_t RunConversion(JobContext* context, const ConversionTexts& texts) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(texts.question)) return 1;
-  const std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  // The texts are converted as they are written. A text that does not
-  // convert whole stops the writing, and no output is put in place; then
-  // every text is checked, so that the message tells how much is at stake.
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
-  auto codecs = std::make_unique<CodecPair<Codec>>();
-  const auto now = frame.Port().Now();
-  const std::string header = texts.headerUtf8 ? RunHeaderUtf8(texts.header, now) : RunHeader(texts.header, now);
+struct Conversion {
+  CodecPair<Codec> codecs;
   std::atomic<bool> gaveUp = false;
-  uint32_t progressed = 0;
-  auto written = [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) progress.Before(static_cast<uint32_t>(i));
-    progressed = static_cast<uint32_t>(end);
-  };
-  const bool done = frame.WriteOutput(
-      *output,
-      [&](OutputFile& out) {
-        if (!WriteDict(out, *codecs, *source, header, now, gaveUp, written)) return false;
-        frame.LogAppend(text::kSavingLine);
+  uint32_t progressed = 0;  // entries the bar has passed
+};
+
+// The texts are converted as they are written. A text that does not convert
+// whole stops the writing, and no output is put in place; then every text is
+// checked, so that the message tells how much is at stake.
+template <typename Codec, const FaultTexts& kFaults>
+std::optional<Produce> Convert(Job& job) {
+  const PXCStringDict& source = job.Dict01();
+  auto run = std::make_shared<Conversion<Codec>>();
+  Produce produce(
+      [&job, &source, run](OutputFile& out) {
+        auto written = [&](size_t begin, size_t end) {
+          for (size_t i = begin; i < end; ++i) job.Progress().Before(static_cast<uint32_t>(i));
+          run->progressed = static_cast<uint32_t>(end);
+        };
+        if (!WriteDict(out, run->codecs, source, job.Header(), job.Now(), run->gaveUp, written)) return false;
+        job.Log(text::kSavingLine);
         return true;
       },
-      gaveUp);
-  if (gaveUp) {
-    const FaultTally faults = FindAllFaults(*codecs, *source);
-    for (uint32_t i = progressed; i < count; ++i) progress.Before(i);
+      source.Count());
+  produce.gaveUp = &run->gaveUp;
+  produce.whenGivenUp = [&job, &source, run] {
+    const FaultTally faults = FindAllFaults(run->codecs, source);
+    for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
     const std::string message =
-        Format(faults.first.kind == CodecFaultKind::kNotSource ? texts.notSource : texts.notInTarget,
+        Format(faults.first.kind == CodecFaultKind::kNotSource ? kFaults.notSource : kFaults.notInTarget,
                static_cast<int>(faults.firstIndex), kSections[faults.firstSection], faults.firstBytes.c_str(),
                static_cast<int>(faults.affected));
-    frame.LogAppend(message);
-    frame.Fail(message);
-    return 1;
-  }
-  if (!done) return 1;
-  progress.Finish();
-  frame.Report(Format(texts.done, output->c_str(), static_cast<int>(count)));
-  return 1;
+    job.Log(message);
+    job.Fail(message);
+  };
+  return produce;
 }
 
 }  // namespace
 
-uint32_t RunGbkToUtf8Dict(JobContext* context) { return RunConversion<GbkToUtf8>(context, kToUtf8); }
+const FunctionJob kGbkToUtf8Dict{
+    {.loadFailed01 = text::kLoadFailed,
+     .question = "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？",
+     .startLine = "开始 转换资源编码 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n\r\n\r\n",
+     // The header is written in the target encoding.
+     .headerUtf8 = true,
+     .done = "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    Convert<GbkToUtf8, kToUtf8Faults>};
 
-uint32_t RunUtf8ToGbkDict(JobContext* context) { return RunConversion<Utf8ToGbkStrict>(context, kToGbk); }
+const FunctionJob kUtf8ToGbkDict{
+    {.loadFailed01 = text::kLoadFailed,
+     .question = "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？",
+     .startLine = "开始 转换资源编码 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号42：转换资源编码，UTF-8字典转换为GBK字典。\r\n\r\n\r\n",
+     .done = "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    Convert<Utf8ToGbkStrict, kToGbkFaults>};
 
 }  // namespace px

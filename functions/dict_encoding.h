@@ -2,13 +2,11 @@
 // Functions 41 and 42: a whole dictionary from GBK to UTF-8 and back, so
 // that the spreadsheet export can read it and its translation can return.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunGbkToUtf8Dict(JobContext* context);
-uint32_t RunUtf8ToGbkDict(JobContext* context);
+extern const FunctionJob kGbkToUtf8Dict;
+extern const FunctionJob kUtf8ToGbkDict;
 
 }  // namespace px

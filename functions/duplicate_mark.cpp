@@ -1,18 +1,15 @@
 #include "functions/duplicate_mark.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
 #include "functions/eng_index.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -58,72 +55,68 @@ char* ComposeMarked(char* out, uint32_t number, const StringDictRes& res, bool m
   return Put(out, marker::kRemarkEnd);
 }
 
-}  // namespace
-
-uint32_t RunMarkDuplicates(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* dict = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (dict == nullptr) return 1;
-  const uint32_t count = dict->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
+std::optional<Produce> MarkDuplicates(Job& job) {
+  const PXCStringDict& dict = job.Dict01();
+  const uint32_t count = dict.Count();
   // First pass. Searching each text's later equals from its first holder
   // marks a group whole, the first included, and examines only the first
   // holder of each text: one lookup per entry finds both. Empty ENG texts
   // are neither examined nor ever equal to another.
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kFirstStartLine);
-  BigVector<char> marked(count, 0);
-  EngIndex firstHolders(dict->View(), count);
+  auto marked = std::make_shared<BigVector<char>>(count, 0);
+  EngIndex firstHolders(dict.View(), count);
   firstHolders.AddOrFindEach(
-      0, count, [&](uint32_t i) { return (*dict)[i].engLength != 0; },
+      0, count, [&](uint32_t i) { return dict[i].engLength != 0; },
       [&](uint32_t i, uint32_t first) {
         if (first == i) {
-          progress.Step(i, NextWindow::AfterCurrent);
+          job.Progress().Step(i, NextWindow::AfterCurrent);
         } else {
-          marked[first] = 1;
-          marked[i] = 1;
+          (*marked)[first] = 1;
+          (*marked)[i] = 1;
         }
       });
-  progress.Finish();
-  frame.LogAppend(Format(kFirstDoneLine, static_cast<int>(count)));
+  job.Progress().Finish();
+  job.Log(Format(kFirstDoneLine, static_cast<int>(count)));
 
-  // Second pass: the entries with an ENG, renumbered without gaps.
-  ProgressChunk writing(frame.Port(), count);
-  frame.LogAppend(Format(kSecondStartLine, output->c_str()));
-  BigVector<uint32_t> written;
-  written.reserve(count);
+  // Second pass, on a bar of its own: the entries with an ENG, renumbered
+  // without gaps. Its end is the run's, which moves the bar to the same
+  // place.
+  ProgressChunk writing(job.Frame().Port(), count);
+  job.Log(Format(kSecondStartLine, job.OutputPath().c_str()));
+  auto written = std::make_shared<BigVector<uint32_t>>();
+  written->reserve(count);
   for (uint32_t j = 0; j < count; ++j) {
-    if ((*dict)[j].engLength == 0) continue;
-    written.push_back(j);
+    if (dict[j].engLength == 0) continue;
+    written->push_back(j);
     writing.Step(j, NextWindow::AfterCurrent);
   }
 
-  frame.LogAppend(text::kSavingLine);
-  const std::string header = RunHeader(kHeader, frame.Port().Now());
-  auto produce = [&](OutputFile& out) {
-    out.Write(header);
-    for (uint32_t m = 0; m < written.size(); ++m) {
-      const StringDictRes& res = (*dict)[written[m]];
-      const bool isMarked = marked[written[m]] != 0;
-      StringDictRes withoutChi = res;
-      withoutChi.chiLength = 0;
-      const size_t size = EntrySize(withoutChi, m) + (isMarked ? kMark.size() + res.engLength : 0);
-      char* room = out.Room(size);
-      if (room == nullptr) return false;
-      out.Advance(static_cast<size_t>(ComposeMarked(room, m, res, isMarked) - room));
-    }
-    return out.Write(marker::kTail);
-  };
-  if (!frame.WriteOutput(*output, produce)) return 1;
-  writing.Finish();
-  frame.Report(Format(kDone, output->c_str(), static_cast<int>(count)));
-  return 1;
+  return Produce(
+      [&job, &dict, marked, written](OutputFile& out) {
+        out.Write(job.Header());
+        for (uint32_t m = 0; m < written->size(); ++m) {
+          const StringDictRes& res = dict[(*written)[m]];
+          const bool isMarked = (*marked)[(*written)[m]] != 0;
+          StringDictRes withoutChi = res;
+          withoutChi.chiLength = 0;
+          const size_t size = EntrySize(withoutChi, m) + (isMarked ? kMark.size() + res.engLength : 0);
+          char* room = out.Room(size);
+          if (room == nullptr) return false;
+          out.Advance(static_cast<size_t>(ComposeMarked(room, m, res, isMarked) - room));
+        }
+        return out.Write(marker::kTail);
+      },
+      count);
 }
+
+}  // namespace
+
+const FunctionJob kMarkDuplicates{
+    {.loadFailed01 = text::kLoadFailed,
+     .question = kQuestion,
+     .startLine = kFirstStartLine,
+     .header = kHeader,
+     .savingLine = true,
+     .done = kDone},
+    MarkDuplicates};
 
 }  // namespace px

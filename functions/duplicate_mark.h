@@ -2,12 +2,10 @@
 // Function 18: marks the entries whose ENG occurs more than once, writing
 // "Alike_" and the ENG as their CHI.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunMarkDuplicates(JobContext* context);
+extern const FunctionJob kMarkDuplicates;
 
 }  // namespace px

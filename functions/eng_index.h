@@ -4,10 +4,19 @@
 // text's hash, so that most probes compare no bytes, and the text itself,
 // so that a probe reads no entry. ENG texts hold no zero byte before their
 // terminator, which lets a probe compare them without their lengths.
+//
+// Dictionaries come from anywhere, so their texts may have been chosen to
+// collide. The hash is keyed with a seed drawn afresh for each index: no set
+// of texts collides on every run. And a probe visits at most kLongProbe
+// slots: a text that finds them all taken by others goes to a tree beside
+// the table, so that texts that collide all the same cost a tree lookup
+// each, not a walk past every one before them.
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,9 +29,19 @@ namespace px {
 class EngIndex {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
+  // The most slots one probe visits before it turns to the tree. In a
+  // table half full of well-spread hashes, not one probe in 100 million
+  // passes 64 taken slots (a simulation of linear probing), so the tree
+  // stays empty on any dictionary not built to collide, and bounds the cost
+  // when one is.
+  static constexpr uint32_t kLongProbe = 64;
 
-  // Room for `expected` distinct texts of `entries` without growing.
+  // Room for `expected` distinct texts of `entries` without growing, keyed
+  // with a seed drawn from the system's random source.
   EngIndex(std::span<const StringDictRes> entries, uint32_t expected);
+  // The same with a given seed. The answers never depend on the seed; only
+  // where the texts are placed does.
+  EngIndex(std::span<const StringDictRes> entries, uint32_t expected, uint64_t seed);
 
   // The first entry added whose ENG equals entry i's; adds i and returns it
   // when there is none.
@@ -34,8 +53,8 @@ class EngIndex {
   // first free slot of its probe (equal texts would each take one, and
   // lookups would then find either). Two threads may add disjoint runs at
   // once, and do nothing else with the index meanwhile: a slot is taken by
-  // an atomic exchange of its index, and its other fields are read by no
-  // one until both are done.
+  // an atomic exchange of its index, its other fields are read by no one
+  // until both are done, and the tree is locked.
   void AddDistinct(uint32_t begin, uint32_t end);
 
   // AddOrFind for a run of entries, in order, answered to each(i, answer),
@@ -49,22 +68,29 @@ class EngIndex {
   // textOf(i), and its ENG, or kNone and null. No text is read, so a probe waits on one miss, not two:
   // the caller compares the texts (fetching the ENG beside the entry, which
   // it reads anyway) and asks Find where they differ, two texts having one
-  // tag. kNone is a sure miss.
+  // tag. kNone is a sure miss. Lookups may run on several threads at once
+  // when nothing is being added.
   template <typename TextOf, typename Each>
   void FindTagEach(uint32_t begin, uint32_t end, TextOf textOf, Each each) const;
 
-  // The hash of a text: its low bits choose the first slot it is probed at,
-  // its high 32 are the slot's tag. Sixteen bytes a round, each round one
-  // 64 x 64 -> 128-bit product folded to 64 bits, which spreads every input
-  // bit over the low bits and the high ones. ENG texts are a few dozen
-  // bytes: this takes about half the time of std::hash, and every entry of
-  // both dictionaries is hashed.
-  static uint64_t HashOf(std::string_view text) {
-    constexpr uint64_t kOdd1 = 0xa0761d6478bd642full, kOdd2 = 0xe7037ed1a0b428dbull;
+  // The number of texts that found their probe's slots all taken and went
+  // to the tree.
+  size_t Overflowed() const { return tree_.size(); }
+
+  // The hash of a text under this index's key: its low bits choose the
+  // first slot it is probed at, its high 32 are the slot's tag. Sixteen
+  // bytes a round, each round one 64 x 64 -> 128-bit product folded to 64
+  // bits, which spreads every input bit over the low bits and the high
+  // ones. The key enters both factors of every product: without it a text
+  // could be written whose first eight bytes make a factor zero, and every
+  // text that shares them and its length, whatever its next eight, would
+  // hash alike. ENG texts are a few dozen bytes: this takes about half the
+  // time of std::hash, and every entry of both dictionaries is hashed.
+  uint64_t HashOf(std::string_view text) const {
     const char* p = text.data();
     size_t n = text.size();
-    uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
-    for (; n > 16; p += 16, n -= 16) hash = Fold(Read(p, 8) ^ hash ^ kOdd1, Read(p + 8, 8) ^ kOdd2);
+    uint64_t hash = key_.start ^ n;
+    for (; n > 16; p += 16, n -= 16) hash = Fold(Read(p, 8) ^ hash ^ key_.first, Read(p + 8, 8) ^ key_.second);
     // The last 1 to 16 bytes as two words, overlapping where they are fewer.
     uint64_t a = 0, b = 0;
     if (n >= 8) {
@@ -77,7 +103,7 @@ class EngIndex {
       a = uint64_t{static_cast<unsigned char>(p[0])} << 16 | uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
           static_cast<unsigned char>(p[n - 1]);
     }
-    return Fold(a ^ hash ^ kOdd1, b ^ kOdd2 ^ n);
+    return Fold(a ^ hash ^ key_.first, b ^ key_.second ^ n);
   }
 
  private:
@@ -106,7 +132,7 @@ class EngIndex {
 
    private:
     void Hash(uint32_t j) {
-      const uint64_t hash = HashOf(textOf_(j));
+      const uint64_t hash = index_.HashOf(textOf_(j));
       hashes_[j % kAhead] = hash;
       __builtin_prefetch(&index_.slots_[hash & index_.mask_]);
     }
@@ -116,6 +142,14 @@ class EngIndex {
     TextOf textOf_;
     uint64_t hashes_[kAhead] = {};
   };
+
+  // The hash's key: three words drawn from the seed.
+  struct Key {
+    uint64_t start;
+    uint64_t first;
+    uint64_t second;
+  };
+  static Key KeyOf(uint64_t seed);
 
   static uint64_t Read(const char* p, size_t bytes) {
     uint64_t word = 0;
@@ -130,6 +164,11 @@ class EngIndex {
   uint32_t AddOrFind(uint32_t i, uint64_t hash);
   void Claim(uint32_t i, uint64_t hash);
   uint32_t Find(std::string_view text, uint64_t hash) const;
+  // The tree's entry for `text`, or kNone. A text is in the tree exactly
+  // when the kLongProbe slots of its probe were all taken by other texts
+  // when it was added, and slots are never freed: so a probe that meets a
+  // free slot among them need not ask the tree.
+  uint32_t InTree(std::string_view text) const;
 
   struct Slot {
     uint32_t tag = 0;
@@ -144,8 +183,13 @@ class EngIndex {
   }
 
   std::span<const StringDictRes> entries_;
+  Key key_;
   std::vector<Slot, HugePageAllocator<Slot>> slots_;  // probed at random: huge pages spare TLB misses
   uint64_t mask_;
+  // The texts whose probes found no free slot, by text: string_view's order
+  // compares bytes as unsigned char.
+  std::map<std::string_view, uint32_t> tree_;
+  std::mutex treeLock_;  // for AddDistinct's two threads
 };
 
 template <typename Want, typename Each>
@@ -165,8 +209,19 @@ void EngIndex::FindTagEach(uint32_t begin, uint32_t end, TextOf textOf, Each eac
     const uint64_t hash = ahead.Next(i);
     const auto tag = static_cast<uint32_t>(hash >> 32);
     uint64_t at = hash & mask_;
-    while (slots_[at].index != kNone && slots_[at].tag != tag) at = (at + 1) & mask_;
-    each(i, slots_[at].index, slots_[at].eng);
+    uint32_t probed = 1;
+    while (slots_[at].index != kNone && slots_[at].tag != tag && probed < kLongProbe) {
+      at = (at + 1) & mask_;
+      ++probed;
+    }
+    if (slots_[at].index == kNone || slots_[at].tag == tag) {
+      each(i, slots_[at].index, slots_[at].eng);
+    } else {
+      // Every slot of the probe taken, none with the tag: only the tree may
+      // hold the text, and it answers exactly.
+      const uint32_t found = InTree(textOf(i));
+      each(i, found, found == kNone ? nullptr : entries_[found].eng);
+    }
   }
 }
 

@@ -7,9 +7,7 @@
 #include "dict/dict_format.h"
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -50,117 +48,82 @@ bool EngEqualsChi(const StringDictRes& res) {
          (res.engLength == 0 || std::memcmp(res.eng, res.chi, res.engLength) == 0);
 }
 
-uint32_t RunClearSameChi(JobContext* context) {
-  using namespace clear_same;
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
+namespace {
 
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
-  for (uint32_t i = 0; i < count; ++i) {
-    StringDictRes& res = (*source)[i];
+std::optional<Produce> ClearSameChi(Job& job) {
+  PXCStringDict& source = job.Dict01();
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    StringDictRes& res = source[i];
     if (EngEqualsChi(res)) res.chiLength = 0;
-    progress.Step(i, NextWindow::FromCurrent);
+    job.Progress().Step(i, NextWindow::FromCurrent);
   }
-  progress.Finish();
-
-  frame.LogAppend(text::kSavingLine);
-  const std::string header = RunHeader(kHeader, frame.Port().Now());
-  const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
-    out.Write(header);
-    return SaveEntriesBreakAfter(out, source->View());
-  });
-  if (!written) return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(count)));
-  return 1;
+  job.Progress().Finish();
+  return Produce(
+      [&job, &source](OutputFile& out) {
+        out.Write(job.Header());
+        return SaveEntriesBreakAfter(out, source.View());
+      },
+      source.Count());
 }
 
-uint32_t RunFillEmptyChi(JobContext* context) {
-  using namespace fill_empty;
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
-  for (uint32_t i = 0; i < count; ++i) {
-    StringDictRes& res = (*source)[i];
+std::optional<Produce> FillEmptyChi(Job& job) {
+  PXCStringDict& source = job.Dict01();
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    StringDictRes& res = source[i];
     // The entry's CHI simply shares its ENG bytes: both stay in place and
     // are only read from here on, so no copy is needed.
     if (res.chiLength == 0) {
       res.chi = res.eng;
       res.chiLength = res.engLength;
     }
-    progress.Step(i, NextWindow::FromCurrent);
+    job.Progress().Step(i, NextWindow::FromCurrent);
   }
-  progress.Finish();
-
-  const auto now = frame.Port().Now();
-  const std::string header = RunHeader(kHeader, now);
-  const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
-    out.Write(header);
-    return source->SaveToTXTFileA(out, now);
-  });
-  if (!written) return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(count)));
-  return 1;
+  job.Progress().Finish();
+  return job.WriteAll(source, source.Count());
 }
 
-uint32_t RunDropUntranslated(JobContext* context) {
-  using namespace drop_untranslated;
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked | kDict02Edit | kDict02Browse);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
+std::optional<Produce> DropUntranslated(Job& job) {
+  const PXCStringDict& source = job.Dict01();
   BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < count; ++i) {
-    const StringDictRes& res = (*source)[i];
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    const StringDictRes& res = source[i];
     if (res.engLength == 0 || res.chiLength == 0 || EngEqualsChi(res)) continue;
     kept.push_back(i);
     // Only kept entries move the bar; a new window spans the entries after
     // this one.
-    progress.Step(i, NextWindow::AfterCurrent);
+    job.Progress().Step(i, NextWindow::AfterCurrent);
   }
-  progress.Finish();
-  frame.LogAppend(Format(kTallyLine, static_cast<int>(count)));
-
-  frame.LogAppend(text::kSavingLine);
-  const auto now = frame.Port().Now();
-  const std::string header = RunHeader(kHeader, now);
-  const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
-    out.Write(header);
-    return SaveEntries(out, source->View(), kept, now);
-  });
-  if (!written) return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str(), static_cast<int>(kept.size())));
-  return 1;
+  job.Progress().Finish();
+  job.Log(Format(drop_untranslated::kTallyLine, static_cast<int>(source.Count())));
+  const auto written = static_cast<uint32_t>(kept.size());
+  return job.WriteEntries(std::move(kept), written);
 }
+
+}  // namespace
+
+const FunctionJob kClearSameChi{
+    {.question = clear_same::kQuestion,
+     .startLine = clear_same::kStartLine,
+     .header = clear_same::kHeader,
+     .savingLine = true,
+     .done = clear_same::kDoneText},
+    ClearSameChi};
+
+const FunctionJob kFillEmptyChi{
+    {.question = fill_empty::kQuestion,
+     .startLine = fill_empty::kStartLine,
+     .header = fill_empty::kHeader,
+     .done = fill_empty::kDoneText},
+    FillEmptyChi};
+
+const FunctionJob kDropUntranslated{
+    {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
+     .loadFailed01 = text::kLoadFailed,
+     .question = drop_untranslated::kQuestion,
+     .startLine = drop_untranslated::kStartLine,
+     .header = drop_untranslated::kHeader,
+     .savingLine = true,
+     .done = drop_untranslated::kDoneText},
+    DropUntranslated};
 
 }  // namespace px

@@ -1,5 +1,7 @@
 #include "functions/keyword_pick.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +12,7 @@
 #include "dict/huge_page_allocator.h"
 #include "dict/two_threads.h"
 #include "dict/keyword_matcher.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -51,86 +51,54 @@ std::vector<std::string_view> Keywords(const PXCStringDict& dict, Section sectio
   return keywords;
 }
 
-// Picked entries go out unchanged and in their order, renumbered, after the
-// function's header and the writer's own header line.
-bool WritePicked(RunFrame& frame, const std::string& path, const char* headerFormat, const PXCStringDict& dict01,
-                 const BigVector<uint32_t>& picked) {
-  const auto now = frame.Port().Now();
-  const std::string header = RunHeader(headerFormat, now);
-  return frame.WriteOutput(path, [&](OutputFile& out) {
-    out.Write(header);
-    return SaveEntries(out, dict01.View(), picked, now);
-  });
-}
-
-}  // namespace
-
-uint32_t RunPickByEngKeywords(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  // Button 1002 stays enabled during this run.
-  RunFrame frame(*context, kAlwaysLocked | kDict02Edit);
-
-  PXCStringDict* dict01 = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (dict01 == nullptr) return 1;
-  PXCStringDict* dict02 = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
-  if (dict02 == nullptr) return 1;
-  frame.ShowCount(dict02->Count());
-  if (!frame.Confirm(kEngQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
-  if (!output) return 1;
-
-  const uint32_t count = dict01->Count();
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kEngStartLine);
+std::optional<Produce> PickByEngKeywords(Job& job) {
+  const PXCStringDict& dict01 = job.Dict01();
+  const uint32_t count = dict01.Count();
   // An empty keyword is contained in every text, so one of them picks every
   // entry; otherwise each ENG is scanned once for all keywords together.
-  const std::vector<std::string_view> keywords = Keywords(*dict02, EngOf);
+  const std::vector<std::string_view> keywords = Keywords(job.Dict02(), EngOf);
   bool pickAll = false;
   for (std::string_view keyword : keywords) pickAll = pickAll || keyword.empty();
-  const KeywordMatcher matcher(keywords);
   BigVector<char> holds(count, 1);
-  if (!pickAll)
+  if (!pickAll) {
+    const KeywordMatcher matcher(keywords, KeywordMemoryBudget(dict01, job.Dict02()));
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
       matcher.ForEachText(
-          begin, end, [&](uint32_t i) { return EngOf((*dict01)[i]); },
+          begin, end, [&](uint32_t i) { return EngOf(dict01[i]); },
           [&](uint32_t i, bool found) { holds[i] = found; });
     });
+  }
   BigVector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
-    progress.Step(i, NextWindow::FromCurrent);
+    job.Progress().Step(i, NextWindow::FromCurrent);
     if (holds[i]) picked.push_back(i);
   }
-  progress.Finish();
-
-  if (!WritePicked(frame, *output, kEngHeader, *dict01, picked)) return 1;
-  progress.Finish();
-  frame.Report(Format(kEngDone, output->c_str(), static_cast<int>(count)));
-  return 1;
+  job.Progress().Finish();
+  // Picked entries go out unchanged and in their order, renumbered.
+  return job.WriteEntries(std::move(picked), count);
 }
 
-uint32_t RunPickBySectionKeywords(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  // Edit 1003 and button 1002 stay enabled during this run.
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* dict01 = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (dict01 == nullptr) return 1;
-  PXCStringDict* dict02 = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
-  if (dict02 == nullptr) return 1;
-  const uint32_t count = dict01->Count();
-  frame.ShowCount(count, text::kCountLine01);
-  if (!frame.Confirm(kSectionQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kSectionStartLine);
+std::optional<Produce> PickBySectionKeywords(Job& job) {
+  const PXCStringDict& dict01 = job.Dict01();
+  const PXCStringDict& dict02 = job.Dict02();
+  const uint32_t count = dict01.Count();
   // Each section is searched only for the same section's keywords, and an
   // empty keyword picks nothing, so an entry is picked when any of its three
   // texts holds any non-empty keyword of its section.
-  const KeywordMatcher engMatcher(Keywords(*dict02, EngOf));
-  const KeywordMatcher chiMatcher(Keywords(*dict02, ChiOf));
-  const KeywordMatcher remarkMatcher(Keywords(*dict02, RemarkOf));
+  // The three matchers share the run's budget by their keywords' bytes.
+  const size_t budget = KeywordMemoryBudget(dict01, dict02);
+  size_t sectionBytes[3] = {};
+  for (const StringDictRes& res : dict02.View()) {
+    sectionBytes[0] += res.engLength;
+    sectionBytes[1] += res.chiLength;
+    sectionBytes[2] += res.remark00Length;
+  }
+  const size_t allBytes = std::max<size_t>(1, sectionBytes[0] + sectionBytes[1] + sectionBytes[2]);
+  // (Both are at most a few hundred megabytes, so the product fits.)
+  auto shareOf = [&](int section) { return budget * sectionBytes[section] / allBytes; };
+  const KeywordMatcher engMatcher(Keywords(dict02, EngOf), shareOf(0));
+  const KeywordMatcher chiMatcher(Keywords(dict02, ChiOf), shareOf(1));
+  const KeywordMatcher remarkMatcher(Keywords(dict02, RemarkOf), shareOf(2));
   // One section at a time, each text walked side by side with others; a
   // later section skips the entries that an earlier one picked.
   BigVector<char> holds(count, 0);
@@ -142,23 +110,46 @@ uint32_t RunPickBySectionKeywords(JobContext* context) {
       if (matcher->Empty()) continue;
       matcher->ForEachText(
           begin, end,
-          [&, section = section](uint32_t i) { return holds[i] ? std::string_view() : section((*dict01)[i]); },
+          [&, section = section](uint32_t i) { return holds[i] ? std::string_view() : section(dict01[i]); },
           mark);
     }
   });
   BigVector<uint32_t> picked;
   for (uint32_t i = 0; i < count; ++i) {
-    progress.Step(i, NextWindow::AfterCurrent);
+    job.Progress().Step(i, NextWindow::AfterCurrent);
     if (holds[i]) picked.push_back(i);
   }
-  progress.Finish();
-  frame.LogAppend(Format(kSectionPickedLine, static_cast<int>(picked.size())));
-
-  frame.LogAppend(text::kSavingLine);
-  if (!WritePicked(frame, *output, kSectionHeader, *dict01, picked)) return 1;
-  progress.Finish();
-  frame.Report(Format(kSectionDone, output->c_str()));
-  return 1;
+  job.Progress().Finish();
+  const auto written = static_cast<uint32_t>(picked.size());
+  job.Log(Format(kSectionPickedLine, static_cast<int>(written)));
+  return job.WriteEntries(std::move(picked), written);
 }
+
+}  // namespace
+
+const FunctionJob kPickByEngKeywords{
+    // Button 1002 stays enabled during this run.
+    {.locked = kAlwaysLocked | kDict02Edit,
+     .readsDict02 = true,
+     // The count line names dictionary 02's count, the keywords.
+     .countDict02 = true,
+     .question = kEngQuestion,
+     .compareDict02 = true,
+     .startLine = kEngStartLine,
+     .header = kEngHeader,
+     .done = kEngDone},
+    PickByEngKeywords};
+
+const FunctionJob kPickBySectionKeywords{
+    // Edit 1003 and button 1002 stay enabled during this run.
+    {.readsDict02 = true,
+     .countLine = text::kCountLine01,
+     .question = kSectionQuestion,
+     .compareDict02 = true,
+     .startLine = kSectionStartLine,
+     .header = kSectionHeader,
+     .savingLine = true,
+     .done = kSectionDone},
+    PickBySectionKeywords};
 
 }  // namespace px

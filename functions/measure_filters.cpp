@@ -1,18 +1,18 @@
 #include "functions/measure_filters.h"
 
+#include <memory>
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "dict/format.h"
 #include "dict/huge_page_allocator.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
 
 constexpr InputSet kLocked = kAlwaysLocked | kDict02Edit | kDict02Browse;
+constexpr const char* kBadThreshold = "指定的字节数不合法，只能输入半角的十进制数字。";
 
 struct MeasureTexts {
   const char* question;
@@ -48,59 +48,20 @@ constexpr MeasureTexts kLongChiTexts{
     "保存到文件：%s\r\n资源总数量：%d\r\n",
 };
 
-// How the bar moves: function 21 steps for written entries only, 22 and 23
-// for every entry examined.
-enum class StepFor { Picked, Every };
-
-// The run shared by the three functions once the threshold (if any) is read.
-template <typename Pick>
-uint32_t RunMeasure(RunFrame& frame, const MeasureTexts& texts, StepFor stepFor, Pick pick) {
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(texts.question)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(texts.startLine);
-  // The file's time is that of the start of the pass.
-  const std::string header = RunHeader(texts.header, frame.Port().Now());
-  BigVector<uint32_t> picked;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (stepFor == StepFor::Every) progress.Before(i);
-    if (!pick((*source)[i])) continue;
-    picked.push_back(i);
-    if (stepFor == StepFor::Picked) progress.Step(i, NextWindow::FromCurrent);
-  }
-  progress.Finish();
-
-  const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
-    out.Write(header);
-    return SaveEntryBlocks(out, source->View(), picked);
-  });
-  if (!written) return 1;
-  progress.Finish();
-  frame.Report(Format(texts.doneText, output->c_str(), static_cast<int>(count)));
-  return 1;
-}
-
 }  // namespace
 
-int32_t DecimalToLong(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Accumulated as a magnitude that stops growing past the range.
-  const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX};
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > limit) value = limit;
+std::optional<uint64_t> ParseByteCount(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
   }
-  return static_cast<int32_t>(negative ? -value : value);
+  return value;
 }
 
 bool HasTwoBlankRuns(std::string_view eng) {
@@ -113,30 +74,74 @@ bool HasTwoBlankRuns(std::string_view eng) {
   return eng.find_first_not_of(' ', at) != std::string_view::npos;
 }
 
-uint32_t RunSpacedEng(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kLocked);
-  return RunMeasure(frame, kSpacedEngTexts, StepFor::Picked, [](const StringDictRes& res) {
+namespace {
+
+// The threshold of functions 22 and 23 is checked before loading, so that
+// a bad one costs no load, and is refused rather than taken for some count
+// that would pick every entry or none without a word.
+std::optional<std::string> CheckThreshold(Job& job) {
+  if (ParseByteCount(job.ParamGbk())) return std::nullopt;
+  return kBadThreshold;
+}
+
+uint64_t Threshold(Job& job) { return *ParseByteCount(job.ParamGbk()); }
+
+// How the bar moves: function 21 steps for written entries only, 22 and 23
+// for every entry examined.
+enum class StepFor { Picked, Every };
+
+// The body shared by the three functions.
+template <typename Pick>
+std::optional<Produce> Measure(Job& job, StepFor stepFor, Pick pick) {
+  const PXCStringDict& source = job.Dict01();
+  const uint32_t count = source.Count();
+  BigVector<uint32_t> picked;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (stepFor == StepFor::Every) job.Progress().Before(i);
+    if (!pick(source[i])) continue;
+    picked.push_back(i);
+    if (stepFor == StepFor::Picked) job.Progress().Step(i, NextWindow::FromCurrent);
+  }
+  job.Progress().Finish();
+  auto kept = std::make_shared<const BigVector<uint32_t>>(std::move(picked));
+  return Produce(
+      [&job, kept](OutputFile& out) {
+        out.Write(job.Header());
+        return SaveEntryBlocks(out, job.Dict01().View(), *kept);
+      },
+      count);
+}
+
+std::optional<Produce> SpacedEng(Job& job) {
+  return Measure(job, StepFor::Picked, [](const StringDictRes& res) {
     return HasTwoBlankRuns({res.eng, res.engLength});
   });
 }
 
-uint32_t RunLongEng(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kLocked);
-  // Read before loading; compared as unsigned, so a negative threshold is
-  // above every length.
-  const uint32_t threshold = static_cast<uint32_t>(DecimalToLong(frame.ParamGbk()));
-  return RunMeasure(frame, kLongEngTexts, StepFor::Every,
-                    [threshold](const StringDictRes& res) { return res.engLength >= threshold; });
+std::optional<Produce> LongEng(Job& job) {
+  return Measure(job, StepFor::Every,
+                 [threshold = Threshold(job)](const StringDictRes& res) { return res.engLength >= threshold; });
 }
 
-uint32_t RunLongChi(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kLocked);
-  const uint32_t threshold = static_cast<uint32_t>(DecimalToLong(frame.ParamGbk()));
-  return RunMeasure(frame, kLongChiTexts, StepFor::Every,
-                    [threshold](const StringDictRes& res) { return res.chiLength >= threshold; });
+std::optional<Produce> LongChi(Job& job) {
+  return Measure(job, StepFor::Every,
+                 [threshold = Threshold(job)](const StringDictRes& res) { return res.chiLength >= threshold; });
 }
+
+constexpr JobSpec MeasureSpec(const MeasureTexts& texts, Check check = nullptr) {
+  return {.locked = kLocked,
+          .check = check,
+          .checkAt = CheckAt::BeforeLoad,
+          .question = texts.question,
+          .startLine = texts.startLine,
+          .header = texts.header,
+          .done = texts.doneText};
+}
+
+}  // namespace
+
+const FunctionJob kSpacedEng{MeasureSpec(kSpacedEngTexts), SpacedEng};
+const FunctionJob kLongEng{MeasureSpec(kLongEngTexts, CheckThreshold), LongEng};
+const FunctionJob kLongChi{MeasureSpec(kLongChiTexts, CheckThreshold), LongChi};
 
 }  // namespace px

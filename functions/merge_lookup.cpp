@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,40 +12,22 @@
 #include "dict/format.h"
 #include "dict/two_threads.h"
 #include "functions/eng_index.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
 
-constexpr const char* kCountsDiffer = "字典01的资源数量：%d 和 字典02的资源数量：%d 不等！";
-constexpr const char* kMergeQuestion = "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？";
-constexpr const char* kMergeStartLine = "开始 整理资源，字典1英文＋字典2中文＝新字典 ……\r\n";
-constexpr const char* kMergeHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号02：整理资源，字典1 ENG＋字典2 CHI＝新字典\r\n\r\n\r\n";
-constexpr const char* kMergeDone =
-    "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
-
-constexpr const char* kTranslateQuestion = "需要开始 整理资源，使用字典2 翻译 字典1 吗？";
-constexpr const char* kTranslateStartLine = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n";
-constexpr const char* kTranslateHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号04：整理资源，使用字典2 翻译 字典1。\r\n\r\n\r\n";
-constexpr const char* kTranslateDone =
-    "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
-
 constexpr InputSet kBothDicts = kAlwaysLocked | kDict02Edit | kDict02Browse;
+constexpr const char* kUnsortedLine = "字典02没有按 ENG 排序，已经在整个字典02中查找。\r\n";
+constexpr const char* kTallyLine = "翻译了%d条资源，%d条资源没有找到翻译。\r\n";
 
-
-// Dictionary 02's ENG texts searched by halving with the result that
-// FindResByENG gives: the same entry among equal texts, the same misses
-// when the dictionary is not sorted. When dictionary 02 is in strictly
-// ascending order, as function 00 writes it, the halving finds a key exactly
-// when some entry holds it, and that entry alone: a hash index then gives
-// the same answers in one probe instead of some twenty reads spread over the
-// dictionary.
+// Dictionary 02's entries found by ENG, the first entry in file order
+// among equal texts. When dictionary 02 is in strictly ascending order, as
+// function 00 writes it, this is the entry that a search by halving finds,
+// and the only one with its text: its texts, known to differ, are then
+// added on two threads without comparing them. Out of order, a halving
+// would miss most of them, so the whole dictionary is indexed in file order
+// instead, each text's first holder kept.
 class Dict02Lookup {
  public:
   explicit Dict02Lookup(const PXCStringDict& dict) : dict_(dict) {
@@ -52,7 +35,7 @@ class Dict02Lookup {
     // The order is checked and the index built in one pass over each half,
     // a run of entries at a time: a run's texts are still in the cache when
     // they are hashed, and only a run known to ascend is added, so that the
-    // texts added are distinct. Out of order, the index is dropped.
+    // texts added are distinct.
     index_.emplace(dict.View(), count);
     std::atomic<bool> ascending = true;
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
@@ -65,47 +48,46 @@ class Dict02Lookup {
         index_->AddDistinct(run, runEnd);
       }
     });
-    if (ascending) return;
-    index_.reset();
-    heads_.resize(count);
-    for (uint32_t i = 0; i < count; ++i) heads_[i] = Head(EngOf(dict[i]));
+    ascending_ = ascending;
+    if (ascending_) return;
+    index_.emplace(dict.View(), count);
+    index_->AddOrFindEach(
+        0, count, [](uint32_t) { return true; }, [](uint32_t, uint32_t) {});
   }
+
+  bool Ascending() const { return ascending_; }
 
   // For each entry i of [begin, end) of `dict`, the entry whose ENG equals
   // entry i's with its half-width spaces trimmed, or null, at
   // found[i - begin].
   void FindEach(const PXCStringDict& dict, uint32_t begin, uint32_t end, const StringDictRes** found) const {
-    if (index_) {
-      // By tag first, then each candidate's text compared, its ENG fetched
-      // some lookups ahead beside its entry (whose CHI is taken next).
-      constexpr uint32_t kChunk = 1024;
-      constexpr uint32_t kAhead = 16;
-      const char* engs[kChunk];
-      for (uint32_t from = begin; from < end; from += kChunk) {
-        const uint32_t n = end - from < kChunk ? end - from : kChunk;
-        const StringDictRes** chunk = found + (from - begin);
-        index_->FindTagEach(
-            from, from + n, [&dict](uint32_t i) { return Key(dict[i]); },
-            [&](uint32_t i, uint32_t at, const char* eng) {
-              chunk[i - from] = at == EngIndex::kNone ? nullptr : &dict_[at];
-              engs[i - from] = eng;
-            });
-        for (uint32_t k = 0; k < n; ++k) {
-          if (n - k > kAhead && chunk[k + kAhead] != nullptr) {
-            __builtin_prefetch(chunk[k + kAhead]);
-            __builtin_prefetch(engs[k + kAhead]);
-          }
-          if (chunk[k] == nullptr) continue;
-          const std::string_view key = Key(dict[from + k]);
-          if (key != EngOf(*chunk[k])) {
-            const uint32_t at = index_->Find(key);
-            chunk[k] = at == EngIndex::kNone ? nullptr : &dict_[at];
-          }
+    // By tag first, then each candidate's text compared, its ENG fetched
+    // some lookups ahead beside its entry (whose CHI is taken next).
+    constexpr uint32_t kChunk = 1024;
+    constexpr uint32_t kAhead = 16;
+    const char* engs[kChunk];
+    for (uint32_t from = begin; from < end; from += kChunk) {
+      const uint32_t n = end - from < kChunk ? end - from : kChunk;
+      const StringDictRes** chunk = found + (from - begin);
+      index_->FindTagEach(
+          from, from + n, [&dict](uint32_t i) { return Key(dict[i]); },
+          [&](uint32_t i, uint32_t at, const char* eng) {
+            chunk[i - from] = at == EngIndex::kNone ? nullptr : &dict_[at];
+            engs[i - from] = eng;
+          });
+      for (uint32_t k = 0; k < n; ++k) {
+        if (n - k > kAhead && chunk[k + kAhead] != nullptr) {
+          __builtin_prefetch(chunk[k + kAhead]);
+          __builtin_prefetch(engs[k + kAhead]);
+        }
+        if (chunk[k] == nullptr) continue;
+        const std::string_view key = Key(dict[from + k]);
+        if (key != EngOf(*chunk[k])) {
+          const uint32_t at = index_->Find(key);
+          chunk[k] = at == EngIndex::kNone ? nullptr : &dict_[at];
         }
       }
-      return;
     }
-    for (uint32_t i = begin; i < end; ++i) found[i - begin] = Halve(Key(dict[i]));
   }
 
  private:
@@ -117,40 +99,9 @@ class Dict02Lookup {
     return key;
   }
 
-  // The first eight bytes, the first one highest, zeros after a shorter
-  // text: texts hold no zero byte, so two heads in this order are two texts
-  // in unsigned byte order, and only equal heads need the texts themselves.
-  static uint64_t Head(std::string_view text) {
-    uint64_t head = 0;
-    for (size_t k = 0; k < 8; ++k)
-      head = head << 8 | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
-    return head;
-  }
-
-  // The halving step for step as FindResByENG takes it.
-  const StringDictRes* Halve(std::string_view key) const {
-    const uint64_t keyHead = Head(key);
-    const uint32_t count = static_cast<uint32_t>(heads_.size());
-    uint32_t low = 0;
-    uint32_t high = count - 1;
-    while (count != 0 && low <= high) {
-      const uint32_t middle = static_cast<uint32_t>((static_cast<uint64_t>(low) + high) / 2);
-      int order = keyHead < heads_[middle] ? -1 : keyHead > heads_[middle] ? 1 : 0;
-      if (order == 0) order = key.compare(EngOf(dict_[middle]));
-      if (order == 0) return &dict_[middle];
-      if (order < 0) {
-        if (middle == 0) break;
-        high = middle - 1;
-      } else {
-        low = middle + 1;
-      }
-    }
-    return nullptr;
-  }
-
   const PXCStringDict& dict_;
   std::optional<EngIndex> index_;
-  std::vector<uint64_t> heads_;
+  bool ascending_ = true;
 };
 
 // The output entry: ENG and Remark00 of dictionary 01, CHI from elsewhere.
@@ -161,93 +112,95 @@ StringDictRes WithChi(const StringDictRes& res, const StringDictRes* chiFrom) {
   return out;
 }
 
-}  // namespace
+// Function 02 pairs entries by place, so the counts must agree.
+std::optional<std::string> CheckSameCounts(Job& job) {
+  const uint32_t count01 = job.Dict01().Count();
+  const uint32_t count02 = job.Dict02().Count();
+  if (count01 == count02) return std::nullopt;
+  return Format("字典01的资源数量：%d 和 字典02的资源数量：%d 不等！", static_cast<int>(count01),
+                static_cast<int>(count02));
+}
 
-uint32_t RunMergeEngChi(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kBothDicts);
-
-  PXCStringDict* dict01 = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (dict01 == nullptr) return 1;
-  PXCStringDict* dict02 = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
-  if (dict02 == nullptr) return 1;
-  const uint32_t count = dict01->Count();
-  if (dict02->Count() != count) {
-    frame.Fail(Format(kCountsDiffer, static_cast<int>(count), static_cast<int>(dict02->Count())));
-    return 1;
-  }
-  frame.ShowCount(count);
-  if (!frame.Confirm(kMergeQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kMergeStartLine);
+std::optional<Produce> MergeEngChi(Job& job) {
+  const PXCStringDict& dict01 = job.Dict01();
+  const PXCStringDict& dict02 = job.Dict02();
   // The pairs are composed as they are written; the progress runs over
   // them first, as it did when they were gathered.
-  for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
-  progress.Finish();
-
-  frame.LogAppend(text::kSavingLine);
-  const std::string header = RunHeader(kMergeHeader, frame.Port().Now());
+  job.ProgressOverAll();
+  job.Progress().Finish();
   // The entries are paired by place alone; their numbers and dictionary
   // 02's ENG texts play no part.
-  auto merged = [&](uint32_t i) { return WithChi((*dict01)[i], &(*dict02)[i]); };
-  if (!frame.WriteOutput(*output, [&](OutputFile& out) {
-        out.Write(header);
-        return SaveEntriesBreakAfter(out, count, merged);
-      }))
-    return 1;
-  progress.Finish();
-  frame.Report(Format(kMergeDone, output->c_str(), static_cast<int>(count)));
-  return 1;
+  return Produce(
+      [&job, &dict01, &dict02](OutputFile& out) {
+        out.Write(job.Header());
+        return SaveEntriesBreakAfter(out, dict01.Count(), [&](uint32_t i) { return WithChi(dict01[i], &dict02[i]); });
+      },
+      dict01.Count());
 }
 
-uint32_t RunTranslateByDict02(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kBothDicts);
-
-  PXCStringDict* dict01 = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (dict01 == nullptr) return 1;
-  PXCStringDict* dict02 = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
-  if (dict02 == nullptr) return 1;
-  const uint32_t count = dict01->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kTranslateQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kTranslateStartLine);
-  // Dictionary 02 is searched as the halving searches it, sorted or not; an
-  // ENG it does not hold gets an empty CHI. The output entries point into
-  // the two dictionaries, so a CHI found many times is never copied and
-  // the output has room whatever it holds.
-  const Dict02Lookup lookup(*dict02);
-  for (uint32_t i = 0; i < count; ++i) progress.Step(i, NextWindow::FromCurrent);
-  progress.Finish();
-
-  // The lookups run batch by batch on the threads that compose the output,
-  // beside its writing. A lookup has read the entry it found (its ENG is
-  // compared), so taking its CHI here waits on nothing.
-  std::vector<const StringDictRes*> foundBy[2];  // one array per composing thread
-  auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
-    std::vector<const StringDictRes*>& found = foundBy[worker];
-    found.resize(end - begin);
-    lookup.FindEach(*dict01, begin, end, found.data());
-    for (uint32_t k = 0; k < end - begin; ++k) entries[k] = WithChi((*dict01)[begin + k], found[k]);
-  };
-  frame.LogAppend(text::kSavingLine);
-  const std::string header = RunHeader(kTranslateHeader, frame.Port().Now());
-  if (!frame.WriteOutput(*output,
-                         [&](OutputFile& out) {
-                           out.Write(header);
-                           return SaveEntriesBreakAfterInBatches(out, count, translated);
-                         }))
-    return 1;
-  progress.Finish();
-  frame.Report(Format(kTranslateDone, output->c_str(), static_cast<int>(count)));
-  return 1;
+std::optional<Produce> TranslateByDict02(Job& job) {
+  const PXCStringDict& dict01 = job.Dict01();
+  // An ENG that dictionary 02 does not hold gets an empty CHI. The output
+  // entries point into the two dictionaries, so a CHI found many times is
+  // never copied and the output has room whatever it holds.
+  auto lookup = std::make_shared<const Dict02Lookup>(job.Dict02());
+  if (!lookup->Ascending()) job.Log(kUnsortedLine);
+  job.ProgressOverAll();
+  job.Progress().Finish();
+  return Produce(
+      [&job, &dict01, lookup](OutputFile& out) {
+        // The lookups run batch by batch on the threads that compose the
+        // output, beside its writing. A lookup has read the entry it found
+        // (its ENG is compared), so taking its CHI here waits on nothing.
+        std::vector<const StringDictRes*> foundBy[2];  // one array per composing thread
+        uint32_t translatedBy[2] = {};
+        auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
+          std::vector<const StringDictRes*>& found = foundBy[worker];
+          found.resize(end - begin);
+          lookup->FindEach(dict01, begin, end, found.data());
+          uint32_t hits = 0;
+          for (uint32_t k = 0; k < end - begin; ++k) {
+            entries[k] = WithChi(dict01[begin + k], found[k]);
+            hits += found[k] != nullptr;
+          }
+          translatedBy[worker] += hits;  // once a batch: the two counts share a cache line
+        };
+        out.Write(job.Header());
+        if (!SaveEntriesBreakAfterInBatches(out, dict01.Count(), translated)) return false;
+        // The first writer runs on the run's own thread, so it may log.
+        const uint32_t translatedCount = translatedBy[0] + translatedBy[1];
+        job.Log(
+            Format(kTallyLine, static_cast<int>(translatedCount), static_cast<int>(dict01.Count() - translatedCount)));
+        return true;
+      },
+      dict01.Count());
 }
+
+}  // namespace
+
+const FunctionJob kMergeEngChi{
+    {.locked = kBothDicts,
+     .readsDict02 = true,
+     .check = CheckSameCounts,
+     .question = "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？",
+     .compareDict02 = true,
+     .startLine = "开始 整理资源，字典1英文＋字典2中文＝新字典 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号02：整理资源，字典1 ENG＋字典2 CHI＝新字典\r\n\r\n\r\n",
+     .savingLine = true,
+     .done = "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    MergeEngChi};
+
+const FunctionJob kTranslateByDict02{
+    {.locked = kBothDicts,
+     .readsDict02 = true,
+     .question = "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
+     .compareDict02 = true,
+     .startLine = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号04：整理资源，使用字典2 翻译 字典1。\r\n\r\n\r\n",
+     .savingLine = true,
+     .done = "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    TranslateByDict02};
 
 }  // namespace px

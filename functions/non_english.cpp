@@ -1,13 +1,11 @@
 #include "functions/non_english.h"
 
-#include <vector>
+#include <optional>
+#include <utility>
 
-#include "dict/format.h"
 #include "dict/huge_page_allocator.h"
 #include "dict/text_routines.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -17,8 +15,6 @@ constexpr const char* kStartLine = "开始 整理资源，去除非英文资源 
 constexpr const char* kHeader =
     "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号01：整理资源，去除非英文资源（暂）。\r\n\r\n\r\n";
 constexpr const char* kDoneText = "整理资源，去除非英文资源 完成！\r\n保存到文件：%s\r\n";
-
-constexpr InputSet kLocked = kAlwaysLocked | kDict02Edit | kDict02Browse;
 
 }  // namespace
 
@@ -39,41 +35,33 @@ bool LooksEnglish(std::string_view eng) {
   return false;
 }
 
-uint32_t RunNonEnglish(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kLocked);
+namespace {
 
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (source == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
+std::optional<Produce> NonEnglish(Job& job) {
+  PXCStringDict& source = job.Dict01();
   // The survivors are written straight from dictionary 01 by their places:
   // the same bytes as copies appended to a second store, without copying.
   BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < count; ++i) {
-    StringDictRes& res = (*source)[i];
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    StringDictRes& res = source[i];
     res.eng = TrimBlanks(res.eng, &res.engLength);
     if (LooksEnglish({res.eng, res.engLength})) kept.push_back(i);
-    progress.Step(i, NextWindow::FromCurrent);
+    job.Progress().Step(i, NextWindow::FromCurrent);
   }
-  progress.Finish();
-
-  const auto now = frame.Port().Now();
-  const std::string header = RunHeader(kHeader, now);
-  const bool written = frame.WriteOutput(*output, [&](OutputFile& out) {
-    out.Write(header);
-    return SaveEntries(out, source->View(), kept, now);
-  });
-  if (!written) return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output->c_str()));
-  return 1;
+  job.Progress().Finish();
+  const auto written = static_cast<uint32_t>(kept.size());
+  return job.WriteEntries(std::move(kept), written);
 }
+
+}  // namespace
+
+const FunctionJob kNonEnglish{
+    {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
+     .loadFailed01 = text::kLoadFailed,
+     .question = kQuestion,
+     .startLine = kStartLine,
+     .header = kHeader,
+     .done = kDoneText},
+    NonEnglish};
 
 }  // namespace px

@@ -4,20 +4,15 @@
 #include <string>
 
 #include "functions/text_transform.h"
-#include "runner/run_frame.h"
 
 namespace px {
 namespace {
 
-constexpr const char* kNoKeywords = "字典02 中的关键字是空的！";
-
-constexpr TransformTexts kWidenTexts{
-    "需要开始 整理资源，把CHI资源中的半角标点符号改为全角 吗？",
-    "开始 整理资源，把CHI资源中的半角标点符号改为全角 ……\r\n",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。\r\n\r\n\r\n",
-    "整理资源，把CHI资源中的半角标点符号改为全角 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
-};
+// Checked once the count is shown.
+std::optional<std::string> CheckKeywords(Job& job) {
+  if (!job.ParamGbk().empty()) return std::nullopt;
+  return "字典02 中的关键字是空的！";
+}
 
 using ByteSet = std::array<bool, 256>;
 
@@ -43,27 +38,23 @@ StringDictRes Widen(const StringDictRes& res, const ByteSet& listed, TextScratch
   return written;
 }
 
+std::optional<Produce> WidenPunctuation(Job& job) {
+  ByteSet listed{};
+  for (char c : job.ParamGbk()) listed[static_cast<unsigned char>(c)] = true;
+  return RewriteEach(job, [listed](StringDictRes& res, TextScratch& scratch) { return Widen(res, listed, scratch); });
+}
+
 }  // namespace
 
-uint32_t RunWidenPunctuation(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked | kDict02Edit);
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, kTransformLoadFailed);
-  if (source == nullptr) return 1;
-  frame.ShowCount(source->Count());
-
-  const std::string keywords = frame.ParamGbk();
-  if (keywords.empty()) {
-    frame.Fail(kNoKeywords);
-    return 1;
-  }
-  ByteSet listed{};
-  for (char c : keywords) listed[static_cast<unsigned char>(c)] = true;
-
-  ConfirmAndRewrite(frame, *source, kWidenTexts, [&listed](StringDictRes& res, TextScratch& scratch) {
-    return Widen(res, listed, scratch);
-  });
-  return 1;
-}
+const FunctionJob kWidenPunctuation{
+    {.locked = kAlwaysLocked | kDict02Edit,
+     .check = CheckKeywords,
+     .checkAt = CheckAt::AfterCount,
+     .question = "需要开始 整理资源，把CHI资源中的半角标点符号改为全角 吗？",
+     .startLine = "开始 整理资源，把CHI资源中的半角标点符号改为全角 ……\r\n",
+     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
+               "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。\r\n\r\n\r\n",
+     .done = "整理资源，把CHI资源中的半角标点符号改为全角 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+    WidenPunctuation};
 
 }  // namespace px

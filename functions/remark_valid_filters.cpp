@@ -1,7 +1,9 @@
 #include "functions/remark_valid_filters.h"
 
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dict/format.h"
@@ -9,9 +11,7 @@
 #include "dict/two_threads.h"
 #include "dict/text_routines.h"
 #include "dict/keyword_matcher.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
-#include "runner/run_header.h"
+#include "runner/job.h"
 
 namespace px {
 namespace {
@@ -53,24 +53,14 @@ void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatc
   });
 }
 
-// The end of both functions: the kept entries of dictionary 01, written by
-// their places (the same bytes as copies appended to a second store).
-uint32_t WriteKept(RunFrame& frame, ProgressChunk& progress, const std::string& output,
-                   const PXCStringDict& source, const BigVector<uint32_t>& kept, const char* tallyLine,
-                   const char* headerFormat) {
-  progress.Finish();
-  frame.LogAppend(Format(tallyLine, static_cast<int>(kept.size())));
-  frame.LogAppend(text::kSavingLine);
-  const auto now = frame.Port().Now();
-  const std::string header = RunHeader(headerFormat, now);
-  const bool written = frame.WriteOutput(output, [&](OutputFile& out) {
-    out.Write(header);
-    return SaveEntries(out, source.View(), kept, now);
-  });
-  if (!written) return 1;
-  progress.Finish();
-  frame.Report(Format(kDoneText, output.c_str()));
-  return 1;
+// The end of both functions: the tally, then the kept entries of dictionary
+// 01, written by their places (the same bytes as copies appended to a second
+// store).
+Produce TallyAndWriteKept(Job& job, BigVector<uint32_t> kept, const char* tallyLine) {
+  job.Progress().Finish();
+  job.Log(Format(tallyLine, static_cast<int>(kept.size())));
+  const auto count = static_cast<uint32_t>(kept.size());
+  return job.WriteEntries(std::move(kept), count);
 }
 
 }  // namespace
@@ -85,84 +75,87 @@ bool HasValidChar(std::string_view text) {
   return false;
 }
 
-uint32_t RunRemarkFilter(JobContext* context) {
-  using namespace remark_filter;
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
+namespace {
 
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (source == nullptr) return 1;
-  PXCStringDict* keys = frame.LoadDict(DictSource::Dict02, text::kLoadFailed02);
-  if (keys == nullptr) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count, text::kCountLine01);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput(kTxtSaveDialog, true);
-  if (!output) return 1;
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
+std::optional<Produce> RemarkFilter(Job& job) {
+  const PXCStringDict& source = job.Dict01();
+  const PXCStringDict& keys = job.Dict02();
+  const uint32_t count = source.Count();
   // An empty key occurs in every remark, so it drops every entry; the other
   // keys go into one automaton that answers "does any key occur" in a
   // single pass over a remark, the same answer as trying them in turn.
   bool emptyKey = false;
   std::vector<std::string_view> remarks;
-  remarks.reserve(keys->Count());
-  for (const StringDictRes& key : keys->View()) {
+  remarks.reserve(keys.Count());
+  for (const StringDictRes& key : keys.View()) {
     if (key.remark00Length == 0) emptyKey = true;
     remarks.emplace_back(key.remark00, key.remark00Length);
   }
   BigVector<char> drop(count, emptyKey ? 1 : 0);
   if (!emptyKey) {
-    const KeywordMatcher matcher(remarks);
-    FindRemarkMatches(source->View(), matcher, drop);
+    const KeywordMatcher matcher(remarks, KeywordMemoryBudget(source, keys));
+    FindRemarkMatches(source.View(), matcher, drop);
   }
   BigVector<uint32_t> kept;
   for (uint32_t i = 0; i < count; ++i) {
-    progress.Step(i, NextWindow::AfterCurrent);
+    job.Progress().Step(i, NextWindow::AfterCurrent);
     if (!drop[i]) kept.push_back(i);
   }
-  return WriteKept(frame, progress, *output, *source, kept, kTallyLine, kHeader);
+  return TallyAndWriteKept(job, std::move(kept), remark_filter::kTallyLine);
 }
 
-uint32_t RunValidCharFilter(JobContext* context) {
-  using namespace valid_filter;
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
+struct Section {
+  char* StringDictRes::*text;
+  uint32_t StringDictRes::*length;
+};
 
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed01);
-  if (source == nullptr) return 1;
-  const std::string name = frame.Dict02Text();
-  uint32_t StringDictRes::*length = nullptr;
-  char* StringDictRes::*section = nullptr;
-  if (EqualIgnoringAsciiCase(name, "ENG")) {
-    section = &StringDictRes::eng;
-    length = &StringDictRes::engLength;
-  } else if (EqualIgnoringAsciiCase(name, "CHI")) {
-    section = &StringDictRes::chi;
-    length = &StringDictRes::chiLength;
-  } else if (EqualIgnoringAsciiCase(name, "Remark00")) {
-    section = &StringDictRes::remark00;
-    length = &StringDictRes::remark00Length;
-  } else {
-    frame.Fail(kBadSection);
-    return 1;
-  }
-  const uint32_t count = source->Count();
-  frame.ShowCount(count, text::kCountLine01);
-  if (!frame.Confirm(kQuestion)) return 1;
-  std::optional<std::string> output = frame.ChooseOutput();
-  if (!output) return 1;
+// The section that edit 1003 names, in any letter case.
+std::optional<Section> NamedSection(const std::string& name) {
+  if (EqualIgnoringAsciiCase(name, "ENG")) return Section{&StringDictRes::eng, &StringDictRes::engLength};
+  if (EqualIgnoringAsciiCase(name, "CHI")) return Section{&StringDictRes::chi, &StringDictRes::chiLength};
+  if (EqualIgnoringAsciiCase(name, "Remark00"))
+    return Section{&StringDictRes::remark00, &StringDictRes::remark00Length};
+  return std::nullopt;
+}
 
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
+std::optional<std::string> CheckSection(Job& job) {
+  if (NamedSection(job.Dict02Text())) return std::nullopt;
+  return valid_filter::kBadSection;
+}
+
+std::optional<Produce> ValidCharFilter(Job& job) {
+  const PXCStringDict& source = job.Dict01();
+  const Section section = *NamedSection(job.Dict02Text());
   BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < count; ++i) {
-    progress.Before(i);
-    const StringDictRes& res = (*source)[i];
-    if (HasValidChar({res.*section, res.*length})) kept.push_back(i);
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    job.Progress().Before(i);
+    const StringDictRes& res = source[i];
+    if (HasValidChar({res.*section.text, res.*section.length})) kept.push_back(i);
   }
-  return WriteKept(frame, progress, *output, *source, kept, kTallyLine, kHeader);
+  return TallyAndWriteKept(job, std::move(kept), valid_filter::kTallyLine);
 }
+
+}  // namespace
+
+const FunctionJob kRemarkFilter{
+    {.readsDict02 = true,
+     .countLine = text::kCountLine01,
+     .question = remark_filter::kQuestion,
+     .compareDict02 = true,
+     .startLine = kStartLine,
+     .header = remark_filter::kHeader,
+     .savingLine = true,
+     .done = kDoneText},
+    RemarkFilter};
+
+const FunctionJob kValidCharFilter{
+    {.check = CheckSection,
+     .countLine = text::kCountLine01,
+     .question = valid_filter::kQuestion,
+     .startLine = kStartLine,
+     .header = valid_filter::kHeader,
+     .savingLine = true,
+     .done = kDoneText},
+    ValidCharFilter};
 
 }  // namespace px

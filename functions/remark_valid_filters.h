@@ -7,7 +7,7 @@
 
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
 // A valid character: an ASCII letter, or a byte of 0x81 or above followed by
 // a byte of 0x40 or above (the end of the text counts as a zero byte).
@@ -15,9 +15,9 @@ bool HasValidChar(std::string_view text);
 
 // Function 24: drops the entries whose Remark00 holds a Remark00 of
 // dictionary 02.
-uint32_t RunRemarkFilter(JobContext* context);
+extern const FunctionJob kRemarkFilter;
 // Function 25: drops the entries whose section named in edit 1003 holds no
 // valid character.
-uint32_t RunValidCharFilter(JobContext* context);
+extern const FunctionJob kValidCharFilter;
 
 }  // namespace px

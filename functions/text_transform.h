@@ -4,26 +4,15 @@
 // entry is dropped.
 
 #include <cstddef>
-#include <functional>
-#include <string_view>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "dict/dict_format.h"
 #include "dict/string_dict.h"
+#include "runner/job.h"
 
 namespace px {
-
-class RunFrame;
-
-// The load-failure text of every transform.
-inline constexpr const char* kTransformLoadFailed = "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
-
-struct TransformTexts {
-  const char* question;    // the confirmation
-  const char* startLine;   // logged when the entries are about to be handled
-  const char* header;      // the RunHeader format
-  const char* done;        // completion: the output path and the entry count
-  bool logSaving = false;  // "正在保存…" once the entries are handled
-};
 
 // A buffer reused from entry to entry for one rewritten text.
 class TextScratch {
@@ -38,16 +27,37 @@ class TextScratch {
   std::vector<char> bytes_;
 };
 
-// Returns the entry as it is to be written. It may change the source
-// entry's texts in place or point a text of the result into `scratch`,
-// which stays untouched until the next entry.
-using EntryRewrite = std::function<StringDictRes(StringDictRes& res, TextScratch& scratch)>;
+// Whether "正在保存…" is logged once the entries are written, before the
+// end marker (function 05 logs it there).
+enum class SavingLine { None, AfterEntries };
 
-// From the confirmation to the report: asks, chooses the output, then writes
-// the RunHeader (with `headerParamGbk` for its title line's %s, if any), every
-// entry as `rewrite` gives it and the end marker through one buffered file
-// while the progress bar runs, and reports.
-void ConfirmAndRewrite(RunFrame& frame, PXCStringDict& source, const TransformTexts& texts,
-                       const EntryRewrite& rewrite, std::string_view headerParamGbk = {});
+// The body of a transform. The entries go to the file as they are handled:
+// the header, every entry as `rewrite(res, scratch)` gives it, and the end
+// marker, one after another while the bar runs, without holding them all.
+// `rewrite` may change the source entry's texts in place or point a text of
+// its result into `scratch`, which stays untouched until the next entry.
+template <typename Rewrite>
+std::optional<Produce> RewriteEach(Job& job, Rewrite rewrite, SavingLine saving = SavingLine::None) {
+  PXCStringDict& source = job.Dict01();
+  return Produce(
+      [&job, &source, rewrite, saving](OutputFile& out) {
+        out.Write(job.Header());
+        TextScratch scratch;
+        for (uint32_t i = 0; i < source.Count(); ++i) {
+          job.Progress().Before(i);
+          if (!WriteEntry(out, i, rewrite(source[i], scratch))) return false;
+        }
+        job.Progress().Finish();
+        if (saving == SavingLine::AfterEntries) job.Log(text::kSavingLine);
+        return out.Write(marker::kTail);
+      },
+      job.Dict01().Count());
+}
+
+// The body of a transform whose rule needs nothing but the entry.
+template <StringDictRes (*Rule)(StringDictRes&, TextScratch&)>
+std::optional<Produce> RewriteWith(Job& job) {
+  return RewriteEach(job, Rule);
+}
 
 }  // namespace px

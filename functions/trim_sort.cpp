@@ -1,11 +1,12 @@
 #include "functions/trim_sort.h"
 
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dict/format.h"
-#include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
+#include "runner/job.h"
 #include "runner/run_header.h"
 
 namespace px {
@@ -26,14 +27,6 @@ constexpr const char* kSortHeader =
     "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号00：整理资源，去前后空格、查重、排序。\r\n查重、排序后资源文件。\r\n\r\n\r\n";
 
-OutputJob DictJob(std::string path, std::string header, std::chrono::system_clock::time_point now,
-                  std::span<const StringDictRes> entries, std::span<const uint32_t> order) {
-  return {std::move(path), [header = std::move(header), now, entries, order](OutputFile& out) {
-            out.Write(header);
-            return SaveEntries(out, entries, order, now);
-          }};
-}
-
 // TrimBlanks with the length that the load already knows: a loaded text
 // holds no zero byte before its end.
 void TrimEng(StringDictRes& res) {
@@ -48,37 +41,35 @@ void TrimEng(StringDictRes& res) {
   res.engLength = n;
 }
 
-}  // namespace
+// The two files share dictionary 01's entries and differ in their header and
+// in the places they list.
+Produce::Writer WriteSurvivors(Job& job, const char* headerFormat, std::vector<uint32_t> places) {
+  return [&job, header = RunHeader(headerFormat, job.Now()), order = std::move(places)](OutputFile& out) {
+    out.Write(header);
+    return SaveEntries(out, job.Dict01().View(), order, job.Now());
+  };
+}
 
-uint32_t RunTrimSort(JobContext* context) {
-  if (context == nullptr || context->dialog == nullptr) return 0;
-  RunFrame frame(*context, kAlwaysLocked);
-
-  PXCStringDict* source = frame.LoadDict(DictSource::Dict01, text::kLoadFailed);
-  if (source == nullptr) return 1;
-  if (!frame.Confirm(kQuestion)) return 1;
-  const uint32_t count = source->Count();
-  frame.ShowCount(count);
-
-  ProgressChunk progress(frame.Port(), count);
-  frame.LogAppend(kStartLine);
+std::optional<Produce> TrimSort(Job& job) {
+  PXCStringDict& source = job.Dict01();
+  const uint32_t count = source.Count();
   std::vector<uint32_t> order;
   order.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    progress.Before(i);
-    StringDictRes& res = (*source)[i];
+    job.Progress().Before(i);
+    StringDictRes& res = source[i];
     TrimEng(res);
     if (res.engLength != 0) order.push_back(i);
   }
-  progress.Finish();
-  frame.LogAppend(Format(kTallyLine, static_cast<int>(count)));
+  job.Progress().Finish();
+  job.Log(Format(kTallyLine, static_cast<int>(count)));
 
   // One sort finds the repeats and the order at once: equal ENG texts end up
   // side by side in file order, so the first of each run is the entry that
   // survives, exactly as if the entries were looked up one by one. The two
   // outputs are lists of the survivors' places in dictionary 01, written
   // straight from its bytes: no text and no entry is copied.
-  SortIndicesByENG(source->View(), order, Repeats::DropLater);
+  SortIndicesByENG(source.View(), order, Repeats::DropLater);
   std::vector<char> survives(count, 0);
   for (uint32_t i : order) survives[i] = 1;
   std::vector<uint32_t> fileOrder;
@@ -86,20 +77,22 @@ uint32_t RunTrimSort(JobContext* context) {
   for (uint32_t i = 0; i < count; ++i)
     if (survives[i]) fileOrder.push_back(i);
 
-  frame.LogAppend(text::kSavingLine);
-  const std::string base = frame.Dict01Text();
-  const std::string repeatPath = Format("%s.repeat.txt", base.c_str());
-  const std::string sortPath = Format("%s.sort.txt", base.c_str());
-  std::vector<OutputJob> jobs;
-  jobs.push_back(DictJob(repeatPath, RunHeader(kRepeatHeader, frame.Port().Now()), frame.Port().Now(),
-                         source->View(), fileOrder));
-  jobs.push_back(DictJob(sortPath, RunHeader(kSortHeader, frame.Port().Now()), frame.Port().Now(),
-                         source->View(), order));
-  if (!frame.WriteOutputs(std::move(jobs))) return 1;
-  progress.Finish();
-
-  frame.Report(Format(kDoneText, repeatPath.c_str(), sortPath.c_str()));
-  return 1;
+  Produce produce;
+  produce.writers.push_back(WriteSurvivors(job, kRepeatHeader, std::move(fileOrder)));
+  produce.writers.push_back(WriteSurvivors(job, kSortHeader, std::move(order)));
+  return produce;
 }
+
+}  // namespace
+
+const FunctionJob kTrimSort{
+    {.loadFailed01 = text::kLoadFailed,
+     .question = kQuestion,
+     .confirmBeforeCount = true,
+     .derivedOutputs = {".repeat.txt", ".sort.txt"},
+     .startLine = kStartLine,
+     .savingLine = true,
+     .done = kDoneText},
+    TrimSort};
 
 }  // namespace px

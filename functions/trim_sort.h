@@ -2,12 +2,10 @@
 // Function 00: trim the ENG texts, drop empty and repeated ones, and write
 // the survivors twice, in file order and sorted by ENG.
 
-#include <cstdint>
-
 namespace px {
 
-struct JobContext;
+struct FunctionJob;
 
-uint32_t RunTrimSort(JobContext* context);
+extern const FunctionJob kTrimSort;
 
 }  // namespace px

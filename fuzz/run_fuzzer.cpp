@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_files.h"
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "runner/job_context.h"
 #include "tests/support/scripted_port.h"
 
@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   port.answerYes = true;
   port.savePath = px::fuzz::ScratchDir() + "/output.txt";
   px::JobContext context;
-  context.dialog = &port;
-  context.functionIndex = row.index;
-  Check(row.worker(&context) == 1);
+  context.port = &port;
+  px::RunFunction(row, context);
 
   // Every run ends unlocked with the bar hidden, and with an outcome that
   // agrees with its messages.

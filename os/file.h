@@ -1,41 +1,71 @@
 #pragma once
 // The operating system's files, as the core uses them. Paths are UTF-8;
 // files are plain descriptors in binary mode (no line-end or end-of-file
-// translation) that child processes do not inherit. Failures return -1 or
-// false and leave an errno value in errno.
+// translation) that child processes do not inherit, each owned by a File.
+// Failures return an empty File, -1 or false and leave an errno value in
+// errno.
 //
 // One implementation per system (posix.cpp, win32.cpp), chosen by CMake.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace px::os {
+
+// An open file's descriptor and the duty to close it: whatever way its
+// owner leaves, the file is closed once. Dropping it keeps errno, so that
+// a failure path may let it go and still report why it failed.
+class File {
+ public:
+  File() = default;
+  explicit File(int fd) : fd_(fd) {}
+  ~File() {
+    if (fd_ < 0) return;
+    const int error = errno;
+    Close();
+    errno = error;
+  }
+  File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  File& operator=(File&& other) noexcept {
+    File previous(std::exchange(fd_, std::exchange(other.fd_, -1)));  // closed here
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  explicit operator bool() const { return fd_ >= 0; }
+  // The descriptor, for the calls below; -1 when empty.
+  int Get() const { return fd_; }
+  // Closes now: a written file's last failure may only show here. False
+  // with errno on failure; the file is closed (and this empty) either way.
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
 
 // Opens an existing file for reading, shared for reading, without ever
 // waiting: a FIFO without a writer or a device opens at once, for the caller
 // to refuse with RegularFileSize.
-int OpenForReading(const std::string& path);
-
-// Opens a file for writing at offset `offset` (UINT64_MAX: its end), creating
-// it if missing and keeping its content. A read-only file is made writable
-// first. Refuses what is not a regular file.
-int OpenForUpdate(const std::string& path, uint64_t offset);
+File OpenForReading(const std::string& path);
 
 // Creates a new file of a fresh name in `folder` (empty: the current
 // folder; otherwise it ends with a separator) and opens it for writing.
 // The name is short, so a target near the length limit stays writable.
-int CreateTemporary(const std::string& folder, std::string* name);
+File CreateTemporary(const std::string& folder, std::string* name);
 
 // Creates a new file of exactly this name and opens it for writing; fails
 // (EEXIST) when the name is taken.
-int CreateNew(const std::string& path);
+File CreateNew(const std::string& path);
 
 // A file without a name in `folder` (empty: the current folder), which
 // nothing is left of however the process ends, and which NameUnnamed gives
-// a name later. Where the system has no such files: -1 with ENOTSUP.
-int CreateUnnamed(const std::string& folder);
+// a name later. Where the system has no such files: empty, with ENOTSUP.
+File CreateUnnamed(const std::string& folder);
 bool NameUnnamed(int fd, const std::string& name);
 
 // True for an existing folder (not following a last symbolic link).
@@ -49,8 +79,6 @@ int64_t ReadAt(int fd, void* out, size_t length, uint64_t offset);
 
 // Writes up to `length` bytes at the current position; -1 on failure.
 int64_t WriteSome(int fd, const void* data, size_t length);
-
-bool CloseFile(int fd);
 
 // Puts `from` in place of `to` in one step, replacing a file of that name,
 // a read-only one included.

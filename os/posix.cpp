@@ -9,68 +9,52 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "dict/text_routines.h"
 #include "os/file.h"
 #include "os/memory.h"
+#include "os/pages.h"
 #include "os/system.h"
 
 namespace px::os {
 
-int OpenForReading(const std::string& path) {
+bool File::Close() {
+  if (fd_ < 0) return true;
+  return ::close(std::exchange(fd_, -1)) == 0;
+}
+
+File OpenForReading(const std::string& path) {
   // A plain open of a FIFO waits for a writer, perhaps forever.
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  return File(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
-int OpenForUpdate(const std::string& path, uint64_t offset) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
-    ::chmod(path.c_str(), st.st_mode | S_IWUSR);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  off_t position = -1;
-  if (::fstat(fd, &st) != 0) {
-  } else if (!S_ISREG(st.st_mode)) {
-    errno = EINVAL;
-  } else {
-    position = offset == UINT64_MAX ? ::lseek(fd, 0, SEEK_END) : ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
-  }
-  if (position < 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
-
-int CreateTemporary(const std::string& folder, std::string* name) {
+File CreateTemporary(const std::string& folder, std::string* name) {
   std::string pattern = folder + ".pxtmp-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  ::fchmod(fd, 0644);
+  File file(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!file) return file;
+  ::fchmod(file.Get(), 0644);
   *name = pattern;
-  return fd;
+  return file;
 }
 
-int CreateNew(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) ::fchmod(fd, 0644);
-  return fd;
+File CreateNew(const std::string& path) {
+  File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (file) ::fchmod(file.Get(), 0644);
+  return file;
 }
 
-int CreateUnnamed(const std::string& folder) {
+File CreateUnnamed(const std::string& folder) {
   // Unnamed files are given a name by linking /proc/self/fd/N, which needs
   // /proc.
   static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
   if (!usable) {
     errno = ENOTSUP;
-    return -1;
+    return File();
   }
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd >= 0) ::fchmod(fd, 0644);
-  return fd;
+  File file(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  if (file) ::fchmod(file.Get(), 0644);
+  return file;
 }
 
 bool NameUnnamed(int fd, const std::string& name) {
@@ -110,8 +94,6 @@ int64_t WriteSome(int fd, const void* data, size_t length) {
   }
 }
 
-bool CloseFile(int fd) { return ::close(fd) == 0; }
-
 bool PutInPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
@@ -143,12 +125,18 @@ std::string_view FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-bool SamePathText(std::string_view a, std::string_view b) { return EqualIgnoringAsciiCase(a, b); }
+bool SamePathText(std::string_view a, std::string_view b) {
+  // ASCII letters only, as the file systems that fold case fold them.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
 
-void* MapMemory(size_t size) {
+void* MapPages(size_t size) {
   // Mapped at a 2 MB boundary: an unaligned head or tail of a mapping falls
   // back to 4 KB pages.
-  constexpr size_t kHugePage = 2u << 20;
   const size_t span = size + kHugePage;  // room to move the start to a boundary
   void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
@@ -161,7 +149,7 @@ void* MapMemory(size_t size) {
   return reinterpret_cast<void*>(aligned);
 }
 
-void UnmapMemory(void* p, size_t size) { ::munmap(p, size); }
+void UnmapPages(void* p, size_t size) { ::munmap(p, size); }
 
 std::tm UtcCalendar(std::time_t t) {
   std::tm tm {};

@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "os/file.h"
-#include "os/memory.h"
+#include "os/pages.h"
 #include "os/system.h"
 
 namespace px::os {
@@ -70,45 +71,35 @@ int FailWithLastError() {
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // Hands a handle to the C runtime; the descriptor then owns it.
-int Adopt(HANDLE h, int flags) {
-  if (h == INVALID_HANDLE_VALUE) return FailWithLastError();
-  int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) {
+File Adopt(HANDLE h, int flags) {
+  if (h == INVALID_HANDLE_VALUE) {
+    FailWithLastError();
+    return File();
+  }
+  File file(::_open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY | _O_NOINHERIT));
+  if (!file) {
     ::CloseHandle(h);
     errno = EMFILE;
   }
-  return fd;
+  return file;
 }
 
 bool IsDiskFile(HANDLE h) { return ::GetFileType(h) == FILE_TYPE_DISK; }
 
 }  // namespace
 
-int OpenForReading(const std::string& path) {
+bool File::Close() {
+  if (fd_ < 0) return true;
+  return ::_close(std::exchange(fd_, -1)) == 0;
+}
+
+File OpenForReading(const std::string& path) {
   HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   return Adopt(h, _O_RDONLY);
 }
 
-int OpenForUpdate(const std::string& path, uint64_t offset) {
-  const std::wstring name = Wide(path);
-  // A read-only, hidden or system file of that name is made writable.
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-  HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FailWithLastError();
-  LARGE_INTEGER to {};
-  to.QuadPart = offset == UINT64_MAX ? 0 : static_cast<LONGLONG>(offset);
-  if (!IsDiskFile(h) || !::SetFilePointerEx(h, to, nullptr, offset == UINT64_MAX ? FILE_END : FILE_BEGIN)) {
-    ::CloseHandle(h);
-    errno = EINVAL;
-    return -1;
-  }
-  return Adopt(h, _O_WRONLY);
-}
-
-int CreateTemporary(const std::string& folder, std::string* name) {
+File CreateTemporary(const std::string& folder, std::string* name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -118,25 +109,26 @@ int CreateTemporary(const std::string& folder, std::string* name) {
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-      return FailWithLastError();
+      FailWithLastError();
+      return File();
     }
     *name = candidate;
     return Adopt(h, _O_WRONLY);
   }
   errno = EEXIST;
-  return -1;
+  return File();
 }
 
-int CreateNew(const std::string& path) {
+File CreateNew(const std::string& path) {
   HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   return Adopt(h, _O_WRONLY);
 }
 
 // Windows has no files without a name: outputs use named temporary files,
 // which a Ctrl-C removes (OnInterrupt) and which a killed process leaves.
-int CreateUnnamed(const std::string&) {
+File CreateUnnamed(const std::string&) {
   errno = ENOTSUP;
-  return -1;
+  return File();
 }
 
 bool NameUnnamed(int, const std::string&) {
@@ -180,8 +172,6 @@ int64_t WriteSome(int fd, const void* data, size_t length) {
   if (!::WriteFile(HandleOf(fd), data, want, &done, nullptr)) return FailWithLastError();
   return done;
 }
-
-bool CloseFile(int fd) { return ::_close(fd) == 0; }
 
 bool PutInPlace(const std::string& from, const std::string& to) {
   const std::wstring source = Wide(from), target = Wide(to);
@@ -266,9 +256,9 @@ bool SamePathText(std::string_view a, std::string_view b) {
                                 TRUE) == CSTR_EQUAL;
 }
 
-void* MapMemory(size_t size) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+void* MapPages(size_t size) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
 
-void UnmapMemory(void* p, size_t) { ::VirtualFree(p, 0, MEM_RELEASE); }
+void UnmapPages(void* p, size_t) { ::VirtualFree(p, 0, MEM_RELEASE); }
 
 std::tm UtcCalendar(std::time_t t) {
   std::tm tm {};

@@ -18,9 +18,8 @@ enum class RunOutcome {
 };
 
 struct JobContext {
-  RunPort* dialog = nullptr;
+  RunPort* port = nullptr;  // the front end: the dialog, the command line or a test
   std::thread worker;
-  int functionIndex = -1;  // the catalogue row being run
   std::atomic<RunOutcome> outcome{RunOutcome::None};
 };
 

@@ -26,10 +26,18 @@ inline constexpr InputSet kAlwaysLocked = kDict01Edit | kDict01Browse | kFunctio
 
 enum class MessageIcon { Stop, Question, Warning, Information };
 
-struct SaveDialogSpec {
-  std::string filter;            // "label|pattern||"
-  std::string defaultExtension;  // "*.txt"
+// One file type of an Open or Save As dialog.
+struct FileFilter {
+  std::string_view label;     // "字典文件（*.txt）"
+  std::string_view patterns;  // "*.txt", several separated by ';'
 };
+
+struct SaveDialogSpec {
+  FileFilter filter;
+  std::string_view defaultExtension;  // "*.txt"; empty when there is no single one
+};
+
+inline constexpr SaveDialogSpec kTxtSaveDialog{{"字典文件（*.txt）", "*.txt"}, "*.txt"};
 
 class RunPort {
  public:

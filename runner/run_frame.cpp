@@ -16,7 +16,7 @@ namespace px {
 RunFrame::RunFrame(JobContext& context, InputSet locked) : RunFrame(context, locked, locked) {}
 
 RunFrame::RunFrame(JobContext& context, InputSet locked, InputSet unlocked)
-    : context_(context), port_(*context.dialog), locked_(locked), unlocked_(unlocked) {
+    : context_(context), port_(*context.port), locked_(locked), unlocked_(unlocked) {
   port_.SetInputsEnabled(locked_, false);
 }
 

@@ -42,7 +42,6 @@ inline constexpr const char* kCaptionNotice = "提示";
 inline constexpr const char* kCaptionInfo = "信息";
 }  // namespace text
 
-inline const SaveDialogSpec kTxtSaveDialog{"字典文件（*.txt）|*.txt||", "*.txt"};
 
 enum class DictSource { Dict01, Dict02 };
 
@@ -73,6 +72,9 @@ class RunFrame {
   PXCStringDict* LoadDict(DictSource source, const char* failureFormat);
   // An empty store that lives as long as the run.
   PXCStringDict& NewStore();
+  // A file read in another way than LoadDict, which an output may not
+  // replace either.
+  void AddSource(const std::string& path) { sources_.push_back(path); }
   // The end of step 2: progress bar shown, count line written (log replace).
   // Functions that read two dictionaries name dictionary 01 in that line.
   void ShowCount(uint32_t count, const char* countLineFormat = text::kCountLine);

@@ -8,5 +8,5 @@ cd "$root"
 export PKG_CONFIG_LIBDIR="$root/build-windows-deps/prefix/lib/pkgconfig"
 export PKG_CONFIG_PATH=
 scripts/build.sh build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DPXDICT_WERROR=ON -DPXDICT_BUILD_GUI=OFF -DPXDICT_GTEST_SOURCE=/usr/src/googletest \
+  -DPXDICT_WERROR=ON -DPXDICT_BUILD_GUI=OFF \
   -DPXDICT_WINDOWS_DEPS="$root/build-windows-deps/prefix" "$@"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the workbook reader's libraries (expat, pugixml, and libzip
-# over zlib) for Windows, into build-windows-deps/prefix: Debian has MinGW
-# builds of zlib but not of these three. Their sources are Debian's own
-# source packages (scripts/debian-source.sh).
+# Cross-builds the workbook reader's libraries (expat, and libzip over zlib)
+# for Windows, into build-windows-deps/prefix: Debian has MinGW builds of
+# zlib but not of these two. Their sources are Debian's own source packages
+# (scripts/debian-source.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 deps="$root/build-windows-deps"
@@ -16,7 +16,6 @@ source "$root/scripts/debian-source.sh"
 debian_sources_init "$deps"
 rm -rf "$deps/src" && mkdir -p "$deps/src"
 fetch_source expat "$deps/src"
-fetch_source pugixml "$deps/src"
 fetch_source libzip "$deps/src"
 
 configure() {  # configure NAME SOURCE_DIR [cmake options...]
@@ -40,11 +39,16 @@ configure expat "$(src_dir expat)/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_T
 sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$deps/build-expat/expat_config.h"
 grep -qx '#define XML_DTD 1' "$deps/build-expat/expat_config.h"
 build expat
-configure pugixml "$(src_dir pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-build pugixml
 # Only deflate: the workbooks are neither encrypted nor bzip2/xz packed.
+# zlib's static library, where the cross compiler finds it: left to search,
+# CMake would pick its DLL's import library.
+zlib="$(x86_64-w64-mingw32-gcc-posix -print-file-name=libz.a)"
+if [ ! -f "$zlib" ]; then
+  echo "windows-deps: MinGW's zlib (libz-mingw-w64-dev) is not installed" >&2
+  exit 1
+fi
 configure libzip "$(src_dir libzip)" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
-  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+  -DZLIB_LIBRARY="$zlib" -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
   -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 build libzip
 touch "$stamp"

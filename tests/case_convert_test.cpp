@@ -25,7 +25,7 @@ const std::vector<EngCase> kCases = {
     {"", "", ""},
 };
 
-void ExpectEng(WorkerFn worker, std::string EngCase::*expected) {
+void ExpectEng(Worker worker, std::string EngCase::*expected) {
   std::vector<Entry> entries;
   for (const EngCase& c : kCases) entries.push_back({c.in, "CHI Ab", "Remark Ab"});
   WorkerRun run;
@@ -40,13 +40,13 @@ void ExpectEng(WorkerFn worker, std::string EngCase::*expected) {
   }
 }
 
-TEST(LowerCaseEngTest, ChangesOnlyTheAsciiLettersOfEng) { ExpectEng(RunLowerCaseEng, &EngCase::lower); }
-TEST(UpperCaseEngTest, ChangesOnlyTheAsciiLettersOfEng) { ExpectEng(RunUpperCaseEng, &EngCase::upper); }
+TEST(LowerCaseEngTest, ChangesOnlyTheAsciiLettersOfEng) { ExpectEng(Worker{"07"}, &EngCase::lower); }
+TEST(UpperCaseEngTest, ChangesOnlyTheAsciiLettersOfEng) { ExpectEng(Worker{"08"}, &EngCase::upper); }
 
 TEST(LowerCaseEngTest, WritesTheGoldenFileAndLogsItsSteps) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
-  run.Run(RunLowerCaseEng);
+  run.Run(Worker{"07"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.07.txt"));
   const std::string done =
       "整理资源，把ENG部分的资源 转换成小写字母 完成！\r\n保存到文件：" + run.output + "\r\n资源总数量：3\r\n";
@@ -62,7 +62,7 @@ TEST(LowerCaseEngTest, WritesTheGoldenFileAndLogsItsSteps) {
 TEST(UpperCaseEngTest, WritesTheGoldenFileAndLocksAllSixInputs) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
-  run.Run(RunUpperCaseEng);
+  run.Run(Worker{"08"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.08.txt"));
   const std::string done =
       "整理资源，把ENG部分的资源 转换成大写字母。 完成！\r\n保存到文件：" + run.output + "\r\n资源总数量：3\r\n";
@@ -75,7 +75,7 @@ TEST(UpperCaseEngTest, WritesTheGoldenFileAndLocksAllSixInputs) {
 
 TEST(LowerCaseEngTest, LogsAWindowLineAfter8000Entries) {
   WorkerRun run;
-  run.Run(RunLowerCaseEng, NumberedEntries(8001));
+  run.Run(Worker{"07"}, NumberedEntries(8001));
   EXPECT_NE(run.port.log.find("……\r\n已经处理了00008000条资源！\r\n整理资源"), std::string::npos);
   EXPECT_EQ(run.OutputEntries().size(), 8001u);
 }
@@ -85,7 +85,7 @@ TEST(LowerCaseEngTest, NoOrCancelWritesNothing) {
     WorkerRun run;
     run.port.answerYes = cancel;  // No, or Yes and then Cancel
     if (cancel) run.port.savePath.reset();
-    run.Run(RunLowerCaseEng, {{"A", "", ""}});
+    run.Run(Worker{"07"}, {{"A", "", ""}});
     EXPECT_FALSE(FileExists(run.output));
     EXPECT_EQ(run.context.outcome.load(), RunOutcome::Declined);
     EXPECT_TRUE(run.port.MessagesWithCaption("信息").empty());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace px::test {
 namespace {
@@ -15,18 +15,18 @@ TEST(CatalogueTest, HasAllRowsInComboOrder) {
                            "20", "21", "22", "23", "24", "25", "40", "50", "41", "42", "43"};
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(rows[i].index, static_cast<int>(i));
+    EXPECT_EQ(IndexOf(rows[i]), static_cast<int>(i));
     EXPECT_EQ(rows[i].number, numbers[i]);
     // Titles and help texts both open with the function's own number.
     std::string prefix = std::string("功能号") + numbers[i] + "：";
     EXPECT_EQ(rows[i].title.substr(0, prefix.size()), prefix);
     EXPECT_EQ(rows[i].help.substr(0, prefix.size()), prefix);
-    EXPECT_NE(rows[i].worker, nullptr);
+    EXPECT_TRUE(rows[i].job != nullptr || rows[i].worker != nullptr);
     EXPECT_EQ(rows[i].inputsShown & (kDict01Edit | kDict01Browse), kDict01Edit | kDict01Browse);
   }
-  EXPECT_EQ(FindFunctionByNumber("40")->index, 26);
-  EXPECT_EQ(FindFunctionByNumber("50")->index, 27);
-  EXPECT_EQ(FindFunctionByNumber("43")->index, 30);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("40")), 26);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("50")), 27);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("43")), 30);
   EXPECT_EQ(FindFunctionByNumber("26"), nullptr);
 }
 
@@ -43,8 +43,9 @@ TEST(CatalogueTest, InputsShownPerRow) {
 TEST(CatalogueTest, OnlyTheWorkbookImportBrowsesForOtherFiles) {
   auto rows = FunctionCatalogue();
   for (size_t i = 0; i < rows.size(); ++i)
-    EXPECT_EQ(rows[i].dict01Filter.empty(), i != 30) << i;
-  EXPECT_EQ(rows[30].dict01Filter, "Excel文件（*.xls;*.xml;*.xlsx）|*.xls;*.xml;*.xlsx||");
+    EXPECT_EQ(rows[i].dict01Filter.label.empty() && rows[i].dict01Filter.patterns.empty(), i != 30) << i;
+  EXPECT_EQ(rows[30].dict01Filter.label, "Excel文件（*.xls;*.xml;*.xlsx）");
+  EXPECT_EQ(rows[30].dict01Filter.patterns, "*.xls;*.xml;*.xlsx");
 }
 
 TEST(CatalogueTest, TextsKeepTheirBackslashesQuotesAndLineBreaks) {

@@ -18,7 +18,7 @@ struct ChiCase {
 
 // Runs the worker once over every case's CHI, with ENG and Remark00 that
 // must come through unchanged, and compares entry by entry.
-void ExpectChi(WorkerFn worker, const std::string& dict02, const std::vector<ChiCase>& cases) {
+void ExpectChi(Worker worker, const std::string& dict02, const std::vector<ChiCase>& cases) {
   std::vector<Entry> entries;
   for (const ChiCase& c : cases) entries.push_back({"E \xD6\xD0|x", c.in, "R \xD6\xD0 \xCE\xC4"});
   WorkerRun run;
@@ -34,7 +34,7 @@ void ExpectChi(WorkerFn worker, const std::string& dict02, const std::vector<Chi
 }
 
 TEST(AddCustomCharTest, FollowsEveryDoubleByteCharacterOnce) {
-  ExpectChi(RunAddCustomChar, "7C",
+  ExpectChi(Worker{"05"}, "7C",
             {
                 {"\xD6\xD0\xCE\xC4", "\xD6\xD0|\xCE\xC4|"},     // 中文
                 {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4|"},    // an existing bar is not doubled
@@ -49,14 +49,14 @@ TEST(AddCustomCharTest, FollowsEveryDoubleByteCharacterOnce) {
 }
 
 TEST(AddCustomCharTest, CustomCharacterAlreadyThereIsTheOneKept) {
-  ExpectChi(RunAddCustomChar, "41", {{"\xD6\xD0" "A", "\xD6\xD0" "A"}, {"\xD6\xD0" "B", "\xD6\xD0" "AB"}});
-  ExpectChi(RunAddCustomChar, "20", {{"\xD6\xD0\xCE\xC4", "\xD6\xD0 \xCE\xC4 "}});
+  ExpectChi(Worker{"05"}, "41", {{"\xD6\xD0" "A", "\xD6\xD0" "A"}, {"\xD6\xD0" "B", "\xD6\xD0" "AB"}});
+  ExpectChi(Worker{"05"}, "20", {{"\xD6\xD0\xCE\xC4", "\xD6\xD0 \xCE\xC4 "}});
 }
 
 TEST(AddCustomCharTest, ReadsTheCharacterAsHexDigits) {
   for (const std::string text : {"7C", "7c", "007C", "7Cz"}) {
     SCOPED_TRACE(text);
-    ExpectChi(RunAddCustomChar, text, {{"\xD6\xD0", "\xD6\xD0|"}});
+    ExpectChi(Worker{"05"}, text, {{"\xD6\xD0", "\xD6\xD0|"}});
   }
 }
 
@@ -67,7 +67,7 @@ TEST(AddCustomCharTest, RefusesACharacterOutside20To7EBeforeLoading) {
     run.port.dict01 = run.dir.File("missing.txt");  // never loaded
     run.port.dict02 = text;
     run.port.log = "help text";
-    run.Run(RunAddCustomChar);
+    run.Run(Worker{"05"});
     ASSERT_EQ(run.port.messages.size(), 1u);
     EXPECT_EQ(run.port.messages[0].caption, "错误");
     EXPECT_EQ(run.port.messages[0].icon, MessageIcon::Stop);
@@ -81,7 +81,7 @@ TEST(AddCustomCharTest, RefusesACharacterOutside20To7EBeforeLoading) {
 TEST(AddCustomCharTest, LeavesEdit1003EnabledAndEnablesItAtTheEnd) {
   WorkerRun run;
   run.port.disabled = kDict02Edit;
-  run.Run(RunAddCustomChar, {{"a", "b", ""}}, "7C");
+  run.Run(Worker{"05"}, {{"a", "b", ""}}, "7C");
   EXPECT_EQ(run.port.everDisabled, kAlwaysLocked);
   EXPECT_EQ(run.port.disabled, 0u);
 }
@@ -90,7 +90,7 @@ TEST(AddCustomCharTest, WritesTheGoldenFileAndLogsItsSteps) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
   run.port.dict02 = "7C";
-  run.Run(RunAddCustomChar);
+  run.Run(Worker{"05"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.05.txt"));
   const std::string done = "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：" +
                            run.output + "\r\n资源总数量：3\r\n";
@@ -109,13 +109,13 @@ TEST(AddCustomCharTest, LoadFailureUsesTheDictionary01Text) {
   WorkerRun run;
   run.port.dict01 = run.dir.File("missing.txt");
   run.port.dict02 = "7C";
-  run.Run(RunAddCustomChar);
+  run.Run(Worker{"05"});
   ASSERT_EQ(run.port.messages.size(), 1u);
   EXPECT_EQ(run.port.messages[0].text, "字典01 文件：" + run.port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
 }
 
 TEST(RemoveSpaceBetweenTest, RemovesOneSpaceBetweenTwoDoubleByteCharacters) {
-  ExpectChi(RunRemoveSpaceBetween, "",
+  ExpectChi(Worker{"06"}, "",
             {
                 {"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"},                          // 中 文
                 {"\xD6\xD0 \xCE\xC4 \xD7\xD6", "\xD6\xD0\xCE\xC4\xD7\xD6"},         // 中 文 字
@@ -131,13 +131,13 @@ TEST(RemoveSpaceBetweenTest, RemovesOneSpaceBetweenTwoDoubleByteCharacters) {
 }
 
 TEST(RemoveSpaceBetweenTest, IgnoresEdit1003) {
-  ExpectChi(RunRemoveSpaceBetween, "7C", {{"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"}, {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4"}});
+  ExpectChi(Worker{"06"}, "7C", {{"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"}, {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4"}});
 }
 
 TEST(RemoveSpaceBetweenTest, WritesTheGoldenFileAndLogsItsSteps) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
-  run.Run(RunRemoveSpaceBetween);
+  run.Run(Worker{"06"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.06.txt"));
   const std::string done = "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：" +
                            run.output + "\r\n资源总数量：3\r\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,12 @@
 #include "functions/measure_filters.h"
 #include "functions/non_english.h"
 #include "functions/remark_valid_filters.h"
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 
@@ -38,9 +40,9 @@ class FilterRun {
     port.dict02 = std::move(param);
     port.savePath = Out();
   }
-  void Run(WorkerFn worker) {
-    context.dialog = &port;
-    ASSERT_EQ(worker(&context), 1u);
+  void Run(Worker worker) {
+    context.port = &port;
+    RunNow(worker, context);
   }
   std::string Out() const { return dir.File("out.txt"); }
   // The output's entries, as the store reads them back.
@@ -111,20 +113,6 @@ TEST(CleanFilterRules, HasTwoBlankRuns) {
   for (const auto& c : cases) EXPECT_EQ(HasTwoBlankRuns(c.eng), c.picked) << c.eng;
 }
 
-TEST(CleanFilterRules, DecimalToLong) {
-  const struct {
-    const char* text;
-    int32_t value;
-  } cases[] = {
-      {"10", 10},           {"", 0},           {"abc", 0},          {" 12abc", 12},
-      {"+7", 7},            {"-1", -1},        {"0x20", 0},         {"99999999999", INT32_MAX},
-      {"-99999999999", INT32_MIN},             {"\t\r\n\v\f 5", 5}, {"2147483647", INT32_MAX},
-      {"-2147483648", INT32_MIN},              {"+-3", 0},          {"\xA3\xB1", 0},  // a full-width 1
-      {"007", 7},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DecimalToLong(c.text), c.value) << c.text;
-}
-
 TEST(CleanFilterRules, HasValidChar) {
   const struct {
     std::string text;
@@ -148,13 +136,13 @@ TEST(CleanFilterOutput, NonEnglishTrimsAndKeepsPhrases) {
                  {"Hello", "", ""},
                  {"", "abc", ""},
                  {"\xD6\xD0 abc", "x", ""}});
-  run.Run(RunNonEnglish);
+  run.Run(Worker{"01"});
   EXPECT_EQ(run.OutEntries(), (std::vector<Entry>{{"New game", "\xD0\xC2", " r "}, {"\xD6\xD0 abc", "x", ""}}));
 }
 
 TEST(CleanFilterOutput, FillEmptyChiCopiesEng) {
   FilterRun run({{"Options", "", "r"}, {"Back", " ", ""}, {"", "", ""}, {"Exit", "\xCD\xCB", ""}});
-  run.Run(RunFillEmptyChi);
+  run.Run(Worker{"09"});
   EXPECT_EQ(run.OutEntries(), (std::vector<Entry>{
                                   {"Options", "Options", "r"}, {"Back", " ", ""}, {"", "", ""}, {"Exit", "\xCD\xCB", ""}}));
 }
@@ -162,28 +150,70 @@ TEST(CleanFilterOutput, FillEmptyChiCopiesEng) {
 TEST(CleanFilterOutput, LongChiCountsBytes) {
   FilterRun run({{"a", "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0", ""}, {"b", "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4x", ""}},
                 "10");
-  run.Run(RunLongChi);
+  run.Run(Worker{"23"});
   EXPECT_EQ(run.OutEngs(), std::vector<std::string>{"a"});
 }
 
-TEST(CleanFilterOutput, LongEngThresholds) {
-  const std::vector<Entry> entries{{"", "", ""}, {"123456789", "", ""}, {"1234567890", "", ""}};
+// Edit 1003's byte count for 22 and 23, as the parser reads it and as each
+// function then picks or refuses before loading dictionary 01 (here a file
+// that does not exist, so that a load would fail first).
+TEST(CleanFilterOutput, ByteCountsAcceptedAndRefused) {
+  // ENG of 0, 9 and 10 bytes; CHI of 0, 2 and 1.
+  const std::vector<Entry> entries{{"", "", ""}, {"123456789", "\xD6\xD0", ""}, {"1234567890", "x", ""}};
+  const std::vector<std::string> all{"", "123456789", "1234567890"};
+  const std::vector<std::string> none;
   const struct {
-    const char* param;
-    std::vector<std::string> picked;
+    const char* text;  // UTF-8, as the edit holds it
+    std::optional<uint64_t> count;
+    std::vector<std::string> picked22, picked23;
   } cases[] = {
-      {"10", {"1234567890"}},
-      {"", {"", "123456789", "1234567890"}},
-      {"abc", {"", "123456789", "1234567890"}},
-      {"-1", {}},
-      {"99999999999", {}},
+      {"10", 10, {"1234567890"}, none},
+      {"0", 0, all, all},
+      {"2", 2, {"123456789", "1234567890"}, {"123456789"}},
+      {"007", 7, {"123456789", "1234567890"}, none},
+      {" \t9\t ", 9, {"123456789", "1234567890"}, none},
+      {"4294967295", 4294967295u, none, none},
+      {"4294967296", 4294967296u, none, none},
+      {"18446744073709551615", UINT64_MAX, none, none},
+      {"99999999999999999999999", UINT64_MAX, none, none},
+      {"", std::nullopt, none, none},
+      {" \t ", std::nullopt, none, none},
+      {"abc", std::nullopt, none, none},
+      {"12abc", std::nullopt, none, none},
+      {"-5", std::nullopt, none, none},
+      {"+5", std::nullopt, none, none},
+      {"0x20", std::nullopt, none, none},
+      {"1 0", std::nullopt, none, none},
+      {"1\t0", std::nullopt, none, none},
+      {"5\r\n", std::nullopt, none, none},
+      {"\xEF\xBC\x95", std::nullopt, none, none},  // a full-width 5
+      {"/home/me/keys.txt", std::nullopt, none, none},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.param);
-    FilterRun run(entries, c.param);
-    run.Run(RunLongEng);
-    EXPECT_EQ(run.OutEngs(), c.picked);
-    EXPECT_EQ(run.port.messages.size(), 2u);  // the question and the report: no word on the text
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseByteCount(Utf8ToGbk(c.text)), c.count);
+    for (const char* number : {"22", "23"}) {
+      SCOPED_TRACE(number);
+      FilterRun run(entries, c.text);
+      run.port.log = "help text";
+      if (!c.count) run.port.dict01 = run.dir.File("missing.txt");
+      run.Run(Worker{number});
+      if (c.count) {
+        EXPECT_EQ(run.OutEngs(), std::string(number) == "22" ? c.picked22 : c.picked23);
+        EXPECT_EQ(run.port.messages.size(), 2u);  // the question and the report
+        EXPECT_EQ(run.context.outcome.load(), RunOutcome::Completed);
+        continue;
+      }
+      ASSERT_EQ(run.port.messages.size(), 1u);
+      EXPECT_EQ(run.port.messages[0].caption, "错误");
+      EXPECT_EQ(run.port.messages[0].icon, MessageIcon::Stop);
+      EXPECT_EQ(run.port.messages[0].text, "指定的字节数不合法，只能输入半角的十进制数字。");
+      EXPECT_EQ(run.port.log, "help text");
+      EXPECT_TRUE(run.port.ranges.empty());
+      EXPECT_FALSE(FileExists(run.Out()));
+      EXPECT_EQ(run.context.outcome.load(), RunOutcome::Failed);
+      EXPECT_EQ(run.port.disabled, 0u);
+    }
   }
 }
 
@@ -194,7 +224,7 @@ TEST(CleanFilterOutput, RemarkKeysDropEntries) {
     FilterRun run(entries);
     WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k1", "", "old"}, {"k2", "", "tmp"}}));
     run.port.dict02 = run.dir.File("keys.txt");
-    run.Run(RunRemarkFilter);
+    run.Run(Worker{"24"});
     EXPECT_EQ(run.OutEngs(), (std::vector<std::string>{"b", "c", "d", "f"}));
     EXPECT_NE(run.port.log.find("去除相同资源 完成，处理后剩余的资源数量：4\r\n"), std::string::npos);
   }
@@ -203,7 +233,7 @@ TEST(CleanFilterOutput, RemarkKeysDropEntries) {
     FilterRun run(entries);
     WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k1", "", "zzz"}, {"k2", "", ""}}));
     run.port.dict02 = run.dir.File("keys.txt");
-    run.Run(RunRemarkFilter);
+    run.Run(Worker{"24"});
     EXPECT_TRUE(run.OutEngs().empty());
     EXPECT_NE(run.port.log.find("处理后剩余的资源数量：0\r\n"), std::string::npos);
     const std::string out = MaskTimes(ReadFileBytes(run.Out()));
@@ -226,7 +256,7 @@ TEST(CleanFilterOutput, RemarkKeysOnALargeDictionary) {
   FilterRun run(entries);
   WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k1", "", "old"}, {"k2", "", "zzz"}}));
   run.port.dict02 = run.dir.File("keys.txt");
-  run.Run(RunRemarkFilter);
+  run.Run(Worker{"24"});
   EXPECT_EQ(run.OutEngs(), expected);
 }
 
@@ -244,7 +274,7 @@ TEST(CleanFilterOutput, ValidCharSections) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FilterRun run(entries, c.name);
-    run.Run(RunValidCharFilter);
+    run.Run(Worker{"25"});
     EXPECT_EQ(run.OutEngs(), c.kept);
   }
 }
@@ -254,7 +284,7 @@ TEST(CleanFilterOutput, ValidCharRefusesOtherNamesBeforeTheCount) {
     SCOPED_TRACE(name);
     FilterRun run({{"a", "b", "c"}}, name);
     run.port.log = "help text";
-    run.Run(RunValidCharFilter);
+    run.Run(Worker{"25"});
     ASSERT_EQ(run.port.messages.size(), 1u);
     EXPECT_EQ(run.port.messages[0].caption, "错误");
     EXPECT_EQ(run.port.messages[0].icon, MessageIcon::Stop);
@@ -273,7 +303,7 @@ TEST(CleanFilterOutput, RemarkFilterRefusesDictionary02AsOutput) {
   run.port.dict02 = run.dir.File("keys.txt");
   run.port.savePath = run.dir.File("KEYS.TXT");
   const std::string keysBefore = ReadFileBytes(run.port.dict02);
-  run.Run(RunRemarkFilter);
+  run.Run(Worker{"24"});
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[1].caption, "提示");
   EXPECT_EQ(ReadFileBytes(run.port.dict02), keysBefore);
@@ -291,13 +321,13 @@ TEST(CleanFilterOutput, GoldenFiles) {
                                    {"", "", ""},                  {"Long text here", "\xB3\xA4", ""},
                                    {"abc", "", "r6"}};
   const struct {
-    WorkerFn worker;
+    Worker worker;
     const char* param;
     const char* golden;
   } cases[] = {
-      {RunDropUntranslated, "", "drop_untranslated.txt"},
-      {RunClearSameChi, "", "clear_same_chi.txt"},
-      {RunLongEng, "5", "long_eng.txt"},
+      {Worker{"20"}, "", "drop_untranslated.txt"},
+      {Worker{"03"}, "", "clear_same_chi.txt"},
+      {Worker{"22"}, "5", "long_eng.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
@@ -310,7 +340,7 @@ TEST(CleanFilterOutput, GoldenFiles) {
 // --- the texts of each run ----------------------------------------------------
 
 struct TextCase {
-  WorkerFn worker;
+  Worker worker;
   const char* param;
   InputSet locked;
   const char* loadFailed;  // with %s for the path
@@ -320,48 +350,48 @@ struct TextCase {
 };
 
 const TextCase kTextCases[] = {
-    {RunNonEnglish, "", kAlwaysLocked | kDict02Edit | kDict02Browse, "文件：%s\n\n不存在，或者格式非法，请查询后再试！",
+    {Worker{"01"}, "", kAlwaysLocked | kDict02Edit | kDict02Browse, "文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，去除非英文资源 吗？",
      "资源数量：3\r\n开始 整理资源，去除非英文资源 ……\r\n整理资源，去除非英文资源 完成！\r\n保存到文件：%s\r\n",
      "功能号01：整理资源，去除非英文资源（暂）。"},
-    {RunClearSameChi, "", kAlwaysLocked, "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
+    {Worker{"03"}, "", kAlwaysLocked, "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，整理 ENG 和 CHI 完全相同的资源 吗？",
      "资源数量：3\r\n开始 整理资源，整理 ENG 和 CHI 完全相同的资源 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
      "整理资源，整理 ENG 和 CHI 完全相同的资源 完成！\r\n保存到文件：%s\r\n资源总数量：3\r\n",
      "功能号03：整理资源，整理 ENG 和 CHI 完全相同的资源"},
-    {RunFillEmptyChi, "", kAlwaysLocked, "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
+    {Worker{"09"}, "", kAlwaysLocked, "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。 吗？",
      "资源数量：3\r\n开始 整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同 ……\r\n"
      "整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同 完成！\r\n保存到文件：%s\r\n资源总数量：3\r\n",
      "功能号09：整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。"},
-    {RunDropUntranslated, "", kAlwaysLocked | kDict02Edit | kDict02Browse,
+    {Worker{"20"}, "", kAlwaysLocked | kDict02Edit | kDict02Browse,
      "文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的 吗？",
      "资源数量：3\r\n开始 输出新资源 ……\r\n功能号20已完成，处理的资源数量：3\r\n正在保存内存数据到文件中，请等待……\r\n"
      "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：1\r\n",
      "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。"},
-    {RunSpacedEng, "", kAlwaysLocked | kDict02Edit | kDict02Browse,
+    {Worker{"21"}, "", kAlwaysLocked | kDict02Edit | kDict02Browse,
      "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动 吗？",
      "资源数量：3\r\n开始 整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，"
      "源文件不做改动 ……\r\n整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，"
      "源文件不做改动 完成！\r\n保存到文件：%s\r\n资源总数量：3\r\n",
      "功能号21：整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动。"},
-    {RunLongEng, "3", kAlwaysLocked | kDict02Edit | kDict02Browse,
+    {Worker{"22"}, "3", kAlwaysLocked | kDict02Edit | kDict02Browse,
      "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 吗？",
      "资源数量：3\r\n开始 整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 ……\r\n"
      "整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 完成！\r\n"
      "保存到文件：%s\r\n资源总数量：3\r\n",
      "功能号22：整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。"},
-    {RunLongChi, "3", kAlwaysLocked | kDict02Edit | kDict02Browse,
+    {Worker{"23"}, "3", kAlwaysLocked | kDict02Edit | kDict02Browse,
      "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 吗？",
      "资源数量：3\r\n开始 整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 ……\r\n"
      "整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 完成！\r\n"
      "保存到文件：%s\r\n资源总数量：3\r\n",
      "功能号23：整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。"},
-    {RunValidCharFilter, "eng", kAlwaysLocked, "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
+    {Worker{"25"}, "eng", kAlwaysLocked, "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 功能号25：整理资源，根据输入框中标记（ENG、CHI、Remark00），将对应资源中没有“有效字符”的删除，"
      "输出剩余的到新资源，源文件不做改动 吗？",
      "当前字典01资源数量：3\r\n开始 整理资源 ……\r\n数据处理完成，处理后剩余的资源数量：3\r\n"
@@ -413,14 +443,14 @@ TEST(CleanFilterTexts, EachLoadFailureNamesItsFile) {
 TEST(CleanFilterTexts, RemarkFilterTexts) {
   FilterRun run({{"a", "", "r"}, {"b", "", "old"}});
   run.port.dict02 = run.dir.File("missing.txt");
-  run.Run(RunRemarkFilter);
+  run.Run(Worker{"24"});
   ASSERT_EQ(run.port.messages.size(), 1u);
   EXPECT_EQ(run.port.messages[0].text, "字典02 文件：" + run.port.dict02 + "\n\n不存在，或者格式非法，请查询后再试！");
 
   FilterRun ok({{"a", "", "r"}, {"b", "", "old"}});
   WriteFileBytes(ok.dir.File("keys.txt"), DictBytes({{"k", "", "old"}}));
   ok.port.dict02 = ok.dir.File("keys.txt");
-  ok.Run(RunRemarkFilter);
+  ok.Run(Worker{"24"});
   EXPECT_EQ(ok.port.log, "当前字典01资源数量：2\r\n开始 整理资源 ……\r\n去除相同资源 完成，处理后剩余的资源数量：1\r\n"
                          "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：" +
                              ok.Out() + "\r\n\r\n");
@@ -446,16 +476,16 @@ TEST(CleanFilterProgress, WindowsCountWhatEachRuleCounts) {
   for (Entry& e : entries) e.eng += " a b";
   entries.insert(entries.begin(), Entry{"", "", ""});
   const struct {
-    WorkerFn worker;
+    Worker worker;
     const char* param;
     const char* line;
     uint32_t range;  // the second window's range
   } cases[] = {
-      {RunNonEnglish, "", "已经处理了00008000条资源！\r\n", 3},        // every entry, from the current one
-      {RunDropUntranslated, "", "已经处理了00008001条资源！\r\n", 1},  // kept ones, after the current one
-      {RunSpacedEng, "", "已经处理了00008001条资源！\r\n", 2},         // written ones, from the current one
-      {RunLongEng, "0", "已经处理了00008000条资源！\r\n", 3},
-      {RunValidCharFilter, "CHI", "已经处理了00008000条资源！\r\n", 3},
+      {Worker{"01"}, "", "已经处理了00008000条资源！\r\n", 3},        // every entry, from the current one
+      {Worker{"20"}, "", "已经处理了00008001条资源！\r\n", 1},  // kept ones, after the current one
+      {Worker{"21"}, "", "已经处理了00008001条资源！\r\n", 2},         // written ones, from the current one
+      {Worker{"22"}, "0", "已经处理了00008000条资源！\r\n", 3},
+      {Worker{"25"}, "CHI", "已经处理了00008000条资源！\r\n", 3},
   };
   for (const auto& c : cases) {
     FilterRun run(entries, c.param);
@@ -467,7 +497,7 @@ TEST(CleanFilterProgress, WindowsCountWhatEachRuleCounts) {
   FilterRun run(entries);
   WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k", "", "zz"}}));
   run.port.dict02 = run.dir.File("keys.txt");
-  run.Run(RunRemarkFilter);
+  run.Run(Worker{"24"});
   EXPECT_NE(run.port.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
   EXPECT_EQ(run.port.ranges, (std::vector<uint32_t>{8000, 2}));  // after the current one
 }

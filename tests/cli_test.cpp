@@ -12,10 +12,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -285,6 +286,53 @@ TEST(CliTest, RunMergeLookupFunctionsExitZeroOrOneOnUnequalCounts) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("字典01的资源数量：2 和 字典02的资源数量：3 不等！"), std::string::npos);
   EXPECT_FALSE(FileExists(dir.File("x.txt")));
+}
+
+// Every function of the catalogue, through pxdict: a good run exits 0 and
+// writes its output, a missing dictionary exits 1, No (no terminal, no
+// --yes) and a missing --output exit 3, and neither writes anything.
+TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
+  TempDir dir;
+  WriteFileBytes(dir.File("d.txt"), DictBytes({{"Open file", "打开", "r"}, {"Quit", "", ""}}));
+  WriteFileBytes(dir.File("k.txt"), DictBytes({{"Open", "文件", "r"}, {"Quit", "退出", "x"}}));
+  // The workbook that function 43 reads back is function 40's own.
+  ASSERT_EQ(RunCli(dir, {"run", "40", "--dict01", "d.txt", "--output", "book.xls", "--yes"}).status, 0);
+  // What edit 1003 holds for the functions that read it.
+  const std::map<std::string, std::string> dict02 = {
+      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"},  {"06", "k.txt"}, {"12", ".,"},  {"13", "k.txt"},
+      {"14", "k.txt"}, {"15", "|"},     {"16", "|"},   {"17", "|"},     {"22", "3"},   {"23", "3"},
+      {"24", "k.txt"}, {"25", "ENG"}};
+  for (const DictFunction& row : FunctionCatalogue()) {
+    const std::string number(row.number);
+    SCOPED_TRACE(number);
+    const std::string source = number == "43" ? "book.xls" : "d.txt";
+    std::vector<std::string> args = {"run", number, "--dict01", source};
+    if (dict02.count(number) != 0) args.insert(args.end(), {"--dict02", dict02.at(number)});
+    // Function 00 derives its own two output names; the others write one.
+    const bool derived = number == "00";
+    const std::string out = derived ? "d.txt.sort.txt" : "out" + number;
+    std::vector<std::string> withOutput = args;
+    if (!derived) withOutput.insert(withOutput.end(), {"--output", out});
+
+    std::vector<std::string> missing = withOutput;
+    missing[3] = "missing.txt";
+    missing.push_back("--yes");
+    EXPECT_EQ(RunCli(dir, missing).status, 1);
+    EXPECT_EQ(RunCli(dir, withOutput).status, 3);
+    if (!derived) {
+      std::vector<std::string> noOutput = args;
+      noOutput.push_back("--yes");
+      EXPECT_EQ(RunCli(dir, noOutput).status, 3);
+    }
+    EXPECT_FALSE(FileExists(dir.File(out)));
+
+    withOutput.push_back("--yes");
+    const CliResult done = RunCli(dir, withOutput);
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_TRUE(FileExists(dir.File(out)));
+    EXPECT_NE(done.err.find("[信息] "), std::string::npos);
+    if (derived) std::filesystem::remove(dir.File(out));
+  }
 }
 
 }  // namespace

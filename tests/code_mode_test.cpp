@@ -18,7 +18,7 @@ struct ModeCase {
 };
 
 // One run per prefix, every case of that prefix in one dictionary.
-void ExpectChi(WorkerFn worker, const std::vector<ModeCase>& cases) {
+void ExpectChi(Worker worker, const std::vector<ModeCase>& cases) {
   for (size_t first = 0; first < cases.size();) {
     size_t last = first;
     std::vector<Entry> entries;
@@ -40,7 +40,7 @@ void ExpectChi(WorkerFn worker, const std::vector<ModeCase>& cases) {
 }
 
 TEST(GbkToCodeModeTest, WritesThePrefixAndFourDigitsForEveryGbkPair) {
-  ExpectChi(RunGbkToCodeMode, {
+  ExpectChi(Worker{"15"}, {
                                   {"|", "\xD6\xD0\xCE\xC4", "|D6D0|CEC4"},
                                   {"|", "a\xD6\xD0" "b", "a|D6D0b"},
                                   {"|", "\xA3\xAC", "|A3AC"},
@@ -55,7 +55,7 @@ TEST(GbkToCodeModeTest, WritesThePrefixAndFourDigitsForEveryGbkPair) {
 }
 
 TEST(Big5ToCodeModeTest, WritesThePrefixAndFourDigitsForEveryBig5Pair) {
-  ExpectChi(RunBig5ToCodeMode, {
+  ExpectChi(Worker{"17"}, {
                                    {"|", "\xA4\xA4", "|A4A4"},        // 中
                                    {"|", "\xA5\x5C", "|A55C"},        // 功
                                    {"|", "\xD6\xD0", "|D6D0"},
@@ -67,7 +67,7 @@ TEST(Big5ToCodeModeTest, WritesThePrefixAndFourDigitsForEveryBig5Pair) {
 }
 
 TEST(CodeModeToCharsTest, TurnsGroupsOfTheFirstPrefixByteBack) {
-  ExpectChi(RunCodeModeToChars, {
+  ExpectChi(Worker{"16"}, {
                                     {"|", "|B9FA", "\xB9\xFA"},
                                     {"|", "|b9fa", "|b9fa"},
                                     {"|", "|B9F", "|B9F"},
@@ -85,29 +85,29 @@ TEST(CodeModeToCharsTest, TurnsGroupsOfTheFirstPrefixByteBack) {
 TEST(CodeModeTest, DecodingUndoesEncodingWithAOneBytePrefix) {
   const std::string chi = "\xD6\xD0 a\xA3\xAC" "b\x81\x40\xD6";
   WorkerRun encode;
-  encode.Run(RunGbkToCodeMode, {{"e", chi, ""}}, "|");
+  encode.Run(Worker{"15"}, {{"e", chi, ""}}, "|");
   WorkerRun decode;
   WriteFileBytes(decode.source, encode.OutputBytes());
   decode.port.dict02 = "|";
-  decode.Run(RunCodeModeToChars);
+  decode.Run(Worker{"16"});
   ASSERT_EQ(decode.OutputEntries().size(), 1u);
   EXPECT_EQ(decode.OutputEntries()[0].chi, chi);
 
   // The prefix D is itself a digit: D中 does not come back.
   WorkerRun encodeD;
-  encodeD.Run(RunGbkToCodeMode, {{"e", "D\xD6\xD0", ""}}, "D");
+  encodeD.Run(Worker{"15"}, {{"e", "D\xD6\xD0", ""}}, "D");
   ASSERT_EQ(encodeD.OutputEntries()[0].chi, "DDD6D0");
   WorkerRun decodeD;
   WriteFileBytes(decodeD.source, encodeD.OutputBytes());
   decodeD.port.dict02 = "D";
-  decodeD.Run(RunCodeModeToChars);
+  decodeD.Run(Worker{"16"});
   EXPECT_EQ(decodeD.OutputEntries()[0].chi, "\xDD\x6D" "0");
 }
 
 TEST(CodeModeTest, ReadsThePrefixBeforeTheQuestion) {
   WorkerRun run;
   run.port.onAsk = [&] { run.port.dict02 = "#"; };
-  run.Run(RunGbkToCodeMode, {{"e", "\xD6\xD0", ""}}, "|");
+  run.Run(Worker{"15"}, {{"e", "\xD6\xD0", ""}}, "|");
   ASSERT_EQ(run.OutputEntries().size(), 1u);
   EXPECT_EQ(run.OutputEntries()[0].chi, "|D6D0");
   EXPECT_EQ(run.port.everDisabled, kAlwaysLocked | kDict02Edit);
@@ -115,7 +115,7 @@ TEST(CodeModeTest, ReadsThePrefixBeforeTheQuestion) {
 }
 
 struct GoldenCase {
-  WorkerFn worker;
+  Worker worker;
   std::string number;
   std::string question;
   std::string startLine;
@@ -124,13 +124,13 @@ struct GoldenCase {
 
 TEST(CodeModeTest, WritesTheGoldenFilesWithThePrefixInTheHeaderAndLogsTheSteps) {
   const std::vector<GoldenCase> cases = {
-      {RunGbkToCodeMode, "15", "需要开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 吗？",
+      {Worker{"15"}, "15", "需要开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 吗？",
        "开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 ……\r\n",
        "整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 完成！\r\n"},
-      {RunCodeModeToChars, "16", "需要开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 吗？",
+      {Worker{"16"}, "16", "需要开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 吗？",
        "开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 ……\r\n",
        "整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 完成！\r\n"},
-      {RunBig5ToCodeMode, "17", "需要开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 吗？",
+      {Worker{"17"}, "17", "需要开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 吗？",
        "开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 ……\r\n",
        "整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 完成！\r\n"},
   };

@@ -16,6 +16,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -58,8 +59,8 @@ std::optional<std::vector<Entry>> ReadDat(const std::string& bytes) {
 class DatExportTest : public ::testing::Test {
  protected:
   void Run() {
-    context.dialog = &port;
-    ASSERT_EQ(RunDatExport(&context), 1u);
+    context.port = &port;
+    RunNow(Worker{"50"}, context);
   }
   std::string Export(const std::string& dictBytes) {
     WriteFileBytes(dir.File("dict.txt"), dictBytes);
@@ -84,7 +85,8 @@ TEST_F(DatExportTest, WritesTheFileExactly) {
   EXPECT_EQ(port.messages[0].text, "需要开始 输出资源，根据来源txt字典资源，输出dat字典资源 吗？");
   EXPECT_EQ(port.messages[1].caption, "信息");
   ASSERT_EQ(port.saveDialogs.size(), 1u);
-  EXPECT_EQ(port.saveDialogs[0].filter, "dat字典文件（*.dat）|*.dat||");
+  EXPECT_EQ(port.saveDialogs[0].filter.label, "dat字典文件（*.dat）");
+  EXPECT_EQ(port.saveDialogs[0].filter.patterns, "*.dat");
   EXPECT_EQ(port.saveDialogs[0].defaultExtension, "*.dat");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
   EXPECT_EQ(port.disabled, 0u);
@@ -157,12 +159,11 @@ TEST_F(DatExportTest, RefusalsWriteNothing) {
   ScriptedPort missing;
   missing.dict01 = dir.File("missing.txt");
   JobContext other;
-  other.dialog = &missing;
-  RunDatExport(&other);
+  other.port = &missing;
+  RunNow(Worker{"50"}, other);
   ASSERT_EQ(missing.messages.size(), 1u);
   EXPECT_EQ(missing.messages[0].text, "字典01 文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
   EXPECT_FALSE(FileExists(dir.File("out.dat")));
-  EXPECT_EQ(RunDatExport(nullptr), 0u);
 }
 
 TEST(DatExportCliTest, ExitStatusTellsTheOutcome) {

@@ -14,6 +14,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -32,11 +33,11 @@ std::vector<std::vector<std::string>> EntriesOf(const std::string& path) {
 
 class DictEncodingTest : public ::testing::Test {
  protected:
-  void Run(uint32_t (*worker)(JobContext*), const std::string& source) {
+  void Run(Worker worker, const std::string& source) {
     port.dict01 = source;
     port.savePath = dir.File("out.txt");
-    context.dialog = &port;
-    ASSERT_EQ(worker(&context), 1u);
+    context.port = &port;
+    RunNow(worker, context);
   }
 
   TempDir dir;
@@ -45,7 +46,7 @@ class DictEncodingTest : public ::testing::Test {
 };
 
 TEST_F(DictEncodingTest, GbkToUtf8WritesTheDictionaryWithItsHeaderInUtf8) {
-  Run(RunGbkToUtf8Dict, kData + "input.gbk.txt");
+  Run(Worker{"41"}, kData + "input.gbk.txt");
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.utf8.txt"));
   EXPECT_EQ(port.log, "资源数量：5\r\n开始 转换资源编码 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
                       "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：" + dir.File("out.txt") +
@@ -54,12 +55,13 @@ TEST_F(DictEncodingTest, GbkToUtf8WritesTheDictionaryWithItsHeaderInUtf8) {
   EXPECT_EQ(port.messages[0].text, "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？");
   EXPECT_EQ(port.messages[1].caption, "信息");
   ASSERT_EQ(port.saveDialogs.size(), 1u);
-  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(port.saveDialogs[0].filter.label, "字典文件（*.txt）");
+  EXPECT_EQ(port.saveDialogs[0].filter.patterns, "*.txt");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
 }
 
 TEST_F(DictEncodingTest, Utf8ToGbkGivesBackTheSourceEntries) {
-  Run(RunUtf8ToGbkDict, kData + "expected.utf8.txt");
+  Run(Worker{"42"}, kData + "expected.utf8.txt");
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.gbk.txt"));
   EXPECT_EQ(EntriesOf(dir.File("out.txt")), EntriesOf(kData + "input.gbk.txt"));
   EXPECT_NE(port.log.find("转换资源编码，UTF-8字典转换为GBK字典 完成！"), std::string::npos);
@@ -183,18 +185,18 @@ TEST(GbkCodecTest, ConvertsInPiecesWithoutSplittingACharacter) {
 
 TEST_F(DictEncodingTest, TextsThatDoNotConvertStopTheRunAndNameTheFirst) {
   struct Case {
-    uint32_t (*worker)(JobContext*);
+    Worker worker;
     std::vector<Entry> entries;
     std::string message;
   };
   const Case cases[] = {
-      {RunGbkToUtf8Dict,
+      {Worker{"41"},
        {{"ok", "\xB9\xFA", ""}, {"x", "\xB9\xFA\xFF\x41", ""}, {"y", "", "\x81"}, {"z", "", ""}},
        "第00000001个资源的chi部分含有不是GBK编码的字节：FF\r\n共有2个资源无法转换，没有输出文件！\r\n"},
-      {RunUtf8ToGbkDict,
+      {Worker{"42"},
        {{"ok", "国", ""}, {"x", "", ""}, {"\xF0\x9F\x98\x80", "\xC3", ""}, {"e", "", "Ä"}},
        "第00000002个资源的eng部分含有GBK编码中没有的字符：F0 9F 98 80\r\n共有2个资源无法转换，没有输出文件！\r\n"},
-      {RunUtf8ToGbkDict,
+      {Worker{"42"},
        {{"ok", "国", ""}, {"x", "", "\xE5\x9B"}},
        "第00000001个资源的remark00部分含有不是UTF-8编码的字节：E5 9B\r\n共有1个资源无法转换，没有输出文件！\r\n"},
   };
@@ -206,8 +208,8 @@ TEST_F(DictEncodingTest, TextsThatDoNotConvertStopTheRunAndNameTheFirst) {
     casePort.dict01 = source;
     casePort.savePath = dir.File("refused.txt");
     JobContext caseContext;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(c.worker(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(c.worker, caseContext);
     const auto errors = casePort.MessagesWithCaption("错误");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, c.message);
@@ -224,8 +226,8 @@ TEST_F(DictEncodingTest, TheSourcePathIsRefusedAsOutput) {
   WriteFileBytes(source, DictBytes({{"a", "", ""}}));
   port.dict01 = source;
   port.savePath = dir.File("D.TXT");
-  context.dialog = &port;
-  RunUtf8ToGbkDict(&context);
+  context.port = &port;
+  RunNow(Worker{"42"}, context);
   ASSERT_EQ(port.MessagesWithCaption("提示").size(), 1u);
   EXPECT_EQ(ReadFileBytes(source), DictBytes({{"a", "", ""}}));
   // By the names listed: on Windows "D.TXT" is d.txt itself.

@@ -385,7 +385,6 @@ TEST(DictLoadFailure, FileSizeLimitIs200MillionBytes) {
     PXCStringDict dict;
     EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 1u);
     EXPECT_EQ(TextsOf(dict), std::vector<Texts>{TextsFrom(kOpen)});
-    EXPECT_EQ(dict.GetTextSize(), 200'000'000u);
   }
   std::ofstream(path, std::ios::binary | std::ios::app) << ' ';
   ASSERT_EQ(std::filesystem::file_size(path), 200'000'001u);
@@ -402,7 +401,6 @@ TEST(DictLoadStore, TextsAreParsedInPlace) {
   test::WriteFileBytes(path, bytes);
   PXCStringDict dict;
   ASSERT_EQ(dict.LoadFromTXTFileA(path.c_str()), 2u);
-  EXPECT_EQ(dict.GetTextSize(), bytes.size());
   EXPECT_TRUE(TextsEndAtTheirLength(dict));
   // The CR before each end marker became the terminator; its LF is still
   // there, and the next section follows in the same buffer.
@@ -431,7 +429,6 @@ TEST(DictLoadStore, LaterLoadReplacesEarlierAndClearsError) {
   EXPECT_EQ(dict.LoadError(), "");
   EXPECT_EQ(TextsOf(dict), std::vector<Texts>{TextsFrom(kClose)});
   EXPECT_EQ(dict.Path(), one);
-  EXPECT_EQ(dict.GetTextSize(), test::ReadFileBytes(one).size());
 }
 
 TEST(DictLoadStore, LoadsManyEntries) {

@@ -1,5 +1,5 @@
-// The writing half of the store: entry writers, the two file routines, the
-// output file that replaces its target safely, and SaveToTXTFileA.
+// The writing half of the store: entry writers, the output file that
+// replaces its target safely, the ordered composing, and SaveToTXTFileA.
 
 #include <algorithm>
 #include <array>
@@ -58,7 +58,6 @@ std::string Text(const char* text, uint32_t length) { return std::string(text, l
 TEST(DictEntryWriter, AppendResAddsEmptyEntriesAtTheEnd) {
   PXCStringDict dict;
   EXPECT_EQ(dict.Count(), 0u);
-  EXPECT_EQ(dict.GetTextSize(), 0u);
   EXPECT_EQ(dict.AppendRes(kLastRes), 1u);
   ASSERT_EQ(dict.SetResENG(kLastRes, "first"), 1);
   EXPECT_EQ(dict.AppendRes(), 2u);
@@ -116,25 +115,20 @@ TEST(DictEntryWriter, ShorterTextReusesItsBytesOtherwiseACopyIsMade) {
   dict.AppendRes(kLastRes);
   dict.SetResCHI(kLastRes, "abcdef");
   const char* first = dict[0].chi;
-  // Each copy takes its bytes, a terminator and three spare bytes.
-  EXPECT_EQ(dict.GetTextSize(), 6u + 4u);
 
   dict.SetResCHI(kLastRes, "xyz");
   EXPECT_EQ(dict[0].chi, first);
   EXPECT_EQ(dict[0].chiLength, 3u);
   EXPECT_EQ(std::string_view(first, 4), std::string_view("xyz\0", 4));
-  EXPECT_EQ(dict.GetTextSize(), 10u);
 
   dict.SetResCHI(kLastRes, "123");  // same length: copied
   EXPECT_NE(dict[0].chi, first);
   EXPECT_STREQ(dict[0].chi, "123");
   EXPECT_STREQ(first, "xyz");  // the earlier copy stays where it was
-  EXPECT_EQ(dict.GetTextSize(), 17u);
 
   dict.SetResCHI(kLastRes, "longer text");
   EXPECT_STREQ(dict[0].chi, "longer text");
   EXPECT_EQ(dict[0].chiLength, 11u);
-  EXPECT_EQ(dict.GetTextSize(), 32u);
 }
 
 TEST(DictEntryWriter, ShorterTextOverwritesALoadedTextInPlace) {
@@ -160,7 +154,6 @@ TEST(DictEntryWriter, TextsKeepTheirAddressesWhileThePoolGrows) {
     std::string engText, chiText;
   };
   std::vector<Kept> kept;
-  uint32_t expectedSize = 0;
   // About 3 MiB of small texts and one text larger than any block.
   for (uint32_t i = 0; i < 3000; ++i) {
     std::string eng = "eng" + std::to_string(i) + std::string(1000, 'e');
@@ -168,11 +161,9 @@ TEST(DictEntryWriter, TextsKeepTheirAddressesWhileThePoolGrows) {
     dict.AppendRes(kLastRes);
     dict.SetResENG(kLastRes, eng.c_str());
     dict.SetResCHI(kLastRes, chi.c_str());
-    expectedSize += static_cast<uint32_t>(eng.size() + chi.size() + 8);
     kept.push_back({dict[i].eng, dict[i].chi, eng, chi});
   }
   ASSERT_EQ(dict.Count(), 3000u);
-  EXPECT_EQ(dict.GetTextSize(), expectedSize);
   for (uint32_t i = 0; i < dict.Count(); ++i) {
     ASSERT_EQ(dict[i].eng, kept[i].eng) << i;
     ASSERT_EQ(dict[i].chi, kept[i].chi) << i;
@@ -194,137 +185,6 @@ TEST(DictEntryWriter, AppendResRefLeavesTextsWhereTheyAre) {
   dict.SetResCHI(0, "longer text");
   EXPECT_NE(dict[0].chi, chi);
   EXPECT_STREQ(chi, "\xBD\xE8");
-}
-
-// ---------------------------------------------------------------------------
-// ReadFileData and WriteFileData
-
-TEST(DictReadFileData, SizeOrBytesOrMinusOne) {
-  test::TempDir dir;
-  WriteFileBytes(dir.File("ten.txt"), "0123456789");
-  WriteFileBytes(dir.File("empty.txt"), "");
-  char buffer[8] = {};
-  struct Case {
-    const char* name;
-    FileReadRequest request;
-    int64_t result;
-    std::string bytes;
-  };
-  const std::string ten = dir.File("ten.txt"), empty = dir.File("empty.txt"),
-                    missing = dir.File("missing.txt");
-  const Case cases[] = {
-      {"size of a file", {ten.c_str(), nullptr, 0, 0}, 10, ""},
-      {"size of an empty file", {empty.c_str(), nullptr, 0, 0}, 0, ""},
-      {"size of a missing file", {missing.c_str(), nullptr, 0, 0}, -1, ""},
-      {"no path", {nullptr, nullptr, 0, 0}, -1, ""},
-      {"a folder", {dir.Path().c_str(), nullptr, 0, 0}, -1, ""},
-      {"bytes from an offset", {ten.c_str(), buffer, 3, 4}, 4, "3456"},
-      {"bytes from offset 0", {ten.c_str(), buffer, 0, 8}, 8, "01234567"},
-      {"read from a missing file", {missing.c_str(), buffer, 0, 4}, -1, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::memset(buffer, '.', sizeof buffer);
-    EXPECT_EQ(ReadFileData(c.request), c.result);
-    if (!c.bytes.empty()) {
-      EXPECT_EQ(std::string(buffer, c.bytes.size()), c.bytes);
-    }
-  }
-}
-
-int64_t Write(const std::string& path, std::string_view data, CreationMode mode,
-              uint64_t offset = 0, uint32_t length = 0) {
-  FileWriteRequest request;
-  request.path = path.c_str();
-  request.data = data.data();
-  request.offset = offset;
-  request.length = length;
-  request.creation = mode;
-  return WriteFileData(request);
-}
-
-TEST(WriteFileData, CreateAlwaysWritesTheFileAnew) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  // Length 0 means up to the first zero byte; a given length writes it all.
-  EXPECT_EQ(Write(path, "abc\0def"s, CreationMode::CreateAlways), 3);
-  EXPECT_EQ(ReadFileBytes(path), "abc");
-  EXPECT_EQ(Write(path, "ab\0de"s, CreationMode::CreateAlways, 0, 5), 5);
-  EXPECT_EQ(ReadFileBytes(path), "ab\0de"s);
-  // An empty text writes nothing, and the file is still created anew.
-  EXPECT_EQ(Write(path, "", CreationMode::CreateAlways), 0);
-  EXPECT_EQ(ReadFileBytes(path), "");
-  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
-}
-
-TEST(WriteFileData, CreateAlwaysReplacesAReadOnlyFile) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteFileBytes(path, "old contents that are longer");
-  test::SetReadOnly(path);
-  EXPECT_EQ(Write(path, "new", CreationMode::CreateAlways), 3);
-  EXPECT_EQ(ReadFileBytes(path), "new");
-  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
-}
-
-TEST(WriteFileData, OpenAlwaysKeepsContentAndWritesAtTheOffset) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  EXPECT_EQ(Write(path, "head\r\n", CreationMode::OpenAlways, kEndOfFile), 6);  // created
-  EXPECT_EQ(Write(path, "body\r\n", CreationMode::OpenAlways, kEndOfFile), 6);
-  EXPECT_EQ(ReadFileBytes(path), "head\r\nbody\r\n");
-  EXPECT_EQ(Write(path, "HE", CreationMode::OpenAlways, 0), 2);  // overwrites, keeps the rest
-  EXPECT_EQ(ReadFileBytes(path), "HEad\r\nbody\r\n");
-  EXPECT_EQ(Write(path, "", CreationMode::OpenAlways, kEndOfFile), 0);
-  EXPECT_EQ(ReadFileBytes(path), "HEad\r\nbody\r\n");
-}
-
-TEST(WriteFileData, OpenAlwaysMakesAReadOnlyFileWritable) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteFileBytes(path, "old\r\n");
-  test::SetReadOnly(path);
-  EXPECT_EQ(Write(path, "more", CreationMode::OpenAlways, kEndOfFile), 4);
-  EXPECT_EQ(ReadFileBytes(path), "old\r\nmore");
-  EXPECT_TRUE(test::IsWritable(path));
-}
-
-TEST(WriteFileData, FailuresGiveMinusOne) {
-  test::TempDir dir;
-  const std::string inMissingFolder = dir.File("missing/out.txt");
-  const std::string path = dir.File("out.txt");
-  for (CreationMode mode : {CreationMode::CreateAlways, CreationMode::OpenAlways}) {
-    SCOPED_TRACE(static_cast<int>(mode));
-    EXPECT_EQ(Write(inMissingFolder, "x", mode, kEndOfFile), -1);
-    FileWriteRequest noPath;
-    noPath.data = "x";
-    noPath.creation = mode;
-    EXPECT_EQ(WriteFileData(noPath), -1);
-    FileWriteRequest noData;
-    noData.path = path.c_str();
-    noData.creation = mode;
-    EXPECT_EQ(WriteFileData(noData), -1);
-  }
-  EXPECT_EQ(NamesIn(dir.Path()), Names{});
-}
-
-TEST(WriteFileData, FailedWriteKeepsTheEarlierFile) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteFileBytes(path, "earlier\r\n");
-  {
-    WriteFault fault(3);
-    EXPECT_EQ(Write(path, "replacement", CreationMode::CreateAlways), -1);
-  }
-  EXPECT_EQ(ReadFileBytes(path), "earlier\r\n");
-  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
-  {
-    // A short append is a failure too; what was there stays in front.
-    WriteFault fault(3);
-    EXPECT_EQ(Write(path, "appended", CreationMode::OpenAlways, kEndOfFile), -1);
-  }
-  EXPECT_TRUE(ReadFileBytes(path).starts_with("earlier\r\n"));
-  EXPECT_EQ(NamesIn(dir.Path()), Names{"out.txt"});
 }
 
 // ---------------------------------------------------------------------------
@@ -484,8 +344,6 @@ TEST(DictOutputFile, TargetWithALongNameIsWritten) {
   EXPECT_TRUE(out.Write("new"));
   EXPECT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileBytes(target), "new");
-  EXPECT_EQ(Write(target, "newer", CreationMode::CreateAlways), 5);
-  EXPECT_EQ(ReadFileBytes(target), "newer");
 }
 
 // Eight digits at least, zero-padded; more when the number needs them.
@@ -563,18 +421,7 @@ class SaveSmallStore : public ::testing::Test {
       "\r\n\r\n\r\nkqmrt_res_All_End\r\n"s;
 };
 
-TEST_F(SaveSmallStore, SaveToTXTFileAAppendsExactBytes) {
-  test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteFileBytes(path, kRunHeader);
-  EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
-  EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved);
-  // It never truncates: a second save follows the first.
-  EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
-  EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved + kSaved);
-}
-
-TEST_F(SaveSmallStore, SaveToTXTFileAWritesTheSameBytesThroughAnOutputFile) {
+TEST_F(SaveSmallStore, SaveToTXTFileAWritesExactBytesAfterTheRunHeader) {
   test::TempDir dir;
   const std::string path = dir.File("out.txt");
   OutputFile out(path);
@@ -584,35 +431,18 @@ TEST_F(SaveSmallStore, SaveToTXTFileAWritesTheSameBytesThroughAnOutputFile) {
   EXPECT_EQ(ReadFileBytes(path), kRunHeader + kSaved);
 }
 
-TEST_F(SaveSmallStore, SaveToTXTFileAToAMissingFileCreatesIt) {
-  test::TempDir dir;
-  const std::string path = dir.File("new.txt");
-  EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), static_cast<int64_t>(kSaved.size()));
-  EXPECT_EQ(ReadFileBytes(path), kSaved);
-  EXPECT_EQ(dict.SaveToTXTFileA(nullptr, kNow), 0);
-  EXPECT_EQ(NamesIn(dir.Path()), Names{"new.txt"});
-}
-
 TEST_F(SaveSmallStore, SaveToTXTFileAReportsAFailedWrite) {
   test::TempDir dir;
-  const std::string path = dir.File("out.txt");
-  WriteFileBytes(path, kRunHeader);
-  {
-    WriteFault fault(100);  // inside the entries
-    EXPECT_EQ(dict.SaveToTXTFileA(path.c_str(), kNow), -1);
-  }
-  EXPECT_EQ(dict.SaveToTXTFileA(dir.File("missing/out.txt").c_str(), kNow), -1);
-
   const std::string target = dir.File("target.txt");
   WriteFileBytes(target, "earlier");
   {
-    WriteFault fault(100);
+    WriteFault fault(100);  // inside the entries
     OutputFile out(target, 64);
     EXPECT_FALSE(dict.SaveToTXTFileA(out, kNow));
     EXPECT_FALSE(out.Commit());
   }
   EXPECT_EQ(ReadFileBytes(target), "earlier");
-  EXPECT_EQ(NamesIn(dir.Path()), (Names{"out.txt", "target.txt"}));
+  EXPECT_EQ(NamesIn(dir.Path()), Names{"target.txt"});
 }
 
 TEST(SaveToTXTFileA, StoreWithoutEntriesWritesHeaderLineAndTail) {
@@ -621,8 +451,6 @@ TEST(SaveToTXTFileA, StoreWithoutEntriesWritesHeaderLineAndTail) {
       "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
   test::TempDir dir;
   const PXCStringDict empty;
-  EXPECT_EQ(empty.SaveToTXTFileA(dir.File("a.txt").c_str(), kNow), static_cast<int64_t>(expected.size()));
-  EXPECT_EQ(ReadFileBytes(dir.File("a.txt")), expected);
   OutputFile out(dir.File("b.txt"));
   EXPECT_TRUE(empty.SaveToTXTFileA(out, kNow));
   EXPECT_TRUE(out.Commit());
@@ -637,37 +465,39 @@ TEST(SaveToTXTFileA, RenumbersLoadedEntriesInTableOrder) {
                              test::EntryBytes(3, entries[2]));
   PXCStringDict dict;
   ASSERT_EQ(dict.LoadFromTXTFileA(source.c_str()), 3u);
-  const std::string out = dir.File("out.txt");
-  ASSERT_GT(dict.SaveToTXTFileA(out.c_str(), kNow), 0);
-  EXPECT_EQ(ReadFileBytes(out), test::DictBytes(entries, SaveHeaderLine(kNow)));
+  OutputFile out(dir.File("out.txt"));
+  ASSERT_TRUE(dict.SaveToTXTFileA(out, kNow));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), test::DictBytes(entries, SaveHeaderLine(kNow)));
 }
 
-TEST(SaveToTXTFileA, LargeStoreRoundTripsThroughBothOverloads) {
-  // Big enough that the output file's writer works in several slices.
-  const std::vector<test::Entry> entries = test::NumberedEntries(30000);
+TEST(SaveToTXTFileA, LargeStoreRoundTrips) {
+  // Big enough for many batches on both composing threads and several
+  // slices of the output file's writer.
+  std::vector<test::Entry> entries = test::NumberedEntries(30000);
   PXCStringDict dict;
-  for (const test::Entry& e : entries) {
+  for (test::Entry& e : entries) {
+    e.eng += "\r\nsecond line";
     dict.AppendRes(kLastRes);
-    dict.SetResENG(kLastRes, (e.eng + "\r\nsecond line").c_str());
+    dict.SetResENG(kLastRes, e.eng.c_str());
     dict.SetResCHI(kLastRes, e.chi.c_str());
     dict.SetResRemark00(kLastRes, e.remark00.c_str());
   }
   test::TempDir dir;
-  const std::string byPath = dir.File("by-path.txt");
   const std::string byOutput = dir.File("by-output.txt");
-  ASSERT_GT(dict.SaveToTXTFileA(byPath.c_str(), kNow), 4 << 20);
   {
     OutputFile out(byOutput);
     ASSERT_TRUE(dict.SaveToTXTFileA(out, kNow));
     ASSERT_TRUE(out.Commit());
   }
-  const std::string saved = ReadFileBytes(byPath);
-  EXPECT_TRUE(saved == ReadFileBytes(byOutput));
+  const std::string saved = ReadFileBytes(byOutput);
+  ASSERT_GT(saved.size(), size_t{4} << 20);
+  EXPECT_TRUE(saved == test::DictBytes(entries, SaveHeaderLine(kNow)));
 
   PXCStringDict loaded;
   ASSERT_EQ(loaded.LoadFromTXTFileA(byOutput.c_str()), 30000u);
   for (uint32_t i = 0; i < loaded.Count(); ++i) {
-    ASSERT_EQ(Text(loaded[i].eng, loaded[i].engLength), entries[i].eng + "\r\nsecond line") << i;
+    ASSERT_EQ(Text(loaded[i].eng, loaded[i].engLength), entries[i].eng) << i;
     ASSERT_EQ(Text(loaded[i].chi, loaded[i].chiLength), entries[i].chi) << i;
     ASSERT_EQ(loaded[i].remark00Length, 0u) << i;
   }

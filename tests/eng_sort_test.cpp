@@ -31,6 +31,33 @@ std::vector<uint32_t> ExpectedOrder(const std::vector<std::string>& texts) {
   return order;
 }
 
+// The order itself: 1 equal, 2 before, 3 after.
+TEST(CompareResText, UnsignedBytesShorterPrefixFirst) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"", "", 1},
+      {"abc", "abc", 1},
+      {"ab", "abc", 2},
+      {"abc", "ab", 3},
+      {"", "a", 2},
+      {"B", "a", 2},  // 0x42 < 0x61: case is not folded
+      {"a b", "a", 3},
+      {"\x7f", "\x80", 2},  // bytes above 0x7F are large, not negative
+      {"z", "\xB0\xA1", 2},
+      {"\xB0\xA1", "\xB0\xA2", 2},
+      {"\xFF", "\x01", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+    EXPECT_EQ(CompareResText(c.a, c.b), c.expected);
+    EXPECT_EQ(CompareResText(c.b, c.a), c.expected == 1 ? 1 : 5 - c.expected);
+  }
+}
+
 TEST(EngSortTest, ChunkBoundariesPrefixesAndHighBytes) {
   std::vector<std::string> texts{
       "abcdefgh", "abcdefg", "abcdefghi", "abcdefgh", "abcdefghabcdefgh", "abcdefghabcdefg",

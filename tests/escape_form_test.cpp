@@ -27,7 +27,7 @@ TEST(EscapeEngTest, EscapesEveryByteOutsideTabLineBreaksAndPrintables) {
   std::vector<Entry> entries;
   for (const TextCase& c : cases) entries.push_back({c.in, "\xD6\xD0\x01", "\x80"});
   WorkerRun run;
-  run.Run(RunEscapeEng, entries);
+  run.Run(Worker{"10"}, entries);
   std::vector<Entry> out = run.OutputEntries();
   ASSERT_EQ(out.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -57,7 +57,7 @@ TEST(UnescapeEngChiTest, ReadsEscapesInEngAndChiAlike) {
   std::vector<Entry> entries;
   for (const TextCase& c : cases) entries.push_back({c.in, c.in, "\\x41"});
   WorkerRun run;
-  run.Run(RunUnescapeEngChi, entries);
+  run.Run(Worker{"11"}, entries);
   std::vector<Entry> out = run.OutputEntries();
   ASSERT_EQ(out.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -75,10 +75,10 @@ TEST(EscapeFormTest, UnescapeUndoesEscape) {
   // The loader drops the two bytes before an end marker; end on a letter.
   every += "end";
   WorkerRun escape;
-  escape.Run(RunEscapeEng, {{every, "", ""}});
+  escape.Run(Worker{"10"}, {{every, "", ""}});
   WorkerRun unescape;
   WriteFileBytes(unescape.source, escape.OutputBytes());
-  unescape.Run(RunUnescapeEngChi);
+  unescape.Run(Worker{"11"});
   std::vector<Entry> out = unescape.OutputEntries();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].eng, every);
@@ -87,7 +87,7 @@ TEST(EscapeFormTest, UnescapeUndoesEscape) {
 TEST(EscapeEngTest, WritesTheGoldenFileAndLogsItsSteps) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
-  run.Run(RunEscapeEng);
+  run.Run(Worker{"10"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.10.txt"));
   // Its completion text names CHI as well, as it always has.
   const std::string done = "整理资源，把ENG、CHI两部分的资源中非显示字符转换成\\x模式 完成！\r\n保存到文件：" +
@@ -103,7 +103,7 @@ TEST(EscapeEngTest, WritesTheGoldenFileAndLogsItsSteps) {
 TEST(UnescapeEngChiTest, WritesTheGoldenFileWithTheWritersHeaderLine) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
-  run.Run(RunUnescapeEngChi);
+  run.Run(Worker{"11"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.11.txt"));
   const std::string done =
       "整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 完成！\r\n保存到文件：" + run.output +

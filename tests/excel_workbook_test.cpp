@@ -18,6 +18,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -79,8 +80,8 @@ std::vector<Sheet> SheetsOf(const std::string& xml) {
 class ExcelWorkbookTest : public ::testing::Test {
  protected:
   void Run() {
-    context.dialog = &port;
-    ASSERT_EQ(RunExcelWorkbook(&context), 1u);
+    context.port = &port;
+    RunNow(Worker{"40"}, context);
   }
   // Exports the entries and returns the workbook's bytes.
   std::string Export(const std::vector<Entry>& entries) {
@@ -108,7 +109,8 @@ TEST_F(ExcelWorkbookTest, WritesTheWorkbookExactly) {
             "输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件 完成！\r\n保存到文件：" +
                 dir.File("out.xls") + "\r\n资源总数量：6\r\n");
   ASSERT_EQ(port.saveDialogs.size(), 1u);
-  EXPECT_EQ(port.saveDialogs[0].filter, "Excel文件（*.xls）|*.xls||");
+  EXPECT_EQ(port.saveDialogs[0].filter.label, "Excel文件（*.xls）");
+  EXPECT_EQ(port.saveDialogs[0].filter.patterns, "*.xls");
   EXPECT_EQ(port.saveDialogs[0].defaultExtension, "*.xls");
   ASSERT_EQ(port.messages.size(), 2u);
   EXPECT_EQ(port.messages[0].text, "需要开始 输出资源，根据UTF-8编码字典资源输出xml格式的Excel文件 吗？");
@@ -299,20 +301,19 @@ TEST_F(ExcelWorkbookTest, RefusalsWriteNothing) {
   declining.answerYes = false;
   declining.savePath = dir.File("out.xls");
   JobContext second;
-  second.dialog = &declining;
-  RunExcelWorkbook(&second);
+  second.port = &declining;
+  RunNow(Worker{"40"}, second);
   EXPECT_TRUE(declining.saveDialogs.empty());
   EXPECT_EQ(second.outcome.load(), RunOutcome::Declined);
 
   ScriptedPort missing;
   missing.dict01 = dir.File("missing.txt");
   JobContext third;
-  third.dialog = &missing;
-  RunExcelWorkbook(&third);
+  third.port = &missing;
+  RunNow(Worker{"40"}, third);
   ASSERT_EQ(missing.messages.size(), 1u);
   EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
   EXPECT_FALSE(FileExists(dir.File("out.xls")));
-  EXPECT_EQ(RunExcelWorkbook(nullptr), 0u);
 }
 
 TEST(ExcelWorkbookCliTest, ExitStatusTellsTheOutcome) {

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "dict/string_dict.h"
-#include "dict/two_threads.h"
 #include "functions/duplicate_mark.h"
-#include "functions/eng_index.h"
 #include "functions/keyword_pick.h"
 #include "functions/merge_lookup.h"
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/halving_lookup.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -62,29 +62,29 @@ class MergeLookupTest : public ::testing::Test {
  protected:
   // Runs a worker on the two dictionaries with a fresh port; the output goes
   // to out.txt unless the test chose another path.
-  void Run(WorkerFn worker, const std::string& dict01Bytes, const std::string& dict02Bytes = "") {
+  void Run(Worker worker, const std::string& dict01Bytes, const std::string& dict02Bytes = "") {
     WriteFileBytes(dict01, dict01Bytes);
     if (!dict02Bytes.empty()) WriteFileBytes(dict02, dict02Bytes);
     port.dict01 = dict01;
     port.dict02 = dict02;
     if (!port.savePath) port.savePath = output;
-    context.dialog = &port;
-    ASSERT_EQ(worker(&context), 1u);
+    context.port = &port;
+    RunNow(worker, context);
   }
 
   // Runs one case of a table on the port given, fresh for the case.
-  void RunCase(WorkerFn worker, const std::string& dict01Bytes, const std::string& dict02Bytes,
+  void RunCase(Worker worker, const std::string& dict01Bytes, const std::string& dict02Bytes,
                ScriptedPort& casePort, JobContext& caseContext, const std::string& savePath) {
     WriteFileBytes(dict01, dict01Bytes);
     WriteFileBytes(dict02, dict02Bytes);
     casePort.dict01 = dict01;
     casePort.dict02 = dict02;
     casePort.savePath = savePath;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(worker(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(worker, caseContext);
   }
   // The same with a port of its own; the output goes to out.txt.
-  void RunCase(WorkerFn worker, const std::string& dict01Bytes, const std::string& dict02Bytes) {
+  void RunCase(Worker worker, const std::string& dict01Bytes, const std::string& dict02Bytes) {
     ScriptedPort casePort;
     JobContext caseContext;
     RunCase(worker, dict01Bytes, dict02Bytes, casePort, caseContext, output);
@@ -100,7 +100,7 @@ class MergeLookupTest : public ::testing::Test {
 
 struct GoldenCase {
   const char* name;
-  WorkerFn worker;
+  Worker worker;
   InputSet locked;
   std::string question;
   std::string log;  // with OUT for the output path
@@ -114,22 +114,22 @@ std::string WithPath(std::string text, const std::string& path) {
 
 TEST_F(MergeLookupTest, GoldenFilesLogsQuestionsAndLocks) {
   const GoldenCase cases[] = {
-      {"02", RunMergeEngChi, kBothDicts, "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？",
+      {"02", Worker{"02"}, kBothDicts, "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？",
        "资源数量：6\r\n开始 整理资源，字典1英文＋字典2中文＝新字典 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
        "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
-      {"04", RunTranslateByDict02, kBothDicts, "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
+      {"04", Worker{"04"}, kBothDicts, "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
        "资源数量：6\r\n开始 整理资源，使用字典2 翻译 字典1 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
-       "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
-      {"13", RunPickByEngKeywords, kAlwaysLocked | kDict02Edit,
+       "翻译了3条资源，3条资源没有找到翻译。\r\n整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
+      {"13", Worker{"13"}, kAlwaysLocked | kDict02Edit,
        "需要开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 吗？",
        "资源数量：6\r\n开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 ……\r\n"
        "整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 完成！\r\n保存到文件：OUT\r\n"
        "资源总数量：6\r\n"},
-      {"14", RunPickBySectionKeywords, kAlwaysLocked,
+      {"14", Worker{"14"}, kAlwaysLocked,
        "需要开始 根据字典02中的内容，对字典01中的内容做专门挑拣输出，源文件不做改动 吗？",
        "当前字典01资源数量：6\r\n开始 整理资源 ……\r\n完成，处理后剩余的资源数量：4\r\n"
        "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：OUT\r\n\r\n"},
-      {"18", RunMarkDuplicates, kAlwaysLocked, "需要开始 给重复的资源做标记，标记放在CHI部分 吗？",
+      {"18", Worker{"18"}, kAlwaysLocked, "需要开始 给重复的资源做标记，标记放在CHI部分 吗？",
        "资源数量：6\r\n开始 整理重复的资源 ……\r\n功能号18已完成，处理的资源数量：6\r\n开始 保存新资源到文件：OUT\r\n"
        "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：OUT\r\n资源的数量：6\r\n"},
   };
@@ -143,8 +143,8 @@ TEST_F(MergeLookupTest, GoldenFilesLogsQuestionsAndLocks) {
     casePort.dict01 = dict01;
     casePort.dict02 = dict02;
     casePort.savePath = out;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(c.worker(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(c.worker, caseContext);
 
     EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(kData + "expected" + c.name + ".txt"));
     EXPECT_EQ(ReadFileBytes(dict01), ReadFileBytes(kData + "dict01.txt"));
@@ -155,7 +155,8 @@ TEST_F(MergeLookupTest, GoldenFilesLogsQuestionsAndLocks) {
     EXPECT_EQ(casePort.messages[1].caption, "信息");
     EXPECT_EQ(casePort.messages[1].text, casePort.logCalls.back());
     ASSERT_EQ(casePort.saveDialogs.size(), 1u);
-    EXPECT_EQ(casePort.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+    EXPECT_EQ(casePort.saveDialogs[0].filter.label, "字典文件（*.txt）");
+    EXPECT_EQ(casePort.saveDialogs[0].filter.patterns, "*.txt");
     EXPECT_EQ(casePort.everDisabled, c.locked);
     EXPECT_EQ(casePort.disabled, 0u);
     EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Completed);
@@ -168,23 +169,23 @@ TEST_F(MergeLookupTest, AllFiveAreAvailableInTheCatalogue) {
     const DictFunction* row = FindFunctionByNumber(number);
     ASSERT_NE(row, nullptr);
   }
-  EXPECT_EQ(FindFunctionByNumber("02")->worker, RunMergeEngChi);
-  EXPECT_EQ(FindFunctionByNumber("04")->worker, RunTranslateByDict02);
-  EXPECT_EQ(FindFunctionByNumber("13")->worker, RunPickByEngKeywords);
-  EXPECT_EQ(FindFunctionByNumber("14")->worker, RunPickBySectionKeywords);
-  EXPECT_EQ(FindFunctionByNumber("18")->worker, RunMarkDuplicates);
+  EXPECT_EQ(FindFunctionByNumber("02")->job, &kMergeEngChi);
+  EXPECT_EQ(FindFunctionByNumber("04")->job, &kTranslateByDict02);
+  EXPECT_EQ(FindFunctionByNumber("13")->job, &kPickByEngKeywords);
+  EXPECT_EQ(FindFunctionByNumber("14")->job, &kPickBySectionKeywords);
+  EXPECT_EQ(FindFunctionByNumber("18")->job, &kMarkDuplicates);
 }
 
 TEST_F(MergeLookupTest, OutputEqualToEitherSourceIsRefused) {
   struct Case {
-    WorkerFn worker;
+    Worker worker;
     bool refusesDict02;
   };
-  const Case cases[] = {{RunMergeEngChi, true},
-                        {RunTranslateByDict02, true},
-                        {RunPickByEngKeywords, true},
-                        {RunPickBySectionKeywords, true},
-                        {RunMarkDuplicates, false}};
+  const Case cases[] = {{Worker{"02"}, true},
+                        {Worker{"04"}, true},
+                        {Worker{"13"}, true},
+                        {Worker{"14"}, true},
+                        {Worker{"18"}, false}};
   const std::string bytes = DictBytes({{"a", "", ""}});
   for (const Case& c : cases) {
     for (const std::string& target : {Upper(dict01), Upper(dict02)}) {
@@ -212,16 +213,16 @@ TEST_F(MergeLookupTest, OutputEqualToEitherSourceIsRefused) {
 TEST_F(MergeLookupTest, LoadFailuresNameTheDictionary) {
   const std::string good = DictBytes({{"a", "", ""}});
   struct Case {
-    WorkerFn worker;
+    Worker worker;
     bool dict01Missing;
     std::string prefix;
   };
   const Case cases[] = {
-      {RunMergeEngChi, true, "字典01 文件："},          {RunMergeEngChi, false, "字典02 文件："},
-      {RunTranslateByDict02, true, "字典01 文件："},    {RunTranslateByDict02, false, "字典02 文件："},
-      {RunPickByEngKeywords, true, "字典01 文件："},    {RunPickByEngKeywords, false, "字典02 文件："},
-      {RunPickBySectionKeywords, true, "字典01 文件："}, {RunPickBySectionKeywords, false, "字典02 文件："},
-      {RunMarkDuplicates, true, "文件："},
+      {Worker{"02"}, true, "字典01 文件："},          {Worker{"02"}, false, "字典02 文件："},
+      {Worker{"04"}, true, "字典01 文件："},    {Worker{"04"}, false, "字典02 文件："},
+      {Worker{"13"}, true, "字典01 文件："},    {Worker{"13"}, false, "字典02 文件："},
+      {Worker{"14"}, true, "字典01 文件："}, {Worker{"14"}, false, "字典02 文件："},
+      {Worker{"18"}, true, "文件："},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
@@ -231,8 +232,8 @@ TEST_F(MergeLookupTest, LoadFailuresNameTheDictionary) {
     casePort.dict02 = dir.File("missing02.txt");  // never reached when dictionary 01 fails
     casePort.savePath = output;
     WriteFileBytes(dict01, good);
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(c.worker(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(c.worker, caseContext);
     ASSERT_EQ(casePort.messages.size(), 1u);
     EXPECT_EQ(casePort.messages[0].caption, "错误");
     EXPECT_EQ(casePort.messages[0].text, c.prefix + (c.dict01Missing ? casePort.dict01 : casePort.dict02) +
@@ -243,7 +244,7 @@ TEST_F(MergeLookupTest, LoadFailuresNameTheDictionary) {
 
 TEST_F(MergeLookupTest, MergeRefusesDifferentCountsBeforeAnyQuestion) {
   port.log = "help text";
-  Run(RunMergeEngChi, DictBytes(NumberedEntries(3)), DictBytes(NumberedEntries(4)));
+  Run(Worker{"02"}, DictBytes(NumberedEntries(3)), DictBytes(NumberedEntries(4)));
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].caption, "错误");
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
@@ -255,74 +256,91 @@ TEST_F(MergeLookupTest, MergeRefusesDifferentCountsBeforeAnyQuestion) {
   EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
 }
 
-TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKeyByHalving) {
+constexpr const char* kUnsortedLine = "字典02没有按 ENG 排序，已经在整个字典02中查找。\r\n";
+
+std::string TallyLine(size_t translated, size_t left) {
+  return "翻译了" + std::to_string(translated) + "条资源，" + std::to_string(left) + "条资源没有找到翻译。\r\n";
+}
+
+TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKey) {
   struct Case {
     const char* name;
     std::vector<Entry> dict02;
     std::vector<std::string> engs;
     std::vector<std::string> chis;  // expected output CHI per ENG
+    bool sorted;
+    size_t translated;
   };
   const std::vector<Entry> sorted{{"Open", "open-chi", ""}, {"Quit ", "quit-chi", ""}, {"Start Game", "sg", ""}};
   const Case cases[] = {
-      {"spaces around the key are trimmed, case matters, tab stays", sorted,
+      {"spaces around the key are trimmed, case matters, tab stays",
+       sorted,
        {"  Start Game  ", "start game", "\tOpen", "Open"},
-       {"sg", "", "", "open-chi"}},
-      {"dictionary 02's ENG is not trimmed", sorted, {"Quit", "Quit "}, {"", ""}},
-      {"an unsorted dictionary 02 is searched as it stands", {{"c", "C", ""}, {"a", "A", ""}, {"b", "B", ""}},
-       {"a", "b", "c"}, {"A", "B", ""}},
-      {"of equal ENG texts the one the halving meets first", {{"a", "1", ""}, {"a", "2", ""}, {"a", "3", ""}},
-       {"a"}, {"2"}},
-      {"a key of spaces only looks for the empty text", {{"", "empty", ""}, {"x", "X", ""}}, {"   ", ""},
-       {"empty", "empty"}},
+       {"sg", "", "", "open-chi"},
+       true,
+       2},
+      {"dictionary 02's ENG is not trimmed", sorted, {"Quit", "Quit "}, {"", ""}, true, 0},
+      {"an unsorted dictionary 02 is searched whole",
+       {{"c", "C", ""}, {"a", "A", ""}, {"b", "B", ""}},
+       {"a", "b", "c", "d"},
+       {"A", "B", "C", ""},
+       false,
+       3},
+      {"of equal ENG texts the first in the file",
+       {{"a", "1", ""}, {"b", "B", ""}, {"a", "2", ""}, {"a", "3", ""}},
+       {"a", "b"},
+       {"1", "B"},
+       false,
+       2},
+      {"a found entry of empty CHI counts as translated",
+       {{"a", "", ""}, {"b", "B", ""}},
+       {"a", "c"},
+       {"", ""},
+       true,
+       1},
+      {"a key of spaces only looks for the empty text",
+       {{"", "empty", ""}, {"x", "X", ""}},
+       {"   ", ""},
+       {"empty", "empty"},
+       true,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Entry> entries;
     for (const std::string& eng : c.engs) entries.push_back({eng, "own chi", "rem"});
-    ASSERT_NO_FATAL_FAILURE(RunCase(RunTranslateByDict02, DictBytes(entries), DictBytes(c.dict02)));
+    ScriptedPort casePort;
+    JobContext caseContext;
+    ASSERT_NO_FATAL_FAILURE(
+        RunCase(Worker{"04"}, DictBytes(entries), DictBytes(c.dict02), casePort, caseContext, output));
     std::vector<Entry> written = ReadEntries(output);
     EXPECT_EQ(Engs(written), c.engs);
     EXPECT_EQ(Chis(written), c.chis);
     for (const Entry& e : written) EXPECT_EQ(e.remark00, "rem");
+    // The warning after the start line, the tally just before the report.
+    const std::string start = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n";
+    EXPECT_NE(casePort.log.find(start + (c.sorted ? "" : kUnsortedLine) + "正在保存"), std::string::npos);
+    EXPECT_EQ(casePort.log.find(kUnsortedLine) != std::string::npos, !c.sorted);
+    EXPECT_NE(casePort.log.find(TallyLine(c.translated, c.engs.size() - c.translated) +
+                                "整理资源，使用字典2 翻译 字典1 完成！"),
+              std::string::npos);
   }
-}
-
-// Two texts whose hashes share the tag and the first slot of a small index
-// (one or two entries get sixteen slots): probed for one, the index offers
-// the other, and only their texts tell them apart.
-TEST_F(MergeLookupTest, TranslationTellsApartTextsWithOneHashTag) {
-  std::unordered_map<uint64_t, std::string> seen;
-  std::string a, b;
-  for (unsigned k = 0; b.empty(); ++k) {
-    std::string text = "key " + std::to_string(k);
-    const uint64_t hash = EngIndex::HashOf(text);
-    const auto [it, added] = seen.emplace((hash >> 32) << 4 | (hash & 15), text);
-    if (!added) {
-      a = std::min(it->second, text);
-      b = std::max(it->second, text);
-    }
-  }
-  ASSERT_NE(a, b);
-  const std::vector<Entry> lookedUp{{b, "", ""}, {a, "", ""}};
-  ASSERT_NO_FATAL_FAILURE(RunCase(RunTranslateByDict02, DictBytes(lookedUp), DictBytes({{a, "A", ""}})));
-  EXPECT_EQ(Chis(ReadEntries(output)), (std::vector<std::string>{"", "A"}));
-  ASSERT_NO_FATAL_FAILURE(
-      RunCase(RunTranslateByDict02, DictBytes(lookedUp), DictBytes({{a, "A", ""}, {b, "B", ""}})));
-  EXPECT_EQ(Chis(ReadEntries(output)), (std::vector<std::string>{"B", "A"}));
 }
 
 TEST_F(MergeLookupTest, TranslationOutputMayOutgrowBothInputs) {
   const std::string longChi(5000, 'C');
   std::vector<Entry> entries(200, Entry{"x", "", ""});
-  Run(RunTranslateByDict02, DictBytes(entries), DictBytes({{"x", longChi, ""}}));
+  Run(Worker{"04"}, DictBytes(entries), DictBytes({{"x", longChi, ""}}));
   std::vector<Entry> written = ReadEntries(output);
   ASSERT_EQ(written.size(), 200u);
   for (const Entry& e : written) EXPECT_EQ(e.chi, longChi);
 }
 
 // Enough entries for several output batches and index runs, so that the
-// lookups, the order check and the index run on the helper threads.
-TEST_F(MergeLookupTest, TranslationOfManyEntriesAgreesWithTheHalving) {
+// lookups, the order check and the index run on the helper threads. In
+// strictly ascending order the answers are the halving's; out of order,
+// every held text is found, its first entry in the file.
+TEST_F(MergeLookupTest, TranslationOfManyEntries) {
   constexpr unsigned kKeys = 20000;
   std::vector<Entry> sorted;
   for (unsigned k = 0; k < kKeys; ++k) {
@@ -334,6 +352,9 @@ TEST_F(MergeLookupTest, TranslationOfManyEntriesAgreesWithTheHalving) {
   std::swap(swappedNearEnd[kKeys - 3], swappedNearEnd[kKeys - 2]);
   std::vector<Entry> repeatInLowerHalf = sorted;
   repeatInLowerHalf[5000].eng = repeatInLowerHalf[4999].eng;
+  // Reversed, then every seventh text again with another CHI.
+  std::vector<Entry> reversedWithRepeats(sorted.rbegin(), sorted.rend());
+  for (unsigned k = 0; k < kKeys; k += 7) reversedWithRepeats.push_back({sorted[k].eng, "late", ""});
   // Keys in scattered order: held ones, with and without spaces around them,
   // and absent ones.
   std::vector<Entry> entries;
@@ -343,71 +364,65 @@ TEST_F(MergeLookupTest, TranslationOfManyEntriesAgreesWithTheHalving) {
     std::snprintf(eng, sizeof eng, k % 5 == 0 ? "  key %05u " : "key %05u", key);
     entries.push_back({eng, "own", "rem " + std::to_string(k)});
   }
-  const std::pair<const char*, const std::vector<Entry>*> cases[] = {
-      {"strictly ascending", &sorted},
-      {"two entries out of order near the end", &swappedNearEnd},
-      {"two equal neighbours in the lower half", &repeatInLowerHalf},
+  struct Case {
+    const char* name;
+    const std::vector<Entry>* dict02;
+    bool sorted;
   };
-  for (const auto& [name, dict02Entries] : cases) {
-    SCOPED_TRACE(name);
-    WriteFileBytes(dict02, DictBytes(*dict02Entries));
+  const Case cases[] = {
+      {"strictly ascending", &sorted, true},
+      {"two entries out of order near the end", &swappedNearEnd, false},
+      {"two equal neighbours in the lower half", &repeatInLowerHalf, false},
+      {"reversed, with repeats after", &reversedWithRepeats, false},
+  };
+  WriteFileBytes(dict01, DictBytes(entries));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(dict02, DictBytes(*c.dict02));
+    // The model: the halving on the sorted dictionary, else the first
+    // holder of each text.
     PXCStringDict halving;
-    ASSERT_EQ(halving.LoadFromTXTFileA(dict02.c_str()), kKeys);
+    ASSERT_EQ(halving.LoadFromTXTFileA(dict02.c_str()), c.dict02->size());
+    std::unordered_map<std::string, std::string> firstChi;
+    for (const Entry& e : *c.dict02) firstChi.emplace(e.eng, e.chi);
     ScriptedPort casePort;
     JobContext caseContext;
-    WriteFileBytes(dict01, DictBytes(entries));
     casePort.dict01 = dict01;
     casePort.dict02 = dict02;
     casePort.savePath = output;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(RunTranslateByDict02(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(Worker{"04"}, caseContext);
     const std::vector<Entry> written = ReadEntries(output);
     ASSERT_EQ(written.size(), entries.size());
     size_t found = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-      const StringDictRes* res = halving.FindResByENG(entries[i].eng.c_str());
-      const std::string chi = res != nullptr ? std::string(res->chi, res->chiLength) : "";
-      found += res != nullptr;
+      std::string chi;
+      if (c.sorted) {
+        const StringDictRes* res = FindResByENG(halving, entries[i].eng.c_str());
+        if (res != nullptr) chi.assign(res->chi, res->chiLength);
+        found += res != nullptr;
+      } else {
+        std::string key = entries[i].eng;
+        key.erase(0, key.find_first_not_of(' '));
+        key.erase(key.find_last_not_of(' ') + 1);
+        const auto held = firstChi.find(key);
+        if (held != firstChi.end()) chi = held->second;
+        found += held != firstChi.end();
+      }
       ASSERT_EQ(written[i].eng, entries[i].eng) << i;
       ASSERT_EQ(written[i].chi, chi) << i;
       ASSERT_EQ(written[i].remark00, entries[i].remark00) << i;
     }
     EXPECT_GT(found, entries.size() / 2);
     EXPECT_LT(found, entries.size());
-  }
-}
-
-// Distinct texts added on two threads at once are found as those added one
-// by one; absent texts are not.
-TEST(EngIndexTest, DistinctTextsAddedOnTwoThreadsAreFoundAsWhenAddedInTurn) {
-  constexpr unsigned kTexts = 50000;
-  std::string bytes;
-  std::vector<size_t> starts;
-  for (unsigned k = 0; k < kTexts; ++k) {
-    starts.push_back(bytes.size());
-    bytes += "text " + std::to_string(k * 2);
-    bytes.push_back('\0');
-  }
-  std::vector<StringDictRes> entries(kTexts);
-  for (unsigned k = 0; k < kTexts; ++k) {
-    entries[k].eng = bytes.data() + starts[k];
-    entries[k].engLength = static_cast<uint32_t>(std::strlen(entries[k].eng));
-  }
-  EngIndex inTurn(entries, kTexts);
-  for (uint32_t k = 0; k < kTexts; ++k) ASSERT_EQ(inTurn.AddOrFind(k), k);
-  EngIndex together(entries, kTexts);
-  InTwoHalves(kTexts, [&](uint32_t begin, uint32_t end) { together.AddDistinct(begin, end); });
-  for (unsigned k = 0; k < kTexts * 2; ++k) {
-    const std::string text = "text " + std::to_string(k);
-    const uint32_t expected = k % 2 == 0 ? k / 2 : EngIndex::kNone;
-    ASSERT_EQ(inTurn.Find(text), expected) << text;
-    ASSERT_EQ(together.Find(text), expected) << text;
+    EXPECT_NE(casePort.log.find(TallyLine(found, entries.size() - found)), std::string::npos);
+    EXPECT_EQ(casePort.log.find(kUnsortedLine) != std::string::npos, !c.sorted);
   }
 }
 
 struct PickCase {
   const char* name;
-  WorkerFn worker;
+  Worker worker;
   std::vector<Entry> dict01;
   std::vector<Entry> keywords;
   std::vector<std::string> picked;  // ENG of the picked entries, in order
@@ -416,20 +431,20 @@ struct PickCase {
 TEST_F(MergeLookupTest, PickingRules) {
   const std::vector<Entry> entries{{"New Game", "新游戏", "menu"}, {"Load game", "载入", ""}, {"Quit", "退出", "x"}};
   const PickCase cases[] = {
-      {"13: an empty keyword picks every entry", RunPickByEngKeywords, entries, {{"zzz", "", ""}, {"", "", ""}},
+      {"13: an empty keyword picks every entry", Worker{"13"}, entries, {{"zzz", "", ""}, {"", "", ""}},
        {"New Game", "Load game", "Quit"}},
-      {"13: letter case matters", RunPickByEngKeywords, entries, {{"game", "", ""}}, {"Load game"}},
-      {"13: an entry with several keywords is written once", RunPickByEngKeywords, entries,
+      {"13: letter case matters", Worker{"13"}, entries, {{"game", "", ""}}, {"Load game"}},
+      {"13: an entry with several keywords is written once", Worker{"13"}, entries,
        {{"New", "", ""}, {"Game", "", ""}, {"e", "", ""}}, {"New Game", "Load game"}},
-      {"13: only ENG is searched", RunPickByEngKeywords, entries, {{"新", "", ""}, {"menu", "", ""}}, {}},
-      {"13: a match may start on a trail byte", RunPickByEngKeywords,
+      {"13: only ENG is searched", Worker{"13"}, entries, {{"新", "", ""}, {"menu", "", ""}}, {}},
+      {"13: a match may start on a trail byte", Worker{"13"},
        {{"\x81\x40", "", ""}, {"@", "", ""}, {"x", "", ""}}, {{"@", "", ""}}, {"\x81\x40", "@"}},
-      {"14: a keyword entry of empty sections picks nothing", RunPickBySectionKeywords, entries, {{"", "", ""}}, {}},
-      {"14: CHI alone picks", RunPickBySectionKeywords, entries, {{"", "载", ""}}, {"Load game"}},
-      {"14: Remark00 alone picks", RunPickBySectionKeywords, entries, {{"", "", "x"}}, {"Quit"}},
-      {"14: each section only against its own", RunPickBySectionKeywords, entries,
+      {"14: a keyword entry of empty sections picks nothing", Worker{"14"}, entries, {{"", "", ""}}, {}},
+      {"14: CHI alone picks", Worker{"14"}, entries, {{"", "载", ""}}, {"Load game"}},
+      {"14: Remark00 alone picks", Worker{"14"}, entries, {{"", "", "x"}}, {"Quit"}},
+      {"14: each section only against its own", Worker{"14"}, entries,
        {{"menu", "Quit", "新游戏"}}, {}},
-      {"14: an empty ENG keyword leaves the other sections searched", RunPickBySectionKeywords, entries,
+      {"14: an empty ENG keyword leaves the other sections searched", Worker{"14"}, entries,
        {{"", "退出", ""}, {"Game", "", ""}}, {"New Game", "Quit"}},
   };
   for (const PickCase& c : cases) {
@@ -495,8 +510,8 @@ TEST_F(MergeLookupTest, PickingAgreesWithTheKeywordByKeywordLoop) {
       if (by13) want13.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
       if (by14) want14.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
     }
-    for (auto [worker, want] : {std::pair<WorkerFn, std::vector<std::string>>{RunPickByEngKeywords, want13},
-                                std::pair<WorkerFn, std::vector<std::string>>{RunPickBySectionKeywords, want14}}) {
+    for (auto [worker, want] : {std::pair<Worker, std::vector<std::string>>{Worker{"13"}, want13},
+                                std::pair<Worker, std::vector<std::string>>{Worker{"14"}, want14}}) {
       ASSERT_NO_FATAL_FAILURE(RunCase(worker, DictBytes(entries), DictBytes(keywords)));
       std::vector<std::string> got;
       for (const Entry& e : ReadEntries(output)) got.push_back(e.eng + "|" + e.chi + "|" + e.remark00);
@@ -527,8 +542,8 @@ TEST_F(MergeLookupTest, DuplicateMarkingRules) {
     WriteFileBytes(dict01, DictBytes(entries));
     casePort.dict01 = dict01;
     casePort.savePath = output;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(RunMarkDuplicates(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(Worker{"18"}, caseContext);
     std::vector<Entry> written = ReadEntries(output);
     EXPECT_EQ(Chis(written), c.chis);
     for (const Entry& e : written) EXPECT_EQ(e.remark00, "r");
@@ -542,17 +557,17 @@ TEST_F(MergeLookupTest, DuplicateMarkingRules) {
 TEST_F(MergeLookupTest, ProgressWindows) {
   struct Case {
     const char* name;
-    WorkerFn worker;
+    Worker worker;
     std::vector<uint32_t> ranges;
     std::vector<std::string> windowLines;
   };
   const std::string line8000 = "已经处理了00008000条资源！\r\n";
   const Case cases[] = {
-      {"02", RunMergeEngChi, {8000, 1}, {line8000}},
-      {"04", RunTranslateByDict02, {8000, 1}, {line8000}},
-      {"13", RunPickByEngKeywords, {8000, 1}, {line8000}},
-      {"14", RunPickBySectionKeywords, {8000, 0}, {line8000}},
-      {"18", RunMarkDuplicates, {8000, 0, 8000, 0}, {line8000, line8000}},
+      {"02", Worker{"02"}, {8000, 1}, {line8000}},
+      {"04", Worker{"04"}, {8000, 1}, {line8000}},
+      {"13", Worker{"13"}, {8000, 1}, {line8000}},
+      {"14", Worker{"14"}, {8000, 0}, {line8000}},
+      {"18", Worker{"18"}, {8000, 0, 8000, 0}, {line8000, line8000}},
   };
   const std::string bytes = DictBytes(NumberedEntries(8001));
   for (const Case& c : cases) {
@@ -573,7 +588,7 @@ TEST_F(MergeLookupTest, ProgressWindows) {
 TEST_F(MergeLookupTest, DuplicateMarkingStepsForExaminedEntriesOnly) {
   std::vector<Entry> entries{{"dup", "", ""}, {"dup", "", ""}};
   for (const Entry& e : NumberedEntries(8001)) entries.push_back(e);
-  Run(RunMarkDuplicates, DictBytes(entries));
+  Run(Worker{"18"}, DictBytes(entries));
   EXPECT_EQ(port.ranges, (std::vector<uint32_t>{8000, 1, 8000, 2}));
   const size_t first = port.log.find("已经处理了00008001条资源！\r\n功能号18已完成");
   const size_t second = port.log.find("已经处理了00008000条资源！\r\n正在保存内存数据到文件中");

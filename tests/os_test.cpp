@@ -1,11 +1,20 @@
-// The port layer's paths and file identity, as each system reads them.
+// The port layer's paths, files and big memory, as each system has them.
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#endif
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "os/file.h"
+#include "os/memory.h"
 #include "tests/support/temp_dir.h"
 
 namespace px {
@@ -67,15 +76,85 @@ TEST(OsFiles, TemporaryFilesArePutInPlaceOverReadOnlyTargets) {
   test::WriteFileBytes(target, "old");
   test::SetReadOnly(target);
   std::string temp;
-  const int fd = os::CreateTemporary(dir.Path() + os::Separator(), &temp);
-  ASSERT_GE(fd, 0);
+  os::File file = os::CreateTemporary(dir.Path() + os::Separator(), &temp);
+  ASSERT_TRUE(file);
   // Binary: LF stays LF, and 0x1A is no end of file.
   const std::string bytes = "a\nb\r\n\x1A" "c";
-  ASSERT_EQ(os::WriteSome(fd, bytes.data(), bytes.size()), static_cast<int64_t>(bytes.size()));
-  ASSERT_TRUE(os::CloseFile(fd));
+  ASSERT_EQ(os::WriteSome(file.Get(), bytes.data(), bytes.size()), static_cast<int64_t>(bytes.size()));
+  ASSERT_TRUE(file.Close());
+  EXPECT_FALSE(file);
   ASSERT_TRUE(os::PutInPlace(temp, target));
   EXPECT_EQ(test::ReadFileBytes(target), bytes);
   EXPECT_FALSE(test::FileExists(temp));
+}
+
+// Whoever holds a file last closes it, once; letting it go keeps errno, so
+// a failure path can drop a file and still report why it failed.
+TEST(OsFiles, AFileIsClosedOnceByItsLastOwner) {
+  test::TempDir dir;
+  const std::string path = dir.File("a.txt");
+  test::WriteFileBytes(path, "abc");
+  int fd = -1;
+  {
+    os::File first = os::OpenForReading(path);
+    ASSERT_TRUE(first);
+    fd = first.Get();
+    os::File second = std::move(first);
+    EXPECT_FALSE(first);
+    os::File third = os::OpenForReading(path);
+    ASSERT_TRUE(third);
+    third = std::move(second);  // third's own file is closed here, second's kept
+    EXPECT_FALSE(second);
+    ASSERT_EQ(third.Get(), fd);
+    char byte = 0;
+    EXPECT_EQ(os::ReadAt(third.Get(), &byte, 1, 1), 1);
+    EXPECT_EQ(byte, 'b');
+    errno = EDOM;
+  }
+  EXPECT_EQ(errno, EDOM);
+#ifndef _WIN32
+  const int flags = ::fcntl(fd, F_GETFD);
+  const int error = errno;
+  EXPECT_EQ(flags, -1);
+  EXPECT_EQ(error, EBADF);
+#endif
+  // Windows removes no file that is still open for reading.
+  EXPECT_TRUE(os::RemoveFile(path));
+
+  errno = 0;
+  const os::File missing = os::OpenForReading(path);
+  const int why = errno;
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(why, ENOENT);
+}
+
+// Below a megabyte a block comes from the heap, from one on it is mapped in
+// whole huge pages, zero-filled; either way every byte asked for is there.
+TEST(OsMemory, BigBlocksHoldEveryByteAskedFor) {
+  EXPECT_EQ(os::RoundToHugePages(1), os::kHugePage);
+  EXPECT_EQ(os::RoundToHugePages(os::kHugePage), os::kHugePage);
+  EXPECT_EQ(os::RoundToHugePages(os::kHugePage + 1), 2 * os::kHugePage);
+  for (const size_t size : {size_t{0}, size_t{100}, os::kMapFrom - 1, os::kMapFrom, os::kHugePage + 1,
+                            size_t{9} << 20}) {
+    SCOPED_TRACE(size);
+    auto* p = static_cast<unsigned char*>(os::AllocateBig(size));
+    ASSERT_NE(p, nullptr);
+    if (size >= os::kMapFrom) {
+      size_t nonZero = 0;
+      for (size_t i = 0; i < size; i += 4096) nonZero += p[i] != 0;
+      EXPECT_EQ(nonZero, 0u);
+#ifndef _WIN32
+      // At a huge page's boundary, or its pages could not be huge.
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % os::kHugePage, 0u);
+#endif
+    }
+    if (size > 0) {
+      std::memset(p, 0xA5, size);
+      EXPECT_EQ(p[size - 1], 0xA5);
+    }
+    os::FreeBig(p, size);
+  }
+  os::FreeBig(nullptr, size_t{4} << 20);
 }
 
 }  // namespace

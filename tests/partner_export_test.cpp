@@ -13,6 +13,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -22,8 +23,8 @@ const std::string kData = std::string(PXDICT_TEST_DATA) + "/partner_export/";
 class PartnerExportTest : public ::testing::Test {
  protected:
   void Run() {
-    context.dialog = &port;
-    ASSERT_EQ(RunPartnerExport(&context), 1u);
+    context.port = &port;
+    RunNow(Worker{"19"}, context);
   }
   std::string Export(const std::vector<Entry>& entries) {
     WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
@@ -54,7 +55,8 @@ TEST_F(PartnerExportTest, WritesTheFileExactly) {
   EXPECT_EQ(port.messages[0].text, "需要开始 输出资源，给Tessgrove的字典资源，格式是他们要求的格式～ 吗？");
   EXPECT_EQ(port.messages[1].caption, "信息");
   ASSERT_EQ(port.saveDialogs.size(), 1u);
-  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(port.saveDialogs[0].filter.label, "字典文件（*.txt）");
+  EXPECT_EQ(port.saveDialogs[0].filter.patterns, "*.txt");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
   EXPECT_EQ(port.everDisabled, kAlwaysLocked);
   EXPECT_EQ(port.disabled, 0u);
@@ -121,11 +123,10 @@ TEST_F(PartnerExportTest, RefusalsWriteNothing) {
   ScriptedPort missing;
   missing.dict01 = dir.File("missing.txt");
   JobContext other;
-  other.dialog = &missing;
-  RunPartnerExport(&other);
+  other.port = &missing;
+  RunNow(Worker{"19"}, other);
   ASSERT_EQ(missing.messages.size(), 1u);
   EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
-  EXPECT_EQ(RunPartnerExport(nullptr), 0u);
 }
 
 TEST(PartnerExportCliTest, ExitStatusTellsTheOutcome) {

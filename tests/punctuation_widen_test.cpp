@@ -31,7 +31,7 @@ TEST(WidenPunctuationTest, WidensTheListedBytesOfChiOnly) {
   for (const WidenCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keywords) + " " + testing::PrintToString(c.in));
     WorkerRun run;
-    run.Run(RunWidenPunctuation, {{"a,b.", c.in, "r,."}}, c.keywords);
+    run.Run(Worker{"12"}, {{"a,b.", c.in, "r,."}}, c.keywords);
     std::vector<Entry> out = run.OutputEntries();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].chi, c.out);
@@ -42,7 +42,7 @@ TEST(WidenPunctuationTest, WidensTheListedBytesOfChiOnly) {
 
 TEST(WidenPunctuationTest, EmptyKeywordTextEndsTheRunBeforeTheQuestion) {
   WorkerRun run;
-  run.Run(RunWidenPunctuation, {{"a", "b,", ""}}, "");
+  run.Run(Worker{"12"}, {{"a", "b,", ""}}, "");
   ASSERT_EQ(run.port.messages.size(), 1u);
   EXPECT_EQ(run.port.messages[0].caption, "错误");
   EXPECT_EQ(run.port.messages[0].text, "字典02 中的关键字是空的！");
@@ -55,7 +55,7 @@ TEST(WidenPunctuationTest, EmptyKeywordTextEndsTheRunBeforeTheQuestion) {
 TEST(WidenPunctuationTest, ReadsTheKeywordsBeforeTheQuestion) {
   WorkerRun run;
   run.port.onAsk = [&] { run.port.dict02 = "."; };
-  run.Run(RunWidenPunctuation, {{"a", "b,.", ""}}, ",");
+  run.Run(Worker{"12"}, {{"a", "b,.", ""}}, ",");
   ASSERT_EQ(run.OutputEntries().size(), 1u);
   EXPECT_EQ(run.OutputEntries()[0].chi, "b\xA3\xAC.");
 }
@@ -64,7 +64,7 @@ TEST(WidenPunctuationTest, WritesTheGoldenFileAndLogsItsSteps) {
   WorkerRun run;
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
   run.port.dict02 = ",.";
-  run.Run(RunWidenPunctuation);
+  run.Run(Worker{"12"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.12.txt"));
   const std::string done =
       "整理资源，把CHI资源中的半角标点符号改为全角 完成！\r\n保存到文件：" + run.output + "\r\n资源总数量：3\r\n";

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "dict/file_io.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
 #include "tests/support/dict_fixture.h"
@@ -55,13 +54,7 @@ TEST(NotARegularFile, IsRefusedAtOnceWithTheDirectorysMessage) {
     PXCStringDict dict;
     EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 0u);
     EXPECT_EQ(dict.LoadError(), "不是普通文件：" + path + "\r\n");
-    EXPECT_EQ(ReadFileData({.path = path.c_str()}), -1);
   }
-  // Appending to a FIFO without a reader does not wait either.
-  const char text[] = "x";
-  EXPECT_EQ(WriteFileData({.path = fifo.c_str(), .data = text, .offset = kEndOfFile,
-                           .creation = CreationMode::OpenAlways}),
-            -1);
 }
 
 #endif

@@ -10,8 +10,8 @@
 
 #include "dict/file_io.h"
 #include "dict/text_codec.h"
-#include "runner/catalogue.h"
-#include "runner/execute.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/execute.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -28,7 +28,7 @@ class RunFrameTest : public ::testing::Test {
     source = dir.File("source.txt");
     WriteFileBytes(source, DictBytes({{"Open", "打开", ""}}));
     port.dict01 = source;
-    context.dialog = &port;
+    context.port = &port;
   }
 
   TempDir dir;
@@ -93,7 +93,8 @@ TEST_F(RunFrameTest, NoAndCancelEndTheRunWithoutAMessage) {
     EXPECT_FALSE(frame.ChooseOutput().has_value());
   }
   ASSERT_EQ(port.saveDialogs.size(), 1u);
-  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(port.saveDialogs[0].filter.label, "字典文件（*.txt）");
+  EXPECT_EQ(port.saveDialogs[0].filter.patterns, "*.txt");
   EXPECT_EQ(port.saveDialogs[0].defaultExtension, "*.txt");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Declined);
   EXPECT_EQ(port.messages.size(), 1u);  // only the question
@@ -129,7 +130,7 @@ TEST_F(RunFrameTest, RefusesEverySpellingOfTheSource) {
     casePort.dict01 = c.dict01;
     casePort.savePath = c.output;
     JobContext caseContext;
-    caseContext.dialog = &casePort;
+    caseContext.port = &casePort;
     {
       RunFrame frame(caseContext, kAlwaysLocked);
       ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
@@ -335,7 +336,7 @@ TEST(RunHeaderTest, CarriesUtcPlusEightAndGbkTitleLines) {
 TEST(ExecuteTest, StartsTheSelectedWorkerAndRefusesNoSelection) {
   ScriptedPort port;
   JobContext context;
-  context.dialog = &port;
+  context.port = &port;
   EXPECT_FALSE(Execute(context, -1));
   EXPECT_FALSE(Execute(context, static_cast<int>(FunctionCatalogue().size())));
   // Index 2 is function 02; its dictionary 01 is missing, so the run ends

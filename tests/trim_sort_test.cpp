@@ -7,11 +7,12 @@
 #include "dict/file_io.h"
 #include "dict/format.h"
 #include "functions/trim_sort.h"
-#include "runner/execute.h"
+#include "catalogue/execute.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -21,8 +22,8 @@ const std::string kData = std::string(PXDICT_TEST_DATA) + "/trim_sort/";
 class TrimSortTest : public ::testing::Test {
  protected:
   void Run() {
-    context.dialog = &port;
-    ASSERT_EQ(RunTrimSort(&context), 1u);
+    context.port = &port;
+    RunNow(Worker{"00"}, context);
   }
 
   TempDir dir;
@@ -113,8 +114,8 @@ TEST_F(TrimSortTest, FailedWriteIsReportedAndNoCompletionShown) {
     ScriptedPort first;
     first.dict01 = source;
     JobContext firstContext;
-    firstContext.dialog = &first;
-    RunTrimSort(&firstContext);
+    firstContext.port = &first;
+    RunNow(Worker{"00"}, firstContext);
   }
   const int64_t repeatSize = static_cast<int64_t>(ReadFileBytes(source + ".repeat.txt").size());
   ASSERT_GT(repeatSize, 0);
@@ -202,8 +203,8 @@ TEST_F(TrimSortTest, LoadWarningsFollowTheCountLine) {
     ScriptedPort casePort;
     casePort.dict01 = source;
     JobContext caseContext;
-    caseContext.dialog = &casePort;
-    ASSERT_EQ(RunTrimSort(&caseContext), 1u);
+    caseContext.port = &casePort;
+    RunNow(Worker{"00"}, caseContext);
     EXPECT_EQ(casePort.log.substr(0, casePort.log.find("开始 做查重")),
               Format("资源数量：%d\r\n", c.count) + c.warnings);
   }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,16 +17,16 @@
 #include "dict/format.h"
 #include "dict/string_dict.h"
 #include "export/excel_workbook.h"
-#include "export/workbook_fast_xml.h"
 #include "export/workbook_import.h"
 #include "export/workbook_xlsx.h"
 #include "functions/dict_encoding.h"
-#include "os/file.h"
 #include "runner/job_context.h"
+#include "runner/run_frame.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -60,14 +63,14 @@ void ExpectSameEntries(const std::vector<Texts>& actual, const std::vector<Texts
 }
 
 // Runs one worker on `source`, writing `output`; returns its outcome.
-RunOutcome RunWorker(uint32_t (*worker)(JobContext*), const std::string& source, const std::string& output,
+RunOutcome RunWorker(Worker worker, const std::string& source, const std::string& output,
                      ScriptedPort* seen = nullptr) {
   ScriptedPort port;
   port.dict01 = source;
   port.savePath = output;
   JobContext context;
-  context.dialog = &port;
-  worker(&context);
+  context.port = &port;
+  RunNow(worker, context);
   if (seen != nullptr) *seen = port;
   return context.outcome.load();
 }
@@ -215,9 +218,9 @@ TEST(WorkbookRowsTest, XlsxEscapesAreUndone) {
   EXPECT_EQ(DecodeXlsxEscapes("_xD83D_ _x00_ _xZZZZ_"), "_xD83D_ _x00_ _xZZZZ_");
 }
 
-// --- the two readers of XML Spreadsheet 2003 ----------------------------------------
+// --- the reader of XML Spreadsheet 2003 ---------------------------------------------
 
-// Writes down what a reader hands over, and can stop it after some rows.
+// Writes down what the reader hands over, and can stop it after some rows.
 class RowLog : public WorkbookRowSink {
  public:
   explicit RowLog(int stopAfter = -1) : stopAfter_(stopAfter) {}
@@ -235,30 +238,12 @@ class RowLog : public WorkbookRowSink {
     text += "end\n";
     return true;
   }
-  void Restart() override {
-    text.clear();
-    ++restarts;
-  }
 
   std::string text;
-  int restarts = 0;
 
  private:
   int stopAfter_;
 };
-
-struct ReadResult {
-  WorkbookRead read;
-  std::string why, rows;
-  bool operator==(const ReadResult&) const = default;
-};
-
-ReadResult ReadWith(const std::string& path, XmlReaders readers, int stopAfter) {
-  RowLog log(stopAfter);
-  std::string why;
-  const WorkbookRead read = ReadWorkbook(path, log, &why, readers);
-  return {read, why, log.text};
-}
 
 std::string Book(const std::string& sheets, const std::string& head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") {
   return head +
@@ -277,109 +262,56 @@ std::string XmlRow(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) row += Cell(text);
   return row + "</Row>";
 }
-std::string ManyRows(int count, const std::string& extra) {
-  std::string rows;
-  for (int i = 0; i < count; ++i) rows += XmlRow({Format("%08d", i), "line " + std::to_string(i) + extra, "行"});
-  return rows;
-}
 
-TEST(WorkbookReadersTest, TheFastReaderGivesTheRowsOfExpatsOrFallsBack) {
-  // kTakes: the fast reader reads it itself, whatever its pieces and
-  // buffers; kFallsBack: it leaves it to expat's reader; kEither: it depends
-  // on where the pieces fall (markup between them goes to expat).
-  enum Fast { kTakes, kFallsBack, kEither };
+TEST(WorkbookXmlReaderTest, GivesTheRowsOfEachSheetAsWritten) {
   struct Case {
     const char* what;
     std::string xml;
-    Fast fast;
+    int stopAfter;
+    WorkbookRead read;
+    std::string rows;  // as RowLog writes them; for kUnreadable, the start of the reason
   };
-  const std::string plain = XmlRow({"Number", "English"}) + XmlRow({"00000000", "a", "甲"});
+  const std::string plain = XmlRow({"Number", "English"});
   const Case cases[] = {
-      {"two sheets", Book(Sheet("One", plain) + Sheet("Two", plain + XmlRow({"kqmrt_All_res_End"}))), kTakes},
+      {"two sheets", Book(Sheet("One", plain) + Sheet("Two", plain)), -1, WorkbookRead::kDone,
+       "sheet One\nrow 1 [Number] [English] [] [] []\nend\nsheet Two\nrow 1 [Number] [English] [] [] []\nend\n"},
       {"skips and spans",
-       Book(Sheet("S", "<Row ss:Index=\"2\"><Cell ss:Index=\"3\"><Data ss:Type=\"String\">c</Data></Cell>"
-                       "<Cell ss:MergeAcross=\"2\"><Data ss:Type=\"Number\">7</Data></Cell>" +
-                           Cell("beyond") + "</Row><Row ss:Index=\"5\"/>" + plain + "<Row/>")),
-       kTakes},
-      {"prefixed names and pretty printing",
-       Book(Sheet("S", "\n <ss:Row>\n  <ss:Cell><ss:Data ss:Type=\"String\"> </ss:Data></ss:Cell>\n  "
-                       "<ss:Cell ><ss:Data ss:Type='String' >x</ss:Data ></ss:Cell>\n </ss:Row >\n")),
-       kTakes},
-      {"rich text in another default namespace",
-       Book(Sheet("S", "<Row><Cell><ss:Data ss:Type=\"String\" xmlns=\"http://www.w3.org/TR/REC-html40\">a<B>b<I>c</I></B> "
-                       "<Font html:Color=\"#FF0000\">d</Font>e</ss:Data></Cell></Row>")),
-       kTakes},
-      {"entities and character references",
-       Book(Sheet("S", XmlRow({"&lt;&amp;&gt;&quot;&apos;", "&#20013;&#x6587;&#X;", "&#13;&#10;&#x9;&#65536;"}))), kFallsBack},
-      {"references", Book(Sheet("S", XmlRow({"&lt;&amp;&gt;&quot;&apos;", "&#20013;&#x6587;", "&#13;&#10;&#x9;&#65536;"}))),
-       kTakes},
-      {"line breaks typed in a cell", Book(Sheet("S", XmlRow({"a\r\nb\rc\nd", "\r\n", "x\r"}))), kTakes},
-      {"rows in pieces across buffers", Book(Sheet("S", ManyRows(300, "")) + Sheet("T", ManyRows(40, ""))), kTakes},
-      {"a row longer than the buffer", Book(Sheet("S", XmlRow({std::string(3000, 'x'), "b"}) + plain)), kTakes},
-      {"a comment between rows", Book(Sheet("S", plain + "<!-- </Row></Table></Worksheet> -->" + plain)), kEither},
-      {"CDATA in a cell", Book(Sheet("S", "<Row><Cell><Data><![CDATA[</Row></Table></Worksheet>]]></Data></Cell></Row>")),
-       kFallsBack},
-      {"a processing instruction between rows", Book(Sheet("S", plain + "<?pi </Row></Worksheet>?>" + plain)), kEither},
-      {"rows in a comment before the sheets", Book("<!-- <Row><Cell><Data>x</Data></Cell></Row> -->" + Sheet("S", plain)),
-       kFallsBack},
-      {"rows outside a table", Book("<Worksheet ss:Name=\"S\">" + plain + "</Worksheet>"), kFallsBack},
-      {"an entity of a document type",
-       Book(Sheet("S", XmlRow({"&e;"})), "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY e \"ent\">]>"), kFallsBack},
-      {"another encoding", Book(Sheet("S", XmlRow({"caf\xE9"})), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"),
-       kFallsBack},
-      {"malformed rows", Book(Sheet("S", plain + "<Row><Cell></Row>")), kFallsBack},
-      {"invalid UTF-8", Book(Sheet("S", XmlRow({"a\xC3(", "b"}))), kFallsBack},
-      // With small pieces the two parsers take turns: the bad row is read by
-      // one of them in the one case and by the other in the next.
-      {"invalid UTF-8 among many rows", Book(Sheet("S", ManyRows(6, "") + XmlRow({"a\xC3("}) + ManyRows(6, ""))),
-       kFallsBack},
-      {"invalid UTF-8 one row later", Book(Sheet("S", ManyRows(7, "") + XmlRow({"a\xC3("}) + ManyRows(6, ""))),
-       kFallsBack},
-      {"a surrogate in UTF-8", Book(Sheet("S", XmlRow({"\xED\xA0\x80"}))), kFallsBack},
-      {"a forbidden character reference", Book(Sheet("S", XmlRow({"&#1;"}))), kFallsBack},
-      {"a forbidden character", Book(Sheet("S", XmlRow({"a\x01"}))), kFallsBack},
-      {"an unknown entity", Book(Sheet("S", XmlRow({"&nbsp;"}))), kFallsBack},
-      {"a duplicate attribute", Book(Sheet("S", "<Row ss:Index=\"1\" ss:Index=\"1\">" + Cell("a") + "</Row>")), kFallsBack},
-      {"'<' in an attribute", Book(Sheet("S", "<Row><Cell ss:StyleID=\"</Row>\">" + Cell("a") + "</Cell></Row>")),
-       kFallsBack},
-      {"']]>' in text", Book(Sheet("S", XmlRow({"a]]>b"}))), kFallsBack},
-      {"a row going back", Book(Sheet("S", "<Row ss:Index=\"3\"/>" + plain.substr(0, plain.find("</Row>")) +
-                                               "</Row><Row ss:Index=\"2\"></Row>")),
-       kFallsBack},
-      {"not a workbook", "<?xml version=\"1.0\"?><Book><Table><Row/></Table></Book>", kFallsBack},
-      {"unclosed at the end", Book(Sheet("S", plain)).substr(0, Book(Sheet("S", plain)).size() - 5), kFallsBack},
+       Book(Sheet("S",
+                  "<Row ss:Index=\"2\"><Cell ss:Index=\"3\"><Data ss:Type=\"String\">c</Data></Cell>"
+                  "<Cell ss:MergeAcross=\"2\"><Data ss:Type=\"Number\">7</Data></Cell>" +
+                      Cell("beyond") + "</Row><Row/>")),
+       -1, WorkbookRead::kDone, "sheet S\nrow 2 [] [] [c] [7] [] +\nrow 3 [] [] [] [] []\nend\n"},
+      {"prefixes, rich text, references and breaks",
+       Book(Sheet("S",
+                  "\n <ss:Row>\n  <ss:Cell><ss:Data ss:Type=\"String\">a<B>b<I>c</I></B> "
+                  "<Font html:Color=\"#FF0000\">d</Font>e</ss:Data></ss:Cell>\n  " +
+                      Cell("&lt;&amp;&#20013;&#x6587;") + Cell("x\r\ny") + Cell("&#13;&#10;") + "\n </ss:Row>\n")),
+       -1, WorkbookRead::kDone, "sheet S\nrow 1 [abc de] [<&中文] [x\ny] [\r\n] []\nend\n"},
+      {"another encoding", Book(Sheet("S", XmlRow({"caf\xE9"})), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"), -1,
+       WorkbookRead::kDone, "sheet S\nrow 1 [café] [] [] [] []\nend\n"},
+      {"stopped by the sink", Book(Sheet("S", plain + plain + plain)), 2, WorkbookRead::kStoppedBySink,
+       "sheet S\nrow 1 [Number] [English] [] [] []\nrow 2 [Number] [English] [] [] []\n"},
+      {"a row going back", Book(Sheet("S", "<Row ss:Index=\"3\"/><Row ss:Index=\"2\"/>")), -1,
+       WorkbookRead::kUnreadable, "行的 ss:Index 不正确：2"},
+      {"a cell going back", Book(Sheet("S", "<Row><Cell ss:Index=\"3\"/><Cell ss:Index=\"2\"/></Row>")), -1,
+       WorkbookRead::kUnreadable, "单元格的 ss:Index 不正确：2"},
+      {"not a workbook", "<?xml version=\"1.0\"?><Book><Table><Row/></Table></Book>", -1, WorkbookRead::kUnreadable,
+       "不是 XML 表格 2003 文件。"},
+      {"malformed", Book(Sheet("S", plain + "<Row><Cell></Row>")), -1, WorkbookRead::kUnreadable,
+       "XML 格式错误（第2行第"},
   };
-  FastXmlSizes small;
-  small.piece = 64;
-  small.buffer = 128;
-  small.limit = 1u << 20;
-  FastXmlSizes smallPieces = small;  // many pieces to a buffer
-  smallPieces.buffer = 4096;
   TempDir dir;
   const std::string path = dir.File("book.xml");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(path, c.xml);
-    for (int stopAfter : {-1, 2}) {
-      const ReadResult expat = ReadWith(path, XmlReaders::kExpatOnly, stopAfter);
-      EXPECT_EQ(ReadWith(path, XmlReaders::kFastThenExpat, stopAfter), expat);
-      for (const FastXmlSizes& sizes : {FastXmlSizes{}, small, smallPieces}) {
-        RowLog log(stopAfter);
-        const int fd = os::OpenForReading(path);
-        ASSERT_GE(fd, 0);
-        const FastXmlRead fast = ReadXml2003Fast(fd, log, sizes);
-        os::CloseFile(fd);
-        if (fast == FastXmlRead::kFallBack) {
-          EXPECT_NE(c.fast, kTakes);
-          continue;
-        }
-        // A sink that stops first may spare the reader the trouble.
-        if (fast == FastXmlRead::kDone) {
-          EXPECT_NE(c.fast, kFallsBack);
-        }
-        EXPECT_EQ(fast == FastXmlRead::kDone ? WorkbookRead::kDone : WorkbookRead::kStoppedBySink, expat.read);
-        EXPECT_EQ(log.text, expat.rows);
-      }
+    RowLog log(c.stopAfter);
+    std::string why;
+    EXPECT_EQ(ReadWorkbook(path, log, &why), c.read);
+    if (c.read == WorkbookRead::kUnreadable) {
+      EXPECT_EQ(why.substr(0, c.rows.size()), c.rows) << why;
+    } else {
+      EXPECT_EQ(log.text, c.rows);
     }
   }
 }
@@ -391,8 +323,8 @@ class WorkbookImportTest : public ::testing::Test {
   void Run(const std::string& workbook) {
     port.dict01 = workbook;
     port.savePath = dir.File("out.txt");
-    context.dialog = &port;
-    ASSERT_EQ(RunWorkbookImport(&context), 1u);
+    context.port = &port;
+    RunNow(Worker{"43"}, context);
   }
 
   TempDir dir;
@@ -413,7 +345,8 @@ TEST_F(WorkbookImportTest, ReadsAnXmlSpreadsheetWithItsVariants) {
   EXPECT_EQ(port.messages[0].text, "需要开始 输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 吗？");
   EXPECT_EQ(port.messages[1].caption, "信息");
   ASSERT_EQ(port.saveDialogs.size(), 1u);
-  EXPECT_EQ(port.saveDialogs[0].filter, "字典文件（*.txt）|*.txt||");
+  EXPECT_EQ(port.saveDialogs[0].filter.label, "字典文件（*.txt）");
+  EXPECT_EQ(port.saveDialogs[0].filter.patterns, "*.txt");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
 }
 
@@ -466,8 +399,8 @@ TEST_F(WorkbookImportTest, FilesThatAreNoWorkbookAreRefusedWithTheLoadFailure) {
     casePort.dict01 = path;
     casePort.savePath = dir.File("out.txt");
     JobContext caseContext;
-    caseContext.dialog = &casePort;
-    RunWorkbookImport(&caseContext);
+    caseContext.port = &casePort;
+    RunNow(Worker{"43"}, caseContext);
     ASSERT_EQ(casePort.messages.size(), 1u);
     EXPECT_EQ(casePort.messages[0].text, "文件：" + path + "\n\n不存在，或者格式非法，请查询后再试！");
     EXPECT_NE(casePort.log.find(reasons[k]), std::string::npos) << casePort.log;
@@ -482,7 +415,7 @@ TEST_F(WorkbookImportTest, ALineLongerThanACellMayHoldIsRefused) {
   // Escapes count as what they stand for: 25999 doubled backslashes fit.
   std::string backslashes(2 * 25999, '\\');
   WriteFileBytes(dir.File("ok.xml"), Workbook2003(Row2003("00000000", backslashes, fits)));
-  EXPECT_EQ(RunWorker(RunWorkbookImport, dir.File("ok.xml"), dir.File("ok.txt")), RunOutcome::Completed);
+  EXPECT_EQ(RunWorker(Worker{"43"}, dir.File("ok.xml"), dir.File("ok.txt")), RunOutcome::Completed);
   EXPECT_EQ(EntriesOf(dir.File("ok.txt")), (std::vector<Texts>{{std::string(25999, '\\'), fits, ""}}));
 
   WriteFileBytes(dir.File("long.xml"),
@@ -500,8 +433,8 @@ TEST_F(WorkbookImportTest, TheWorkbookItselfIsRefusedAsOutput) {
   WriteFileBytes(dir.File("book.xml"), Workbook2003(Row2003("00000000", "a", "甲")));
   port.dict01 = dir.File("book.xml");
   port.savePath = dir.File("BOOK.XML");
-  context.dialog = &port;
-  RunWorkbookImport(&context);
+  context.port = &port;
+  RunNow(Worker{"43"}, context);
   EXPECT_EQ(port.MessagesWithCaption("提示").size(), 1u);
   EXPECT_EQ(ReadFileBytes(dir.File("book.xml")), Workbook2003(Row2003("00000000", "a", "甲")));
 }
@@ -572,6 +505,122 @@ TEST_F(WorkbookImportTest, ReadsAnXlsxWithSharedInlineAndRichStrings) {
             (std::vector<Texts>{{"Say \"hi\" _x0041_ \\x41\rb", "你好，世界\r甲\r\n乙", "12.5"}, {"x\ty", "", ""}}));
 }
 
+// The workbook stands for dictionary 01 and is as much a source: no spelling
+// of its path, and no link to it, may be chosen as the output.
+TEST_F(WorkbookImportTest, EverySpellingOfTheWorkbookIsRefusedAsOutput) {
+  const std::string xml = Workbook2003(Row2003("00000000", "a", "甲"));
+  WriteFileBytes(dir.File("book.xml"), xml);
+  auto textCell = [](const std::string& ref, const std::string& text) {
+    return XlsxCell(ref, "inlineStr", "<is><t>" + text + "</t></is>");
+  };
+  PutMembers(dir.File("book.xlsx"),
+             {{"_rels/.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>"},
+              {"xl/workbook.xml",
+               "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+               "<sheet name=\"Page 1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+              {"xl/_rels/workbook.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+              {"xl/worksheets/sheet1.xml",
+               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+               "<row r=\"1\">" + textCell("A1", "Number") + textCell("B1", "English") + textCell("C1", "Chinese") +
+                   textCell("D1", "Remark00") + "</row><row r=\"2\">" + textCell("A2", "00000000") +
+                   textCell("B2", "a") + textCell("C2", "甲") + textCell("E2", "ENG_res_is_End!") +
+                   "</row><row r=\"3\">" + textCell("A3", "kqmrt_All_res_End") + "</row></sheetData></worksheet>"}},
+             true);
+  std::filesystem::create_directory(FsPath(dir.File("sub")));
+  const std::string folder = Utf8Path(FsPath(dir.Path()).filename());
+  ScopedCurrentDir cwd(dir.Path());
+
+  for (const std::string name : {"book.xml", "book.xlsx"}) {
+    const std::string full = dir.File(name);
+    const std::string bytes = ReadFileBytes(full);
+    // Every case starts from the workbook and its links as they were, so a
+    // case that wrote over them does not spoil the next. Windows lets only
+    // some users make symbolic links; a hard link is the same file on every
+    // system.
+    auto place = [&] {
+      std::error_code ignored;
+      for (const std::string& made : {full, dir.File("link-" + name), dir.File("hard-" + name)})
+        std::filesystem::remove(FsPath(made), ignored);
+      WriteFileBytes(full, bytes);
+      std::filesystem::create_hard_link(FsPath(full), FsPath(dir.File("hard-" + name)));
+      std::error_code noSymlink;
+      std::filesystem::create_symlink(FsPath(full), FsPath(dir.File("link-" + name)), noSymlink);
+      return !noSymlink;
+    };
+    const bool symlinks = place();
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string slashed = full;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    struct Case {
+      std::string workbook;
+      std::string output;
+    };
+    std::vector<Case> cases = {
+        {full, full},
+        {name, full},                                 // relative vs absolute
+        {full, name},
+        {full, "./" + name},
+        {full, "../" + folder + "/" + name},
+        {full, "sub/../" + name},
+        {full, dir.Path() + "//" + name},
+        {full, "sub//..//" + name},
+        {full, slashed},                              // on Windows: the other separator
+        {full, dir.File(upper)},                      // other letter case, as text
+        {full, dir.File("hard-" + name)},
+    };
+    // Where the file system folds letter case, the other case names the
+    // same file whatever the spelling.
+    if (FileExists(dir.File(upper))) {
+      cases.push_back({"./" + name, upper});
+      cases.push_back({name, "sub/../" + upper});
+    }
+    if (symlinks) {
+      cases.push_back({full, dir.File("link-" + name)});
+      cases.push_back({"link-" + name, full});
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.workbook + " -> " + c.output);
+      place();
+      const std::vector<std::string> names = NamesIn(dir.Path());
+      ScriptedPort casePort;
+      casePort.dict01 = c.workbook;
+      casePort.savePath = c.output;
+      JobContext caseContext;
+      caseContext.port = &casePort;
+      RunNow(Worker{"43"}, caseContext);
+      EXPECT_EQ(casePort.saveDialogs.size(), 1u);
+      const std::vector<Message> notices = casePort.MessagesWithCaption("提示");
+      EXPECT_EQ(notices.size(), 1u);
+      for (const Message& notice : notices) {
+        EXPECT_EQ(notice.icon, MessageIcon::Warning);
+        EXPECT_EQ(notice.text, text::kSameAsSource);
+      }
+      EXPECT_TRUE(casePort.MessagesWithCaption("信息").empty());
+      EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Failed);
+      EXPECT_EQ(ReadFileBytes(full), bytes);
+      EXPECT_EQ(NamesIn(dir.Path()), names);
+    }
+  }
+
+  // Another file beside it is no spelling of it.
+  ScriptedPort otherPort;
+  otherPort.dict01 = "book.xlsx";
+  otherPort.savePath = "book.txt";
+  JobContext otherContext;
+  otherContext.port = &otherPort;
+  RunNow(Worker{"43"}, otherContext);
+  EXPECT_EQ(otherContext.outcome.load(), RunOutcome::Completed);
+  EXPECT_EQ(EntriesOf(dir.File("book.txt")), (std::vector<Texts>{{"a", "甲", ""}}));
+}
+
 // --- round trips --------------------------------------------------------------------
 
 // Entries that every rule of the round trip meets: valid UTF-8, no control
@@ -636,9 +685,9 @@ TEST(WorkbookRoundTripTest, FunctionFortyThenFortyThreeGivesBackTheEntries) {
   // More than 50000 rows: the entries run on to a second sheet.
   const std::vector<Entry> entries = RoundTripEntries(45000, false);
   WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
-  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
-  ASSERT_EQ(RunWorker(RunWorkbookImport, dir.File("book.xls"), dir.File("back.txt")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"43"}, dir.File("book.xls"), dir.File("back.txt")), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("back.txt")), TextsOf(entries));
 }
 
@@ -660,13 +709,13 @@ TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsEntries) {
     entries.push_back(e);
   }
   WriteFileBytes(dir.File("gbk.txt"), DictBytes(entries));
-  ASSERT_EQ(RunWorker(RunGbkToUtf8Dict, dir.File("gbk.txt"), dir.File("utf8.txt")), RunOutcome::Completed);
-  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("utf8.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"41"}, dir.File("gbk.txt"), dir.File("utf8.txt")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("utf8.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ScriptedPort seen;
-  ASSERT_EQ(RunWorker(RunWorkbookImport, dir.File("book.xls"), dir.File("back.txt"), &seen), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"43"}, dir.File("book.xls"), dir.File("back.txt"), &seen), RunOutcome::Completed);
   // The progress window restarts after 8000 entries, as in every function.
   EXPECT_NE(seen.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
-  ASSERT_EQ(RunWorker(RunUtf8ToGbkDict, dir.File("back.txt"), dir.File("gbk.back.txt")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"42"}, dir.File("back.txt"), dir.File("gbk.back.txt")), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("gbk.back.txt")), TextsOf(entries));
 }
 
@@ -722,14 +771,14 @@ TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
   // export drops tabs and lengthens runs of spaces: the texts have none.
   const std::vector<Entry> entries = RoundTripEntries(46000, true);
   WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
-  ASSERT_EQ(RunWorker(RunExcelWorkbook, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
 
   const std::string xml = SaveWithCalc(dir, dir.File("book.xls"), "xml:MS Excel 2003 XML", "xml");
   const std::string xlsx = SaveWithCalc(dir, dir.File("book.xls"), "xlsx", "xlsx");
   ASSERT_TRUE(FileExists(xml) && FileExists(xlsx)) << ReadFileBytes(dir.File("soffice.log"));
 
-  ASSERT_EQ(RunWorker(RunWorkbookImport, xml, dir.File("from_xml.txt")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"43"}, xml, dir.File("from_xml.txt")), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("from_xml.txt")), TextsOf(entries));
 
   // The translator's work, as Calc would store it: rich text, a line break
@@ -760,7 +809,7 @@ TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
   expected[200][1] = "甲\r\n乙";
   expected[300][1] = "行内译文";
   expected[400][1] = "<b>粗体</b>";
-  ASSERT_EQ(RunWorker(RunWorkbookImport, xlsx, dir.File("from_xlsx.txt")), RunOutcome::Completed);
+  ASSERT_EQ(RunWorker(Worker{"43"}, xlsx, dir.File("from_xlsx.txt")), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("from_xlsx.txt")), expected);
 }
 

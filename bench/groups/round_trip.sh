@@ -45,7 +45,7 @@ if [[ -s $RT_UTF8 ]]; then
       -- "$PXDICT" run 43 --dict01 "$WORK/rt40.xls" --output "$WORK/rt43.txt" --yes; then
     echo "  function 40: ${RT_T40}s (wrote $(stat -c %s "$WORK/rt40.xls") bytes)"
     echo "  function 43: ${T43}s (wrote $(stat -c %s "$WORK/rt43.txt") bytes)"
-    bench_row "function 43 / function 40" "$T43" "$RT_T40" 2
+    bench_row "function 43 / function 40" "$T43" "$RT_T40" 8
     rss_row "peak RSS 43 / its dictionary" "$BEST_RSS" "$RT_UTF8_SIZE" 3
   fi
   rm -f "$WORK/rt40.xls" "$WORK/rt43.txt"

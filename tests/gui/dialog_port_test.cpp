@@ -181,7 +181,7 @@ class DialogPortTest : public DialogTestBase {
     std::optional<std::string> chosen = std::string("not asked");
     RunOnWorkerThread([&] {
       px::JobContext context;
-      context.dialog = &Port();
+      context.port = &Port();
       px::RunFrame frame(context, px::kAlwaysLocked);
       QVERIFY(frame.LoadDict(px::DictSource::Dict01, px::text::kLoadFailed) != nullptr);
       chosen = frame.ChooseOutput();

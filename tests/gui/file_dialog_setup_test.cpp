@@ -16,24 +16,22 @@ class FileDialogSetupTest : public QObject {
 
  private slots:
   void nameFilters_data() {
-    QTest::addColumn<QString>("bars");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("patterns");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("dictionary") << "字典文件（*.txt）|*.txt||"
+    QTest::newRow("dictionary") << "字典文件（*.txt）" << "*.txt"
                                 << "字典文件（*.txt） (*.txt)";
-    QTest::newRow("two patterns") << "表格|*.xls;*.xml||"
+    QTest::newRow("two patterns") << "表格" << "*.xls;*.xml"
                                   << "表格 (*.xls *.xml)";
-    QTest::newRow("two filters") << "文本|*.txt|全部|*.*||"
-                                 << "文本 (*.txt);;全部 (*.*)";
-    QTest::newRow("no trailing bars") << "文本|*.txt"
-                                      << "文本 (*.txt)";
-    QTest::newRow("empty") << ""
-                           << "";
   }
 
   void nameFilters() {
-    QFETCH(QString, bars);
+    QFETCH(QString, label);
+    QFETCH(QString, patterns);
     QFETCH(QString, qt);
-    QCOMPARE(ToQtNameFilter(bars.toStdString()), qt);
+    const std::string labelText = label.toStdString();
+    const std::string patternText = patterns.toStdString();
+    QCOMPARE(ToQtNameFilter(px::FileFilter{labelText, patternText}), qt);
   }
 
   void defaultSuffixes_data() {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/main_dialog.h"
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace px::ui::test {
 

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <memory>
 
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/gui_tests.h"
 #include "tests/gui/scripted_services.h"
@@ -41,7 +41,7 @@ class MainDialogTest : public DialogTestBase {
     const auto catalogue = px::FunctionCatalogue();
     QCOMPARE(Combo()->count(), 31);
     for (const px::DictFunction& row : catalogue)
-      QCOMPARE(Combo()->itemText(row.index), QString::fromUtf8(row.title.data(), qsizetype(row.title.size())));
+      QCOMPARE(Combo()->itemText(px::IndexOf(row)), QString::fromUtf8(row.title.data(), qsizetype(row.title.size())));
     QCOMPARE(Combo()->currentIndex(), 0);
     QCOMPARE(LogText(), QStringLiteral("功能号00：整理资源，去前后空格、查重、排序。\n"));
 

@@ -9,16 +9,16 @@ namespace px::test {
 WorkerRun::WorkerRun() : source(dir.File("source.txt")), output(dir.File("output.txt")) {
   port.dict01 = source;
   port.savePath = output;
-  context.dialog = &port;
+  context.port = &port;
 }
 
-void WorkerRun::Run(WorkerFn worker, const std::vector<Entry>& entries, const std::string& dict02) {
+void WorkerRun::Run(Worker worker, const std::vector<Entry>& entries, const std::string& dict02) {
   WriteFileBytes(source, DictBytes(entries));
   port.dict02 = dict02;
   Run(worker);
 }
 
-void WorkerRun::Run(WorkerFn worker) { ASSERT_EQ(worker(&context), 1u); }
+void WorkerRun::Run(Worker worker) { RunNow(worker, context); }
 
 std::string WorkerRun::OutputBytes() const { return ReadFileBytes(output); }
 

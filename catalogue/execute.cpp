@@ -1,8 +1,8 @@
-#include "runner/execute.h"
+#include "catalogue/execute.h"
 
 #include <system_error>
 
-#include "runner/catalogue.h"
+#include "catalogue/catalogue.h"
 
 namespace px {
 
@@ -16,10 +16,10 @@ bool Execute(JobContext& context, int index) {
   WaitForWorker(context);
   auto catalogue = FunctionCatalogue();
   if (index < 0 || index >= static_cast<int>(catalogue.size())) return false;
-  context.functionIndex = index;
   context.outcome = RunOutcome::None;
   try {
-    context.worker = std::thread(catalogue[static_cast<size_t>(index)].worker, &context);
+    const DictFunction& row = catalogue[static_cast<size_t>(index)];
+    context.worker = std::thread([&row, &context] { RunFunction(row, context); });
   } catch (const std::system_error&) {
     return false;
   }

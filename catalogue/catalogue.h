@@ -12,22 +12,29 @@
 namespace px {
 
 struct JobContext;
+struct FunctionJob;
 using WorkerFn = uint32_t (*)(JobContext*);
 
+// One row; its place in the table is its place in the combo box.
 struct DictFunction {
-  int index;               // place in the combo box, 0 to 30
   std::string_view number; // "00" .. "25", "40", "50", "41" .. "43"
   std::string_view title;  // combo box line (UTF-8)
   std::string_view help;   // log box text on selection (UTF-8, CR LF)
   InputSet inputsShown;    // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
-  WorkerFn worker;
-  // The Open dialog's filter of button 1001 ("label|pattern||"); empty for
-  // the dictionary filter. Only functions that read something else set it.
-  std::string_view dict01Filter = {};
+  // What a run does: the frame's data and the function's rule.
+  const FunctionJob* job;
+  WorkerFn worker = nullptr;
+  // The Open dialog's filter of button 1001; empty for the dictionary
+  // filter. Only functions that read something else set it.
+  FileFilter dict01Filter = {};
 };
 
 std::span<const DictFunction> FunctionCatalogue();
 // The row with this function number ("00", "40"), or nullptr.
 const DictFunction* FindFunctionByNumber(std::string_view number);
+// The row's place in the combo box.
+int IndexOf(const DictFunction& row);
+// One whole run of the row's function on the calling thread.
+void RunFunction(const DictFunction& row, JobContext& context);
 
 }  // namespace px
