@@ -178,8 +178,13 @@ const DictFunction kCatalogue[] = {
      &kUtf8ToGbkDict},
     {"43",
      "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。",
-     "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。\r\n\r\n就是功能号40的回转。Excel文件可以是功能号40输出的文件，也可以是用Excel或LibreOffice另存的“XML 表格 2003”（*.xml）或“Excel 工作簿”（*.xlsx）。\r\n翻译好的中文放在CHI部分；ENG、Remark00和换行保持导出时的样子。输出的字典可以用功能号42转换为GBK字典。\r\n",
-     kDict01Edit | kDict01Browse,
+     "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。\r\n\r\n"
+     "就是功能号40的回转。字典01是Excel文件：可以是功能号40输出的文件，也可以是用Excel或LibreOffice另存的“XML 表格 2003”（*.xml）或“Excel 工作簿”（*.xlsx）。\r\n"
+     "字典02请指定用功能号40导出这个Excel文件时的UTF-8字典：ENG、Remark00和没有修改的CHI按它原样输出，修改过的CHI末尾补上原来的换行。"
+     "Excel文件中的ENG被改动过（LibreOffice另存的“XML 表格 2003”会删去制表符、加长连续的空格，所以请另存为“Excel 工作簿”），或者资源数量不同时，不会输出文件，并提示是第几个资源。\r\n"
+     "不指定字典02也可以输出，但CHI末尾的换行无法恢复。\r\n"
+     "翻译好的中文放在CHI部分；ENG、Remark00不要修改。输出的字典可以用功能号42转换为GBK字典。\r\n",
+     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
      &kWorkbookImport, nullptr, {"Excel文件（*.xls;*.xml;*.xlsx）", "*.xls;*.xml;*.xlsx"}},
 };
 

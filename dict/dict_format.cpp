@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dict/format.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
 
@@ -47,6 +48,75 @@ bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res) {
   if (room == nullptr) return false;
   out.Advance(static_cast<size_t>(ComposeEntry(room, number, res) - room));
   return true;
+}
+
+namespace {
+
+struct SectionForm {
+  const char* name;
+  std::string_view end;
+  char* StringDictRes::*text;
+  uint32_t StringDictRes::*length;
+};
+constexpr SectionForm kSectionForms[] = {
+    {"ENG", marker::kEngEnd, &StringDictRes::eng, &StringDictRes::engLength},
+    {"CHI", marker::kChiEnd, &StringDictRes::chi, &StringDictRes::chiLength},
+    {"Remark00", marker::kRemarkEnd, &StringDictRes::remark00, &StringDictRes::remark00Length},
+};
+const SectionForm& FormOf(TextSection section) { return kSectionForms[static_cast<size_t>(section)]; }
+
+// The end marker without its line break.
+std::string_view MarkerName(TextSection section) {
+  const std::string_view end = FormOf(section).end;
+  return end.substr(0, end.size() - 2);
+}
+
+}  // namespace
+
+const char* SectionName(TextSection section) { return FormOf(section).name; }
+
+size_t FindMarkerCut(std::string_view text, TextSection section) {
+  // The load searches for the end marker from the text's first byte on, and
+  // stops at a zero byte first if one comes earlier.
+  size_t cut = text.find(FormOf(section).end);
+  if (cut == std::string_view::npos && text.ends_with(MarkerName(section)))
+    cut = text.size() - MarkerName(section).size();
+  const size_t zero = text.substr(0, cut == std::string_view::npos ? text.size() : cut).find('\0');
+  return zero != std::string_view::npos ? zero : cut;
+}
+
+MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed) {
+  MarkerCuts cuts;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    for (TextSection section : {TextSection::Eng, TextSection::Chi, TextSection::Remark00}) {
+      const StringDictRes& res = entries[i];
+      const SectionForm& form = FormOf(section);
+      const std::string_view text(res.*form.text, res.*form.text ? res.*form.length : 0);
+      const size_t at = FindMarkerCut(text, section);
+      if (at == std::string_view::npos) continue;
+      if (cuts.first.size() < listed) cuts.first.push_back({static_cast<uint32_t>(i), section, text[at] == '\0'});
+      ++cuts.count;
+    }
+  }
+  return cuts;
+}
+
+std::string MarkerCutsMessage(const MarkerCuts& cuts) {
+  std::string message;
+  for (const MarkerCuts::Place& place : cuts.first) {
+    const std::string_view name = MarkerName(place.section);
+    message += place.zero ? Format("第%08d条资源的%s部分含有零字节，保存后无法正确读取。\r\n",
+                                   static_cast<int>(place.entry), SectionName(place.section))
+                          : Format("第%08d条资源的%s部分含有字典的标记行 %.*s，保存后无法正确读取。\r\n",
+                                   static_cast<int>(place.entry), SectionName(place.section),
+                                   static_cast<int>(name.size()), name.data());
+  }
+  if (cuts.count > cuts.first.size())
+    message += Format("……\r\n共有%u处资源文本无法正确读取，以上只列出前%u处。没有输出文件！\r\n", cuts.count,
+                      static_cast<unsigned>(cuts.first.size()));
+  else
+    message += Format("共有%u处资源文本无法正确读取，没有输出文件！\r\n", cuts.count);
+  return message;
 }
 
 }  // namespace px

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace px {
 
@@ -63,5 +65,35 @@ char* ComposeEntryWith(char* out, uint32_t number, const Res& res, PutText putTe
 // Composes one entry straight into the file's buffer; false after a failed
 // write.
 bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res);
+
+// The texts of an entry, in written order.
+enum class TextSection : uint8_t { Eng, Chi, Remark00 };
+// "ENG", "CHI" or "Remark00".
+const char* SectionName(TextSection section);
+
+// Where a load would stop reading `text` written as `section`: the offset of
+// the section's end marker in it ("kqmrt_res_ENG_End" CR LF for ENG; the
+// load needs no line break before it), of that marker's name at its very end
+// (the CR LF written after the text completes it), or of a zero byte (which
+// ends every search of the load); npos when the text reads back whole.
+// Nothing else misleads the load: the next section's start and the next
+// entry's number are only looked for past this end marker, so another
+// section's markers or "\r\nkqmrt_res_No." in a text do no harm.
+size_t FindMarkerCut(std::string_view text, TextSection section);
+
+// The texts of a run of entries that a load would cut, numbered as written
+// (from 0): the first few of them and how many there are.
+struct MarkerCuts {
+  struct Place {
+    uint32_t entry;
+    TextSection section;
+    bool zero;  // cut by a zero byte, not by a marker
+  };
+  std::vector<Place> first;
+  uint32_t count = 0;
+};
+MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed = 5);
+// The refusal to write them, as an error message and log text.
+std::string MarkerCutsMessage(const MarkerCuts& cuts);
 
 }  // namespace px

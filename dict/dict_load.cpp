@@ -1,11 +1,16 @@
 // Loading a dictionary file: one read into one buffer, parsed in place.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -75,23 +80,30 @@ bool MarkerAt(const char* p, std::string_view needle) {
   return std::memcmp(p, needle.data(), n) == 0;
 }
 
+constexpr std::string_view kNumberTail = marker::kNumber.substr(2);
+
 // A plain forward search that stops at the first zero byte: returns the
 // match, or that zero byte when there is none. Every marker begins with the
 // pair "kq", which texts hardly ever hold, so nearly every stop of the scan
-// is a marker.
-char* Find(char* from, std::string_view needle) {
+// is a marker. With `numbers`, the entry number markers that the search
+// passes are counted: inside an entry one means a damaged marker merged two
+// entries. They are checked only at the scan's rare stops that are not the
+// match, so this costs nothing on the way.
+char* Find(char* from, std::string_view needle, uint32_t* numbers = nullptr) {
   for (char* p = from;; ++p) {
     p = const_cast<char*>(NextPairOrZero(p, needle[0], needle[1]));
     if (*p == '\0' || MarkerAt(p, needle)) return p;
+    // Such a search starts behind an entry's number marker, so p[-2] is in
+    // the buffer.
+    if (numbers != nullptr && MarkerAt(p, kNumberTail) && p[-2] == '\r' && p[-1] == '\n') ++*numbers;
   }
 }
 
 // The entry number marker begins with CR LF, the most common pair of bytes
 // in the file; search for its rare tail and check the line break before it.
 char* FindNumberMarker(char* from) {
-  constexpr std::string_view tail = marker::kNumber.substr(2);
   for (char* p = from;; ++p) {
-    p = Find(p, tail);
+    p = Find(p, kNumberTail);
     if (*p == '\0') return p;
     if (p - from >= 2 && p[-2] == '\r' && p[-1] == '\n') return p - 2;
   }
@@ -141,36 +153,50 @@ bool ReadWhole(int fd, char* out, uint64_t size) {
 }
 
 // Reads the file whole into `bytes`, followed by the room that the parse
-// needs; empty, or the log line that says why not. The file is closed on
-// return, before the parse.
-std::string ReadDictFile(const std::string& path, ByteBlock& bytes, uint64_t& size) {
+// needs; empty, or the reason why not. The file is closed on return, before
+// the parse.
+std::string ReadDictFile(const std::string& path, ByteBlock& bytes, uint64_t& size, uint64_t limit) {
   const os::File file = os::OpenForReading(path);
-  if (!file) return Format("无法打开文件：%s（%s）\r\n", path.c_str(), os::ErrorText(errno).c_str());
-  if (!os::RegularFileSize(file.Get(), &size)) return Format("不是普通文件：%s\r\n", path.c_str());
-  if (size == 0) return Format("文件为空：%s\r\n", path.c_str());
-  if (size > kMaxDictFileSize)
-    return Format("文件大于 200000000 字节（%llu 字节）：%s\r\n", static_cast<unsigned long long>(size),
-                  path.c_str());
-  if (!bytes.Allocate(size + 4 + kScanPadding)) return Format("内存不足，无法载入：%s\r\n", path.c_str());
-  if (!ReadWhole(file.Get(), bytes.Data(), size)) return Format("读取文件失败：%s\r\n", path.c_str());
+  if (!file) {
+    const int error = errno;
+    return error == ENOENT ? std::string("文件不存在") : Format("无法打开文件（%s）", os::ErrorText(error).c_str());
+  }
+  if (!os::RegularFileSize(file.Get(), &size)) return "不是普通文件";
+  if (size == 0) return "文件为空";
+  if (size > limit)
+    return Format("文件大于 %llu 字节的上限（%llu 字节）", static_cast<unsigned long long>(limit),
+                  static_cast<unsigned long long>(size));
+  if (!bytes.Allocate(size + 4 + kScanPadding)) return "内存不足，无法载入";
+  if (!ReadWhole(file.Get(), bytes.Data(), size)) return "读取文件失败";
   return {};
 }
 
 }  // namespace
 
-uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
+void PXCStringDict::FailLoad(std::string reason, const std::string& path) {
+  loadError_ = path.empty() ? reason + "\r\n" : reason + "：" + path + "\r\n";
+  loadErrorReason_ = std::move(reason);
+}
+
+uint32_t PXCStringDict::LoadFromTXTFileA(const char* path, uint64_t limit) {
   loadError_.clear();
+  loadErrorReason_.clear();
   loadWarnings_.clear();
-  if (path == nullptr) {
-    loadError_ = "没有给出文件路径\r\n";
+  // An empty edit box comes as "", which would otherwise name the current
+  // folder.
+  if (path == nullptr || *path == '\0') {
+    FailLoad("没有给出文件路径", {});
     return 0;
   }
   std::string resolved = ResolveDictPath(path);
 
   ByteBlock bytes;
   uint64_t size = 0;
-  loadError_ = ReadDictFile(resolved, bytes, size);
-  if (!loadError_.empty()) return 0;
+  std::string reason = ReadDictFile(resolved, bytes, size, limit);
+  if (!reason.empty()) {
+    FailLoad(std::move(reason), resolved);
+    return 0;
+  }
 
   // CR LF lets a last marker without its line break still match; the zero
   // ends every search.
@@ -183,9 +209,7 @@ uint32_t PXCStringDict::LoadFromTXTFileA(const char* path) {
   path_ = resolved;
   fileBytes_ = std::move(bytes);
   if (!Parse(fileBytes_.Data(), size)) {
-    std::string error = std::move(loadError_);
     ReleaseDict();
-    loadError_ = std::move(error);
     return 0;
   }
   return Count();
@@ -207,7 +231,47 @@ bool ContentBehind(const char* zero, const char* fileEnd) {
   return false;
 }
 
-constexpr size_t kMaxMarkerWarnings = 20;
+// Whether [from, to) holds anything but line breaks and blanks: bytes that
+// the parse passes over between sections or entries.
+bool NonBlank(const char* from, const char* to) {
+  for (const char* p = from; p < to; ++p)
+    if (*p != '\r' && *p != '\n' && *p != ' ' && *p != '\t') return true;
+  return false;
+}
+
+// The same for what follows the last entry, where the written form puts
+// kqmrt_res_All_End.
+bool NonBlankTail(const char* from, const char* to) {
+  constexpr std::string_view kAllEnd = "kqmrt_res_All_End";
+  for (const char* p = from; p < to; ++p) {
+    if (*p == '\r' || *p == '\n' || *p == ' ' || *p == '\t') continue;
+    if (static_cast<size_t>(to - p) < kAllEnd.size() || std::string_view(p, kAllEnd.size()) != kAllEnd) return true;
+    p += kAllEnd.size() - 1;
+  }
+  return false;
+}
+
+// The first few places of one kind of trouble, and how many there were: the
+// log names the first ones and counts the rest.
+template <typename Place, size_t kShown>
+struct Places {
+  static constexpr size_t kLimit = kShown;
+  void Note(const Place& place) {
+    if (count++ < kShown) first.push_back(place);
+  }
+  // Takes over the places of a later stretch, whose entries follow this
+  // one's `offset` entries.
+  void Append(const Places& upper, uint32_t offset) {
+    for (Place place : upper.first) {
+      if (first.size() >= kShown) break;
+      place.entry += offset;
+      first.push_back(place);
+    }
+    count += upper.count;
+  }
+  std::vector<Place> first;
+  uint32_t count = 0;
+};
 
 using EntryTable = std::vector<StringDictRes, HugePageAllocator<StringDictRes>>;
 
@@ -217,6 +281,23 @@ struct MarkerText {
   uint32_t entry;
   const Section* section;
 };
+
+// An entry whose searches passed entry number markers: a damaged marker
+// made it run on into the entries after it.
+struct Merge {
+  uint32_t entry;
+  uint32_t numbers;
+};
+
+// Bytes passed over after a section of an entry: before the next section,
+// or, after Remark00, before the next entry; `section` null: after the last
+// entry.
+struct Stray {
+  uint32_t entry;
+  const Section* section;
+};
+
+const Section* const kLastSection = &kSections[std::size(kSections) - 1];
 
 // The entries of one stretch of the file, parsed from `cursor` on. The
 // searches only read: the texts' terminating zeros are stored once the
@@ -231,16 +312,24 @@ struct Stretch {
   // Takes over `upper`, whose first entry number marker is this stretch's
   // `next`.
   void Append(Stretch&& upper);
+  // Notes the bytes from `from` to `to`, passed over after `section` of
+  // entry `entry`, unless they are blank. Nearly always they are none.
+  void NoteGap(const char* from, const char* to, uint32_t entry, const Section* section) {
+    if (from < to && NonBlank(from, to)) strays.Note({entry, section});
+  }
 
   char* cursor;
   EntryTable entries;
   char* first = nullptr;  // the first entry number marker found
   char* next = nullptr;
   char* zero = nullptr;
+  char* lastEnd = nullptr;  // behind the last entry's Remark00 end marker
   const Section* missing = nullptr;
   bool missingEnd = false;
-  std::vector<MarkerText> markerTexts;  // the first kMaxMarkerWarnings + 1
-  uint32_t markerTextCount = 0;
+  Places<MarkerText, 20> markerTexts;
+  Places<Merge, 10> merges;
+  Places<Stray, 10> strays;
+  uint32_t numbersPassed = 0;  // by the searches inside entries
 };
 
 void Stretch::Run(const char* until) {
@@ -256,20 +345,26 @@ void Stretch::Run(const char* until) {
       next = number;
       return;
     }
+    // The Remark00 end marker's line break may be the number marker's own.
+    if (lastEnd != nullptr) NoteGap(lastEnd, number, static_cast<uint32_t>(entries.size() - 1), kLastSection);
     // No marker can begin inside another one (each holds "kq" only where
     // its "kqmrt_res_" begins), so every search may start behind the marker
     // found last: the same results, without stopping at that marker again.
     StringDictRes res;
+    const uint32_t k = static_cast<uint32_t>(entries.size());
+    uint32_t numbers = 0;
     char* from = number + marker::kNumber.size();
+    const char* afterEnd = nullptr;
     for (const Section& section : kSections) {
-      char* start = Find(from, section.start);
+      char* start = Find(from, section.start, &numbers);
       if (*start == '\0') {
         zero = start;
         missing = &section;
         return;
       }
+      if (afterEnd != nullptr) NoteGap(afterEnd, start, k, &section - 1);
       char* text = start + section.start.size();
-      char* stop = Find(text, section.end);
+      char* stop = Find(text, section.end, &numbers);
       if (*stop == '\0') {
         zero = stop;
         missing = &section;
@@ -280,34 +375,58 @@ void Stretch::Run(const char* until) {
       // text shorter than them reads as empty.
       const size_t length = stop - text >= 2 ? static_cast<size_t>(stop - text - 2) : 0;
       const std::string_view name = section.end.substr(0, section.end.size() - 2);
-      if (std::string_view(text, length).ends_with(name) && markerTextCount++ <= kMaxMarkerWarnings)
-        markerTexts.push_back({static_cast<uint32_t>(entries.size()), &section});
+      if (std::string_view(text, length).ends_with(name)) markerTexts.Note({k, &section});
       res.*section.text = text;
       res.*section.length = static_cast<uint32_t>(length);
       from = stop + 1;
+      afterEnd = stop + section.end.size();
+    }
+    if (numbers != 0) {
+      merges.Note({k, numbers});
+      numbersPassed += numbers;
     }
     entries.push_back(res);
     cursor = from;
+    lastEnd = const_cast<char*>(afterEnd);
   }
 }
 
 void Stretch::Append(Stretch&& upper) {
   const uint32_t offset = static_cast<uint32_t>(entries.size());
+  // The gap before the upper stretch's first entry is this stretch's.
+  if (lastEnd != nullptr) NoteGap(lastEnd, upper.first, offset - 1, kLastSection);
   entries.insert(entries.end(), upper.entries.begin(), upper.entries.end());
-  for (MarkerText marker : upper.markerTexts) {
-    if (markerTexts.size() > kMaxMarkerWarnings) break;
-    markerTexts.push_back({marker.entry + offset, marker.section});
-  }
-  markerTextCount += upper.markerTextCount;
+  markerTexts.Append(upper.markerTexts, offset);
+  merges.Append(upper.merges, offset);
+  strays.Append(upper.strays, offset);
+  numbersPassed += upper.numbersPassed;
   cursor = upper.cursor;
   next = upper.next;
   zero = upper.zero;
+  if (upper.lastEnd != nullptr) lastEnd = upper.lastEnd;
   missing = upper.missing;
   missingEnd = upper.missingEnd;
 }
 
 // Below this a second thread costs more than it saves.
 constexpr uint64_t kTwoStretchesFrom = 1u << 20;
+
+// Whether `needle`, a marker that ends in CR LF, stands in [from, to) with
+// LF alone: then the line breaks, not a missing marker, are why it was not
+// found.
+bool WithLfAlone(const char* from, const char* to, std::string_view needle) {
+  std::string lf(needle.substr(0, needle.size() - 2));
+  lf += '\n';
+  return from < to && std::string_view(from, static_cast<size_t>(to - from)).find(lf) != std::string_view::npos;
+}
+
+// The same for the entry number marker, which begins with CR LF.
+bool NumberWithLfAlone(const char* from, const char* to) {
+  const std::string_view bytes(from, static_cast<size_t>(to - from));
+  for (size_t at = bytes.find(kNumberTail); at != std::string_view::npos; at = bytes.find(kNumberTail, at + 1))
+    if (at >= 1 && bytes[at - 1] == '\n' && (at < 2 || bytes[at - 2] != '\r')) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -334,23 +453,59 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
   }
 
   const uint32_t k = static_cast<uint32_t>(whole.entries.size());
+  const char* const searched = std::min<const char*>(whole.zero, fileEnd);
   if (whole.missing != nullptr) {
     const Section& section = *whole.missing;
     const std::string_view needle = whole.missingEnd ? section.end : section.start;
     const char* which = whole.missingEnd ? "结束" : "起始";
-    loadError_ = HiddenBehind(whole.zero, fileEnd, needle)
-                     ? Format("读取第%u个资源的 %s 段%s关键字时，在第%llu字节处遇到零字节\r\n", k, section.name, which,
-                              static_cast<unsigned long long>(whole.zero - begin))
-                     : Format("没有找到 %s 段%s关键字，第%u个资源\r\n", section.name, which, k);
+    if (HiddenBehind(whole.zero, fileEnd, needle))
+      FailLoad(Format("读取第%u个资源的 %s 段%s关键字时，在第%llu字节处遇到零字节", k, section.name, which,
+                      static_cast<unsigned long long>(whole.zero - begin)),
+               {});
+    else if (WithLfAlone(whole.cursor, searched, needle))
+      FailLoad(Format("第%u个资源的 %s 段%s关键字后的换行符是 LF，字典文件须用 CR LF 换行", k, section.name, which),
+               {});
+    else
+      FailLoad(Format("没有找到 %s 段%s关键字，第%u个资源", section.name, which, k), {});
     return false;
   }
   if (k == 0) {
-    loadError_ = HiddenBehind(whole.zero, fileEnd, marker::kNumber)
-                     ? Format("查找 kqmrt_res_No. 关键字时，在第%llu字节处遇到零字节，文件中没有资源\r\n",
-                              static_cast<unsigned long long>(whole.zero - begin))
-                     : "没有找到 kqmrt_res_No. 关键字，文件中没有资源\r\n";
+    if (HiddenBehind(whole.zero, fileEnd, marker::kNumber))
+      FailLoad(Format("查找 kqmrt_res_No. 关键字时，在第%llu字节处遇到零字节，文件中没有资源",
+                      static_cast<unsigned long long>(whole.zero - begin)),
+               {});
+    else if (NumberWithLfAlone(begin, searched))
+      FailLoad("kqmrt_res_No. 关键字前的换行符是 LF，字典文件须用 CR LF 换行", {});
+    else
+      FailLoad("没有找到 kqmrt_res_No. 关键字，文件中没有资源", {});
     return false;
   }
+
+  // What was read past comes first: it changes which entries there are.
+  if (whole.numbersPassed != 0) {
+    loadWarnings_ +=
+        Format("警告：文件中有%u个 kqmrt_res_No. 关键字，读出的资源却只有%u条。\r\n", k + whole.numbersPassed, k);
+    for (const Merge& merge : whole.merges.first)
+      loadWarnings_ += Format(
+          "警告：第%08u条资源跨过了%u个 kqmrt_res_No. 关键字：可能它的某个关键字损坏，其后的资源被并入了这一条。\r\n",
+          merge.entry, merge.numbers);
+    if (whole.merges.count > whole.merges.kLimit)
+      loadWarnings_ += Format("警告：共有%u条资源跨过了 kqmrt_res_No. 关键字，以上只列出前%u条。\r\n",
+                              whole.merges.count, static_cast<unsigned>(whole.merges.kLimit));
+  }
+  if (NonBlankTail(whole.lastEnd, searched)) whole.strays.Note({k - 1, nullptr});
+  for (const Stray& stray : whole.strays.first) {
+    if (stray.section == nullptr)
+      loadWarnings_ += Format("警告：最后一条资源（第%08u条）之后有多余的内容，已被忽略。\r\n", stray.entry);
+    else if (stray.section == kLastSection)
+      loadWarnings_ += Format("警告：第%08u条资源与下一条资源之间有多余的内容，已被忽略。\r\n", stray.entry);
+    else
+      loadWarnings_ += Format("警告：第%08u条资源的 %s 段与 %s 段之间有多余的内容，已被忽略。\r\n", stray.entry,
+                              stray.section->name, (stray.section + 1)->name);
+  }
+  if (whole.strays.count > whole.strays.kLimit)
+    loadWarnings_ += Format("警告：共有%u处多余的内容被忽略，以上只列出前%u处。\r\n", whole.strays.count,
+                            static_cast<unsigned>(whole.strays.kLimit));
 
   if (whole.zero < fileEnd && ContentBehind(whole.zero, fileEnd))
     loadWarnings_ += Format("警告：第%llu字节处是零字节，其后的内容被忽略。\r\n",
@@ -358,16 +513,15 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
   if (std::string_view(whole.cursor, static_cast<size_t>(fileEnd - whole.cursor)).find("kqmrt_res_All_End") ==
       std::string_view::npos)
     loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
-  for (size_t i = 0; i < whole.markerTexts.size() && i < kMaxMarkerWarnings; ++i) {
-    const MarkerText& marker = whole.markerTexts[i];
+  for (const MarkerText& marker : whole.markerTexts.first) {
     const std::string_view name = marker.section->end.substr(0, marker.section->end.size() - 2);
     loadWarnings_ += Format("警告：第%08d条资源的%s部分含有关键字 %.*s，保存后无法原样读回。\r\n",
                             static_cast<int>(marker.entry), marker.section->name, static_cast<int>(name.size()),
                             name.data());
   }
-  if (whole.markerTextCount > kMaxMarkerWarnings)
-    loadWarnings_ += Format("警告：共有%u处资源文本含有关键字，以上只列出前%u处。\r\n", whole.markerTextCount,
-                            static_cast<unsigned>(kMaxMarkerWarnings));
+  if (whole.markerTexts.count > whole.markerTexts.kLimit)
+    loadWarnings_ += Format("警告：共有%u处资源文本含有关键字，以上只列出前%u处。\r\n", whole.markerTexts.count,
+                            static_cast<unsigned>(whole.markerTexts.kLimit));
 
   // Every text ends with a zero inside the buffer; this overwrites the byte
   // before its end marker, or the marker's first byte for an empty text.

@@ -367,11 +367,14 @@ bool KeywordMatcher::LongKeywordAt(uint32_t state, std::string_view text, size_t
   if (seen.text != textNumber) seen = {0, textNumber, false};
   if (seen.resolved) return false;
 
-  if (false) {
+  if (seen.work > uint64_t{group.end - group.begin} * text.size()) {
     seen.resolved = true;
     const std::string_view after = text.substr(start);
-    for (uint32_t k = group.begin; k < group.end; ++k)
-      if (long_[k].size() <= rest && OccursIn(after, long_[k])) return true;
+    for (uint32_t k = group.begin; k < group.end; ++k) {
+      if (long_[k].size() > rest) continue;
+      memo.compared_ += rest;
+      if (OccursIn(after, long_[k])) return true;
+    }
     return false;
   }
 
@@ -388,6 +391,7 @@ bool KeywordMatcher::LongKeywordAt(uint32_t state, std::string_view text, size_t
     const size_t from = std::min(sharedLow, sharedHigh);
     const size_t same = CommonPrefix(Bytes(k), at, from, std::min(k.size(), rest));
     seen.work += same - from + 1;
+    memo.compared_ += same - from + 1;
     if (same == k.size()) return true;
     if (same == rest || static_cast<unsigned char>(k[same]) > at[same]) {
       high = middle;
@@ -400,20 +404,27 @@ bool KeywordMatcher::LongKeywordAt(uint32_t state, std::string_view text, size_t
   return false;
 }
 
+// One text alone, from the state reached after its first `read` bytes (its
+// flags not yet handled). The lanes hand a text over to this when it meets a
+// long keyword's first bytes: the memo keeps one text's record per group,
+// which texts in other lanes meeting the same group would overwrite.
+bool KeywordMatcher::Finish(uint32_t state, std::string_view text, size_t read, Memo& memo) const {
+  const uint32_t number = memo.NextText();
+  const ScanView scan = View();
+  for (;;) {
+    if (state & kFlags) {
+      if (state & kMatch || LongKeywordAt(state, text, read, number, memo)) return true;
+      state &= ~kLong;
+    }
+    if (read == text.size()) return false;
+    state = scan.Move(state, static_cast<unsigned char>(text[read++]));
+  }
+}
+
 bool KeywordMatcher::ContainsAny(std::string_view text) const {
   if (Empty()) return false;
   Memo memo;
-  const uint32_t number = memo.NextText();
-  const ScanView scan = View();
-  uint32_t state = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    state = scan.Move(state, static_cast<unsigned char>(text[i]));
-    if (state & kFlags) {
-      if (state & kMatch || LongKeywordAt(state, text, i + 1, number, memo)) return true;
-      state &= ~kLong;
-    }
-  }
-  return false;
+  return Finish(0, text, 0, memo);
 }
 
 void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, std::span<bool> found) const {
@@ -428,7 +439,6 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
     const unsigned char* at = nullptr;
     const unsigned char* end = nullptr;
     uint32_t state = 0;
-    uint32_t number = 0;  // the text's number in the memo
     size_t text = 0;
   };
   Lane lanes[kLanes];
@@ -444,7 +454,6 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
       lane.at = Bytes(texts[t]);
       lane.end = lane.at + texts[t].size();
       lane.state = 0;
-      lane.number = memo.NextText();
       lane.text = t;
       return true;
     }
@@ -458,13 +467,14 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
       if (lane.at == nullptr) continue;
       lane.state = scan.Move(lane.state, *lane.at++);
       bool hit = false;
+      bool done = lane.at == lane.end;
       if (lane.state & kFlags) [[unlikely]] {
         const std::string_view text = texts[lane.text];
         hit = (lane.state & kMatch) != 0 ||
-              LongKeywordAt(lane.state, text, static_cast<size_t>(lane.at - Bytes(text)), lane.number, memo);
-        lane.state &= ~kLong;
+              Finish(lane.state, text, static_cast<size_t>(lane.at - Bytes(text)), memo);
+        done = true;
       }
-      if (hit || lane.at == lane.end) {
+      if (done) {
         found[lane.text] = hit;
         if (!refill(lane)) --active;
       }

@@ -58,6 +58,9 @@ class KeywordMatcher {
    public:
     // Each text gets a new number, so nothing needs clearing between texts.
     uint32_t NextText();
+    // The bytes of text compared with long keywords or searched for them so
+    // far (tests look at it: it must stay in proportion to the texts).
+    uint64_t Compared() const { return compared_; }
 
    private:
     friend class KeywordMatcher;
@@ -68,6 +71,7 @@ class KeywordMatcher {
     };
     BigVector<Group> groups_;  // allocated at the first long keyword's prefix met
     uint32_t text_ = 0;
+    uint64_t compared_ = 0;
   };
 
   // True when some keyword occurs in `text` as a run of bytes.
@@ -153,6 +157,9 @@ class KeywordMatcher {
   // starts there, or (once the memo says the group costs more compared place
   // by place than searched) anywhere from there on.
   bool LongKeywordAt(uint32_t state, std::string_view text, size_t read, uint32_t textNumber, Memo& memo) const;
+  // Whether a keyword occurs in `text`, scanning it alone on from the state
+  // reached after its first `read` bytes.
+  bool Finish(uint32_t state, std::string_view text, size_t read, Memo& memo) const;
   // What a scan reads, in locals for the length of a scan: a store to a
   // lane's state could otherwise be taken to change the members, and they
   // would be read again at every move.

@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<bool> gUnnamedAllowed{true};
 std::atomic<int64_t> gPlaceFaultAfter{-1};
+std::atomic<void (*)(int)> gCommitHook{nullptr};
 
 // The names of temporary files that exist now, for a signal handler to
 // remove. A slot is free (0), being filled (1), holding a name (2), or taken
@@ -71,6 +72,7 @@ bool UnnamedFilesUsable() { return gUnnamedAllowed.load(); }
 
 void SetUnnamedTemporaryFilesForTesting(bool allowed) { gUnnamedAllowed.store(allowed); }
 void SetPlaceFaultAfterForTesting(int64_t places) { gPlaceFaultAfter.store(places); }
+void SetCommitHookForTesting(void (*hook)(int step)) { gCommitHook.store(hook); }
 
 void InstallTemporaryFileCleanup() { os::OnInterrupt(RemoveTempFiles); }
 
@@ -164,28 +166,16 @@ char* OutputFile::Room(size_t n) {
   return buffer_.data() + used_;
 }
 
-bool OutputFile::Prepare() {
+bool OutputFile::Complete() {
   if (!Flush()) return false;
-  if (unnamed_) {
-    // The unnamed file gets a name beside the target only now, for the
-    // moment until the rename.
-    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
-      temp_ = TempName(folder_);
-      tempSlot_ = RememberTempName(temp_);
-      if (os::NameUnnamed(file_.Get(), temp_)) break;
-      const int error = errno;
-      ForgetName();
-      if (error != EEXIST) {
-        Fail(error);
-        return false;
-      }
-    }
-    if (temp_.empty()) {
-      Fail(EEXIST);
-      return false;
-    }
+  // The bytes go to the device now, not during the renames: on a big file
+  // that is the slow part, and a rename over an old file may otherwise
+  // start it itself.
+  if (!os::SyncFile(file_.Get())) {
+    Fail(errno);
+    return false;
   }
-  if (!file_.Close()) {
+  if (!unnamed_ && !file_.Close()) {
     Fail(errno);
     return false;
   }
@@ -193,6 +183,30 @@ bool OutputFile::Prepare() {
   // any file of the run replaces its target.
   if (os::IsFolder(target_)) {
     Fail(EISDIR);
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::Name() {
+  if (!unnamed_) return true;
+  for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+    temp_ = TempName(folder_);
+    tempSlot_ = RememberTempName(temp_);
+    if (os::NameUnnamed(file_.Get(), temp_)) break;
+    const int error = errno;
+    ForgetName();
+    if (error != EEXIST) {
+      Fail(error);
+      return false;
+    }
+  }
+  if (temp_.empty()) {
+    Fail(EEXIST);
+    return false;
+  }
+  if (!file_.Close()) {
+    Fail(errno);
     return false;
   }
   return true;
@@ -222,20 +236,23 @@ bool OutputFile::Commit() {
 
 CommitResult CommitOutputs(std::span<OutputFile* const> files) {
   CommitResult result;
+  auto fail = [&](size_t i) {
+    result.ok = false;
+    result.failed = i;
+    return result;
+  };
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!files[i]->committed_ && (!files[i]->Ok() || !files[i]->Complete())) return fail(i);
+  if (auto hook = gCommitHook.load()) hook(-1);
+  // From the first name given to the last rename: a few quick calls, which
+  // an interrupt must not split (some targets replaced, others not, and a
+  // named temporary file left), so interrupts wait until they are done.
+  os::InterruptsHeld held;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!files[i]->committed_ && !files[i]->Name()) return fail(i);
   for (size_t i = 0; i < files.size(); ++i) {
-    if (files[i]->committed_) continue;
-    if (!files[i]->Ok() || !files[i]->Prepare()) {
-      result.ok = false;
-      result.failed = i;
-      return result;
-    }
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->committed_ && !files[i]->Place()) {
-      result.ok = false;
-      result.failed = i;
-      return result;
-    }
+    if (auto hook = gCommitHook.load()) hook(static_cast<int>(i));
+    if (!files[i]->committed_ && !files[i]->Place()) return fail(i);
     result.placed = i + 1;
   }
   return result;

@@ -3,9 +3,11 @@
 // through a buffer into a temporary file in the target's folder, which is put
 // in place over the target by Commit(). Until then any earlier file stays
 // untouched. The temporary file is unnamed where the system allows it, so
-// that nothing is left however the process ends; otherwise it is a named
-// file that the destructor removes, and that InstallTemporaryFileCleanup()
-// removes when the process is interrupted.
+// that nothing is left however the process ends (but for the moment between
+// its naming and its rename, when interrupts are held back and only a kill
+// would leave it); otherwise it is a named file that the destructor removes,
+// and that InstallTemporaryFileCleanup() removes when the process is
+// interrupted.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +28,12 @@ struct CommitResult {
   size_t placed = 0;  // files that replaced their targets (the first ones)
 };
 
-// Puts several files in place as one: every file is completed and made ready
-// first, and only then do they replace their targets, in the given order. A
-// failure before the first replacement leaves every target as it was; one
-// after it (the system refusing a rename) leaves the first `placed` replaced.
+// Puts several files in place as one: every file is completed first, its
+// bytes written through to the device, and only then are they named and
+// replace their targets, in the given order, with interrupts held back
+// until the last one is in place. A failure before the first replacement
+// leaves every target as it was; one after it (the system refusing a
+// rename) leaves the first `placed` replaced.
 CommitResult CommitOutputs(std::span<OutputFile* const> files);
 
 class OutputFile {
@@ -64,9 +68,11 @@ class OutputFile {
 
   bool Flush();
   void Fail(int error);
-  // The steps of a commit: every byte written and the file closed under a
-  // temporary name, ready to be renamed; then the rename.
-  bool Prepare();
+  // The steps of a commit: every byte written and on the device, nothing
+  // named yet (the slow part); the temporary name given and the file
+  // closed; the rename.
+  bool Complete();
+  bool Name();
   bool Place();
   void ForgetName();
 
@@ -93,8 +99,11 @@ void InstallTemporaryFileCleanup();
 
 // Test seams. Unnamed temporary files can be turned off to exercise the
 // named ones. Placing can be made to fail (EIO) once this many further files
-// have been placed; negative disables it.
+// have been placed; negative disables it. The commit hook is called by
+// CommitOutputs with -1 once every file is complete, before any is named,
+// and with k before file k is put in place; null removes it.
 void SetUnnamedTemporaryFilesForTesting(bool allowed);
 void SetPlaceFaultAfterForTesting(int64_t places);
+void SetCommitHookForTesting(void (*hook)(int step));
 
 }  // namespace px

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dict/byte_block.h"
@@ -29,6 +30,10 @@ struct StringDictRes {
 
 inline constexpr uint32_t kLastRes = UINT32_MAX;
 inline constexpr uint64_t kMaxDictFileSize = 200'000'000;
+// The same for the UTF-8 dictionaries of the workbook round trip: a GBK
+// character of two bytes takes three in UTF-8, so the largest GBK dictionary
+// grows past kMaxDictFileSize on its way.
+inline constexpr uint64_t kMaxUtf8DictFileSize = 300'000'000;
 
 class PXCStringDict {
  public:
@@ -37,14 +42,20 @@ class PXCStringDict {
   PXCStringDict(const PXCStringDict&) = delete;
   PXCStringDict& operator=(const PXCStringDict&) = delete;
 
-  // Loads and parses a dictionary file in place. Returns the entry count,
-  // 0 on failure (LoadError() then says why).
-  uint32_t LoadFromTXTFileA(const char* path);
+  // Loads and parses a dictionary file of at most `limit` bytes in place.
+  // Returns the entry count, 0 on failure (LoadError() then says why).
+  uint32_t LoadFromTXTFileA(const char* path, uint64_t limit = kMaxDictFileSize);
   // Why the last load failed, as a log line ending in CR LF; empty otherwise.
   const std::string& LoadError() const { return loadError_; }
+  // The same reason without the file's path and the line break, for a
+  // message that names the file already.
+  const std::string& LoadErrorReason() const { return loadErrorReason_; }
   // What the last successful load read past or cannot give back as it was,
   // as log lines ending in CR LF; empty when nothing.
   const std::string& LoadWarnings() const { return loadWarnings_; }
+  // For a store filled from another kind of file: what that reading passed
+  // over, shown where a load's warnings are.
+  void AddLoadWarnings(std::string_view lines) { loadWarnings_ += lines; }
 
   void ReleaseDict();
   const std::string& Path() const { return path_; }
@@ -76,9 +87,13 @@ class PXCStringDict {
                  uint32_t StringDictRes::*length);
   char* CopyToPool(const char* text, size_t length);
   bool Parse(char* begin, uint64_t size);
+  // Sets LoadError() (with `path` when the reason is about the file itself)
+  // and LoadErrorReason().
+  void FailLoad(std::string reason, const std::string& path);
 
   std::string path_;
   std::string loadError_;
+  std::string loadErrorReason_;
   std::string loadWarnings_;
   ByteBlock fileBytes_;                      // a loaded file, parsed in place
   std::vector<ByteBlock> pool_;              // copies made by the writers

@@ -23,6 +23,34 @@ char* PutEscaped(char* out, const unsigned char* bytes, size_t length) {
 
 }  // namespace
 
+bool FindNonUtf8(const char* p, const char* end, Utf8Fault* fault) {
+  const auto* s = reinterpret_cast<const unsigned char*>(p);
+  const auto* e = reinterpret_cast<const unsigned char*>(end);
+  while (s < e) {
+    // English texts are mostly ASCII: eight such bytes at a time.
+    if (e - s >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        s += 8;
+        continue;
+      }
+    }
+    if (*s < 0x80) {
+      ++s;
+      continue;
+    }
+    const Utf8Char c = DecodeUtf8(s, e);
+    // U+FFFD itself is a character; anything else decoded as it is not.
+    if (c.codePoint == kReplacementChar && !(c.length == 3 && s[0] == 0xEF && s[1] == 0xBF && s[2] == 0xBD)) {
+      *fault = {reinterpret_cast<const char*>(s), c.length};
+      return true;
+    }
+    s += c.length;
+  }
+  return false;
+}
+
 uint32_t CountCodeUnits(const char* p, const char* lineEnd, uint32_t limit) {
   const auto* s = reinterpret_cast<const unsigned char*>(p);
   const auto* end = reinterpret_cast<const unsigned char*>(lineEnd);
@@ -57,8 +85,9 @@ size_t CellTextWriter::Write(const char* p, const char* lineEnd, char* out) {
         case '\\': out = Put(out, "\\\\", 2); break;
         default:
           // Every ASCII character is in GBK; the test is asked all the same
-          // so that one rule decides.
-          if (gbk_.Representable(b)) {
+          // so that one rule decides. Tab is the one control character
+          // that XML holds and the cells show as it is.
+          if ((b >= 0x20 || b == '\t') && gbk_.Representable(b)) {
             *out++ = static_cast<char>(b);
           } else {
             out = PutEscaped(out, &b, 1);

@@ -1,7 +1,8 @@
 #pragma once
 // The text of one workbook cell: one line of a UTF-8 dictionary text, with
 // XML's five entities, doubled backslashes, and the "\x%02X" form for the
-// UTF-8 bytes of characters that GBK lacks.
+// UTF-8 bytes of characters that GBK lacks and for the control characters
+// other than tab, which an XML document cannot hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,15 @@ inline constexpr uint32_t kMaxCellCodeUnits = 25999;
 // The most bytes one input byte can grow to: a lone malformed byte decodes
 // to U+FFFD and is written as "\xEF\xBF\xBD".
 inline constexpr size_t kCellBytesPerInputByte = 12;
+
+// The first bytes of [p, end) that are not UTF-8 (a malformed sequence, as
+// DecodeUtf8 takes it), or none. Texts are checked before any is written,
+// since the writer would put U+FFFD in their place.
+struct Utf8Fault {
+  const char* at;
+  uint32_t length;
+};
+bool FindNonUtf8(const char* p, const char* end, Utf8Fault* fault);
 
 // Where the line that starts at p ends: at the first CR or LF, or at end.
 inline const char* LineEnd(const char* p, const char* end) {

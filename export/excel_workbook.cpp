@@ -21,6 +21,11 @@ constexpr const char* kTooLong[] = {
     "第%08d个资源的remark00部分的字符串字符数量大于25999个！Excel单个格子中最多保存32767个字符！结束Excel的输出！\r\n",
 };
 
+constexpr const char* kNotUtf8 =
+    "第%08d个资源的%s部分含有不是UTF-8编码的字节：%s\r\n共有%d个资源不是UTF-8编码，没有输出文件！\r\n"
+    "请先用功能号41把GBK字典转换为UTF-8字典，再用转换后的字典输出Excel文件。\r\n";
+constexpr const char* kSections[] = {"eng", "chi", "remark00"};
+
 constexpr std::string_view kPrologue =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?mso-application progid=\"Excel.Sheet\"?>"
     "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
@@ -187,12 +192,54 @@ class WorkbookWriter {
   uint32_t rowsInSheet_ = 0;
 };
 
-// The walk checks every line against the cell limit before anything is
-// written, so a refused export leaves no file at all; the workbook itself
-// is then composed straight into the output file.
+// The first text of an entry that is not UTF-8: its section, or -1.
+int NonUtf8Section(const StringDictRes& res, Utf8Fault* fault) {
+  const std::string_view texts[] = {{res.eng, res.engLength}, {res.chi, res.chiLength},
+                                    {res.remark00, res.remark00Length}};
+  for (int s = kEng; s <= kRemark00; ++s)
+    if (FindNonUtf8(texts[s].data(), texts[s].data() + texts[s].size(), fault)) return s;
+  return -1;
+}
+
+std::string HexBytes(const Utf8Fault& fault) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint32_t i = 0; i < fault.length; ++i) {
+    const auto b = static_cast<unsigned char>(fault.at[i]);
+    if (!out.empty()) out += ' ';
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0F];
+  }
+  return out;
+}
+
+// A GBK dictionary (function 41 forgotten) would decode to cells of U+FFFD
+// and seem exported: it is refused, with how many entries are affected, so
+// that the user sees it is the whole file and not one entry.
+void RefuseNonUtf8(Job& job, uint32_t first, int section, const Utf8Fault& fault) {
+  const PXCStringDict& source = job.Dict01();
+  uint32_t affected = 1;
+  Utf8Fault ignored;
+  for (uint32_t i = first + 1; i < source.Count(); ++i)
+    if (NonUtf8Section(source[i], &ignored) >= 0) ++affected;
+  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section],
+                                     HexBytes(fault).c_str(), static_cast<int>(affected));
+  job.Log(message);
+  job.Fail(message, MessageIcon::Warning);
+}
+
+// The walk checks every text before anything is written (its encoding, and
+// every line against the cell limit), so a refused export leaves no file at
+// all; the workbook itself is then composed straight into the output file.
 std::optional<Produce> ExcelWorkbook(Job& job) {
   const PXCStringDict& source = job.Dict01();
   for (uint32_t i = 0; i < source.Count(); ++i) {
+    Utf8Fault fault;
+    const int bad = NonUtf8Section(source[i], &fault);
+    if (bad >= 0) {
+      RefuseNonUtf8(job, i, bad, fault);
+      return std::nullopt;
+    }
     const int section = TooLongSection(source[i]);
     if (section >= 0) {
       const std::string message = Format(kTooLong[section], static_cast<int>(i));
@@ -209,6 +256,7 @@ std::optional<Produce> ExcelWorkbook(Job& job) {
 
 const FunctionJob kExcelWorkbook{
     {.loadFailed01 = text::kLoadFailed,
+     .loadLimit = kMaxUtf8DictFileSize,
      .question = kQuestion,
      .saveDialog = {{"Excel文件（*.xls）", "*.xls"}, "*.xls"},
      .startLine = kStartLine,

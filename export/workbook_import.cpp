@@ -1,13 +1,16 @@
 #include "export/workbook_import.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <optional>
 
+#include "dict/dict_format.h"
 #include "dict/format.h"
 #include "export/cell_text.h"
 #include "runner/job.h"
+#include "runner/run_header.h"
 
 namespace px {
 namespace {
@@ -32,11 +35,37 @@ constexpr const char* kAfterEnd = "结束行（kqmrt_All_res_End）之后还有�
 constexpr const char* kNoEndRow = "缺少结束行（kqmrt_All_res_End）。";
 constexpr const char* kNoSheet = "没有工作表。";
 constexpr const char* kNoEntry = "没有资源。";
+constexpr const char* kTooLarge = "到这一行，输出的字典文件已经大于%llu字节的上限！";
+constexpr const char* kOutputTooLarge = "输出的字典文件大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
+constexpr const char* kEntityDropped =
+    "警告：工作表“%s”第%u行：单元格中引用的外部实体（或未定义的实体）没有读入，它的文字不在读出的资源中。\r\n";
+constexpr const char* kEntitiesDropped = "警告：共有%u行的单元格缺少实体的文字，以上只列出前%u行。\r\n";
+constexpr uint32_t kListedDrops = 10;
 constexpr const char* kTooLong[] = {
     "第%08d个资源的eng部分的字符串字符数量大于25999个！Excel单个格子中最多保存32767个字符！",
     "第%08d个资源的chi部分的字符串字符数量大于25999个！Excel单个格子中最多保存32767个字符！",
     "第%08d个资源的remark00部分的字符串字符数量大于25999个！Excel单个格子中最多保存32767个字符！",
 };
+
+// With dictionary 02, the UTF-8 dictionary that was exported (the reference).
+constexpr const char* kNoReference =
+    "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n";
+constexpr const char* kCountDiffers =
+    "Excel文件中有%d个资源，字典02中有%d个资源，从第%08d个资源起不一致！"
+    "字典02必须是用功能号40导出这个Excel文件时的UTF-8字典，没有输出文件！\r\n";
+constexpr const char* kReferenceNotUtf8 =
+    "字典02 第%08d个资源的%s部分含有不是UTF-8编码的字节：%s\r\n"
+    "字典02必须是用功能号40导出这个Excel文件时的UTF-8字典，没有输出文件！\r\n";
+constexpr const char* kEngChanged =
+    "Excel文件中有%d个资源的eng部分与字典02不同（第%s个资源），没有输出文件！\r\n"
+    "ENG不能修改。LibreOffice另存的“XML 表格 2003”会删去制表符、加长连续的空格，"
+    "请改为另存为“Excel 工作簿（*.xlsx）”后再试。\r\n";
+constexpr const char* kRemarkKept =
+    "Excel文件中有%d个资源的remark00部分与字典02不同（第%s个资源），输出的是字典02中的remark00。\r\n";
+constexpr const char* kRestored = "ENG、Remark00和没有修改的CHI按字典02输出，修改过的CHI有%d个。\r\n";
+constexpr const char* kSections[] = {"eng", "chi", "remark00"};
+// Entries named in a message; the count tells the rest.
+constexpr size_t kNamedEntries = 5;
 
 constexpr std::string_view kEndMark = "kqmrt_All_res_End";
 constexpr std::string_view kCrLf = "\r\n";
@@ -68,12 +97,21 @@ std::optional<uint32_t> EntryNumber(const std::string& cell) {
   return v;
 }
 
+// Appends a cell's text with its escapes undone. No escape reaches across
+// a line break, so undoing them a cell at a time gives the entry's texts
+// whole, and their length is known row by row.
+void AppendUndone(std::string& text, const std::string& cell) {
+  const size_t at = text.size();
+  text += cell;
+  text.resize(at + UndoCellEscapes(text.data() + at, static_cast<uint32_t>(cell.size())));
+}
+
 // One line of CHI or Remark00: empty lines wait for a later text, so that
 // those after the last text add nothing.
 void AddLine(std::string& text, std::string& pending, const std::string& cell, std::string_view separator) {
   if (!cell.empty()) {
     text += pending;
-    text += cell;
+    AppendUndone(text, cell);
     pending.clear();
   }
   pending += separator;
@@ -127,6 +165,31 @@ uint32_t UndoCellEscapes(char* text, uint32_t length) {
   }
   text[out] = '\0';
   return out;
+}
+
+WorkbookEntries::WorkbookEntries(PXCStringDict& store, uint64_t mostFileBytes)
+    : store_(store), mostFile_(mostFileBytes != 0 ? mostFileBytes : UINT64_MAX) {
+  // The file's header lines and tail, whose length does not depend on the
+  // time they carry.
+  const auto now = std::chrono::system_clock::now();
+  const uint64_t fixed = RunHeaderUtf8(kHeader, now).size() + SaveHeaderLine(now).size() + marker::kTail.size();
+  mostEntries_ = mostFile_ > fixed ? mostFile_ - fixed : 0;
+}
+
+uint64_t WorkbookEntries::EntryBytes() const {
+  if (!inEntry_) return 0;
+  char number[16];
+  const auto digits = static_cast<uint64_t>(PutEntryNumber(number, static_cast<uint32_t>(places_.size() - 1)) - number);
+  return kEntryOverhead - 8 + digits + eng_.size() + chi_.size() + remark_.size();
+}
+
+void WorkbookEntries::EntityDropped(uint32_t row) {
+  // One line for a row, however many of its cells lost text.
+  const std::pair<size_t, uint32_t> place{sheetNames_.size(), row};
+  if (place == lastDropped_) return;
+  lastDropped_ = place;
+  if (dropped_++ < kListedDrops)
+    warnings_ += Format(kEntityDropped, sheetNames_.empty() ? "" : sheetNames_.back().c_str(), row);
 }
 
 bool WorkbookEntries::Refuse(uint32_t row, std::string reason) {
@@ -190,7 +253,7 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
     if (!row.cells[1].empty() || lineBreak) return Refuse(row.number, kEngEnded);
     separator = lastBreak_.empty() ? kCrLf : lastBreak_;
   } else {
-    eng_ += row.cells[1];
+    AppendUndone(eng_, row.cells[1]);
     if (lineBreak) {
       eng_ += *lineBreak;
       lastBreak_ = *lineBreak;
@@ -202,6 +265,10 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
   }
   AddLine(chi_, chiPending_, row.cells[2], separator);
   AddLine(remark_, remarkPending_, row.cells[3], separator);
+  // The file is bounded as it grows: a small .xlsx may name one long shared
+  // string in every cell, for a dictionary of gigabytes.
+  if (entryBytes_ + EntryBytes() > mostEntries_)
+    return Refuse(row.number, Format(kTooLarge, static_cast<unsigned long long>(mostFile_)));
   return true;
 }
 
@@ -212,8 +279,8 @@ void WorkbookEntries::ExpectXmlBytes(uint64_t bytes) {
   // load limit can hold, and it is only a hint: where it cannot be had, the
   // tables grow as they go.
   constexpr uint64_t kLeastRowBytes = 100;
-  constexpr uint64_t kMostEntries = kMaxDictFileSize / kLeastRowBytes;
-  const auto most = static_cast<uint32_t>(std::min(bytes / kLeastRowBytes, kMostEntries));
+  const auto most =
+      static_cast<uint32_t>(std::min({bytes / kLeastRowBytes, mostEntries_ / kLeastRowBytes, uint64_t{UINT32_MAX}}));
   try {
     store_.ReserveRes(most);
     places_.reserve(most);
@@ -221,17 +288,32 @@ void WorkbookEntries::ExpectXmlBytes(uint64_t bytes) {
   }
 }
 
+std::string WorkbookEntries::Where(uint32_t row, const WorkbookRow* partial) const {
+  if (sheetNames_.empty()) return {};
+  const char* sheet = sheetNames_.back().c_str();
+  if (partial == nullptr)
+    return row == 0 ? Format("工作表“%s”第1行之前", sheet) : Format("工作表“%s”第%u行之后", sheet, row);
+  std::string where = Format("工作表“%s”第%u行", sheet, row);
+  if (state_ != SheetState::kData) return where;
+  // The row's own number, or none: then it goes on with the entry before
+  // it. A number cell read only in part tells nothing.
+  std::optional<uint32_t> entry = EntryNumber(partial->cells[0]);
+  if (!entry && partial->cells[0].empty() && inEntry_) entry = static_cast<uint32_t>(places_.size() - 1);
+  if (entry) where += Format("，第%08u个资源", *entry);
+  return where;
+}
+
 void WorkbookEntries::CompleteEntry() {
   if (!inEntry_) return;
-  // Each text is whole now: its escapes are undone here, while the rows
-  // are still being read, rather than in a pass of their own afterwards.
-  std::string* texts[] = {&eng_, &chi_, &remark_};
+  // Each text is whole now: it is checked here, while the rows are still
+  // being read, rather than in a pass of its own afterwards.
+  const std::string* texts[] = {&eng_, &chi_, &remark_};
   for (int t = 0; t < 3; ++t) {
-    std::string& text = *texts[t];
-    text.resize(UndoCellEscapes(text.data(), static_cast<uint32_t>(text.size())));
+    const std::string& text = *texts[t];
     if (!longText_ && HasLongLine(text.data(), static_cast<uint32_t>(text.size())))
       longText_ = LongText{store_.Count(), t};
   }
+  entryBytes_ += EntryBytes();
   store_.AppendRes();
   store_.SetResENG(kLastRes, eng_.c_str());
   store_.SetResCHI(kLastRes, chi_.c_str());
@@ -246,13 +328,14 @@ bool WorkbookEntries::Finish() {
   if (sheetNames_.empty()) return Refuse(0, kNoSheet);
   CompleteEntry();
   if (places_.empty()) return Refuse(0, kNoEntry);
+  if (dropped_ > kListedDrops) warnings_ += Format(kEntitiesDropped, dropped_, kListedDrops);
   return true;
 }
 
 namespace {
 
 struct LoadedWorkbook {
-  explicit LoadedWorkbook(PXCStringDict& store) : entries(store) {}
+  LoadedWorkbook(PXCStringDict& store, uint64_t mostFileBytes) : entries(store, mostFileBytes) {}
   std::string path;
   WorkbookEntries entries;
 };
@@ -262,7 +345,7 @@ struct LoadedWorkbook {
 // dictionary it is a source, which no output may replace.
 bool LoadWorkbook(Job& job) {
   PXCStringDict& store = job.NewStore();
-  LoadedWorkbook& book = job.KeepLoaded<LoadedWorkbook>(store);
+  LoadedWorkbook& book = job.KeepLoaded<LoadedWorkbook>(store, job.Spec().outputLimit);
   book.path = job.Dict01Text();
   job.UseAsDict01(store, book.path);
   const char* path = book.path.c_str();
@@ -286,7 +369,187 @@ bool LoadWorkbook(Job& job) {
     }
     return false;
   }
+  store.AddLoadWarnings(entries.Warnings());
   return true;
+}
+
+// The output limit, on what is written at last: with the reference the
+// entries take ENG, Remark00 and CHI's breaks from it, and may grow past
+// what the rows were bounded to.
+bool RefuseTooLarge(Job& job, const PXCStringDict& dict) {
+  const uint64_t limit = job.Spec().outputLimit;
+  if (limit == 0) return false;
+  uint64_t bytes = job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();
+  for (uint32_t i = 0; i < dict.Count(); ++i) bytes += EntrySize(dict[i], i);
+  if (bytes <= limit) return false;
+  const std::string message = Format(kOutputTooLarge, static_cast<unsigned long long>(limit));
+  job.Log(message);
+  job.Fail(message);
+  return true;
+}
+
+std::string_view TextOf(const StringDictRes& res, int section) {
+  switch (section) {
+    case 0: return {res.eng, res.engLength};
+    case 1: return {res.chi, res.chiLength};
+    default: return {res.remark00, res.remark00Length};
+  }
+}
+
+// The break at p (p < end, *p is CR or LF): CR LF together, or one alone.
+std::string_view BreakAt(const char* p, const char* end) {
+  return {p, *p == '\r' && p + 1 < end && p[1] == '\n' ? size_t{2} : size_t{1}};
+}
+
+// The line breaks that end a text, all of them: the workbook keeps none
+// after CHI's last text.
+std::string_view EndingBreaks(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && (text[text.size() - 1 - n] == '\r' || text[text.size() - 1 - n] == '\n')) ++n;
+  return text.substr(text.size() - n);
+}
+
+// What an untouched workbook gives back for `text` (CHI or Remark00) of an
+// entry with this ENG: its lines as function 40 splits them, joined by the
+// breaks that the rows take from ENG, without the empty lines at its end.
+// Function 40's cells, escapes undone, are the lines themselves.
+void GivenBack(std::string_view eng, std::string_view text, std::string& out) {
+  out.clear();
+  const char* engAt = eng.data();
+  const char* const engEnd = eng.data() + eng.size();
+  std::string_view lastBreak = kCrLf;
+  size_t pending = 0;  // bytes of out after its last text: breaks only
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  while (true) {
+    const char* lineEnd = LineEnd(at, end);
+    if (lineEnd != at) {
+      pending = 0;  // the breaks before a text stay
+      out.append(at, lineEnd);
+    }
+    if (lineEnd == end) break;
+    // The row's separator: ENG's break of the same row, or after ENG's
+    // last break that one again.
+    const char* engBreak = LineEnd(engAt, engEnd);
+    if (engBreak != engEnd) {
+      lastBreak = BreakAt(engBreak, engEnd);
+      engAt = engBreak + lastBreak.size();
+    }
+    out.append(lastBreak);
+    pending += lastBreak.size();
+    at = lineEnd + BreakAt(lineEnd, end).size();
+  }
+  out.resize(out.size() - pending);
+}
+
+// "00000003、00000010……": the first entries of a list, and an ellipsis when
+// there are more.
+std::string NamedEntries(const std::vector<uint32_t>& entries, uint32_t count) {
+  std::string out;
+  for (size_t k = 0; k < entries.size(); ++k) out += Format(k == 0 ? "%08u" : "、%08u", entries[k]);
+  if (count > entries.size()) out += "……";
+  return out;
+}
+
+std::string HexBytes(const Utf8Fault& fault) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (uint32_t i = 0; i < fault.length; ++i) {
+    const auto b = static_cast<unsigned char>(fault.at[i]);
+    if (!out.empty()) out += ' ';
+    out += kHex[b >> 4];
+    out += kHex[b & 0x0F];
+  }
+  return out;
+}
+
+// Entries of a kind, the first few by number and how many in all.
+struct EntryList {
+  std::vector<uint32_t> first;
+  uint32_t count = 0;
+  void Add(uint32_t entry) {
+    if (first.size() < kNamedEntries) first.push_back(entry);
+    ++count;
+  }
+};
+
+// With the reference, the workbook gives back only what a translator
+// changes: CHI. ENG and Remark00 come from the reference, and so does an
+// untouched CHI, with the line breaks that the rows could not carry (CHI's
+// own, and those at its end). The workbook's ENG must be the reference's:
+// where it is not, the spreadsheet changed it (or the text went into the
+// wrong column), and nothing is written.
+std::optional<Produce> WithReference(Job& job) {
+  PXCStringDict& book = job.Dict01();
+  const PXCStringDict& reference = job.Dict02();
+  const uint32_t count = book.Count();
+  if (reference.Count() != count) {
+    const std::string message = Format(kCountDiffers, static_cast<int>(count), static_cast<int>(reference.Count()),
+                                       static_cast<int>(std::min(count, reference.Count())));
+    job.Log(message);
+    job.Fail(message);
+    return std::nullopt;
+  }
+  PXCStringDict& out = job.NewStore();
+  out.ReserveRes(count);
+  EntryList engChanged, remarkChanged;
+  uint32_t edited = 0;
+  std::string givenBack, chi;
+  for (uint32_t i = 0; i < count; ++i) {
+    job.Progress().Before(i);
+    const StringDictRes& ref = reference[i];
+    for (int section = 0; section < 3; ++section) {
+      const std::string_view text = TextOf(ref, section);
+      Utf8Fault fault;
+      if (FindNonUtf8(text.data(), text.data() + text.size(), &fault)) {
+        const std::string message = Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section],
+                                           HexBytes(fault).c_str());
+        job.Log(message);
+        job.Fail(message);
+        return std::nullopt;
+      }
+    }
+    const StringDictRes& got = book[i];
+    const std::string_view eng = TextOf(ref, 0);
+    if (TextOf(got, 0) != eng) engChanged.Add(i);
+    GivenBack(eng, TextOf(ref, 2), givenBack);
+    if (TextOf(got, 2) != givenBack) remarkChanged.Add(i);
+
+    StringDictRes entry = ref;
+    GivenBack(eng, TextOf(ref, 1), givenBack);
+    const std::string_view gotChi = TextOf(got, 1);
+    if (gotChi == givenBack) {
+      out.AppendResRef(entry);
+      continue;
+    }
+    ++edited;
+    const std::string_view ending = ref.chiLength != 0 ? EndingBreaks(TextOf(ref, 1)) : EndingBreaks(eng);
+    if (gotChi.empty() || !EndingBreaks(gotChi).empty() || ending.empty()) {
+      entry.chi = got.chi;
+      entry.chiLength = got.chiLength;
+      out.AppendResRef(entry);
+      continue;
+    }
+    entry.chi = nullptr;
+    entry.chiLength = 0;
+    out.AppendResRef(entry);
+    chi.assign(gotChi);
+    chi += ending;
+    out.SetResCHI(kLastRes, chi.c_str());
+  }
+  if (engChanged.count != 0) {
+    const std::string message =
+        Format(kEngChanged, static_cast<int>(engChanged.count), NamedEntries(engChanged.first, engChanged.count).c_str());
+    job.Log(message);
+    job.Fail(message);
+    return std::nullopt;
+  }
+  if (remarkChanged.count != 0)
+    job.Log(Format(kRemarkKept, static_cast<int>(remarkChanged.count),
+                   NamedEntries(remarkChanged.first, remarkChanged.count).c_str()));
+  job.Log(Format(kRestored, static_cast<int>(edited)));
+  if (RefuseTooLarge(job, out)) return std::nullopt;
+  return job.WriteAll(out, count);
 }
 
 // The texts were checked as they were read; the progress runs up to the
@@ -295,9 +558,8 @@ std::optional<Produce> WorkbookImport(Job& job) {
   const LoadedWorkbook& book = job.Loaded<LoadedWorkbook>();
   const std::optional<WorkbookEntries::LongText>& longText = book.entries.FirstLongText();
   const uint32_t count = job.Dict01().Count();
-  const uint32_t checked = longText ? longText->entry + 1 : count;
-  for (uint32_t i = 0; i < checked; ++i) job.Progress().Before(i);
   if (longText) {
+    for (uint32_t i = 0; i <= longText->entry; ++i) job.Progress().Before(i);
     const WorkbookPlace& place = book.entries.Places()[longText->entry];
     const char* sheet = book.entries.SheetNames()[place.sheet].c_str();
     const std::string reason = Format(kTooLong[longText->text], static_cast<int>(longText->entry));
@@ -305,19 +567,28 @@ std::optional<Produce> WorkbookImport(Job& job) {
     job.Fail(Format(kFaultBox, book.path.c_str(), sheet, place.row, reason.c_str()));
     return std::nullopt;
   }
+  if (job.HasDict02()) return WithReference(job);
+  job.Log(kNoReference);
+  for (uint32_t i = 0; i < count; ++i) job.Progress().Before(i);
+  if (RefuseTooLarge(job, job.Dict01())) return std::nullopt;
   return job.WriteAll(job.Dict01(), count);
 }
 
 }  // namespace
 
 const FunctionJob kWorkbookImport{
-    {.loadDict01 = LoadWorkbook,
+    {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
+     .readsDict02 = true,
+     .dict02Optional = true,
+     .loadDict01 = LoadWorkbook,
+     .loadLimit = kMaxUtf8DictFileSize,
      .question = kQuestion,
      .startLine = kStartLine,
      .header = kHeader,
      .headerUtf8 = true,
      .savingLine = true,
-     .done = kDoneText},
+     .done = kDoneText,
+     .outputLimit = kMaxUtf8DictFileSize},
     WorkbookImport};
 
 }  // namespace px

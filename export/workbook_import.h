@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dict/string_dict.h"
@@ -25,15 +26,20 @@ struct WorkbookPlace {
 
 // Turns the rows of an exported workbook into entries of `store`, with the
 // cells' escapes undone; checks that the rows are exactly those that the
-// export writes.
+// export writes, and that the dictionary file that function 43 writes from
+// them stays within `mostFileBytes` (0: no bound).
 class WorkbookEntries : public WorkbookRowSink {
  public:
-  explicit WorkbookEntries(PXCStringDict& store) : store_(store) {}
+  explicit WorkbookEntries(PXCStringDict& store, uint64_t mostFileBytes = kMaxUtf8DictFileSize);
 
   bool BeginSheet(std::string_view name) override;
   bool Row(const WorkbookRow& row) override;
   bool EndSheet() override;
   void ExpectXmlBytes(uint64_t bytes) override;
+  std::string Where(uint32_t row, const WorkbookRow* partial) const override;
+  void Refused(uint32_t row, std::string reason) override { Refuse(row, std::move(reason)); }
+  void EntityDropped(uint32_t row) override;
+  uint64_t MostTextBytes() const override { return mostFile_; }
   // After the last sheet: completes the last entry. False when the workbook
   // has no sheet or no entry.
   bool Finish();
@@ -54,13 +60,22 @@ class WorkbookEntries : public WorkbookRowSink {
 
   const std::vector<std::string>& SheetNames() const { return sheetNames_; }
   const BigVector<WorkbookPlace>& Places() const { return places_; }
+  // What the reading passed over, as log lines ending in CR LF.
+  const std::string& Warnings() const { return warnings_; }
 
  private:
   enum class SheetState { kHeader, kData, kEnded };
   bool Refuse(uint32_t row, std::string reason);
   void CompleteEntry();
+  // The bytes of the current entry as written.
+  uint64_t EntryBytes() const;
 
   PXCStringDict& store_;
+  uint64_t mostFile_;
+  // The bytes left for the entries (mostFile_ less the file's fixed parts),
+  // and those of the entries completed.
+  uint64_t mostEntries_;
+  uint64_t entryBytes_ = 0;
   std::vector<std::string> sheetNames_;
   BigVector<WorkbookPlace> places_;
   SheetState state_ = SheetState::kHeader;
@@ -74,6 +89,10 @@ class WorkbookEntries : public WorkbookRowSink {
   uint32_t faultRow_ = 0;
   std::string faultReason_;
   std::optional<LongText> longText_;
+  std::string warnings_;
+  // The rows that lost an entity's text, and the last of them (sheet, row).
+  uint32_t dropped_ = 0;
+  std::pair<size_t, uint32_t> lastDropped_{SIZE_MAX, 0};
 };
 
 // Undoes the export's escapes in place: a doubled backslash is one, "\xHH"

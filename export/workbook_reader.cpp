@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dict/format.h"
 #include "export/workbook_xlsx.h"
 #include "export/xml_stream.h"
 #include "os/file.h"
@@ -47,6 +48,7 @@ class Xml2003Reader : public XmlHandler {
       if (column_ < nextColumn_) return Refuse("单元格的 ss:Index 不正确：" + std::string(index));
       const char* merge = AttributeValue(attributes, "MergeAcross");
       nextColumn_ = column_ + 1 + (merge != nullptr ? DecimalValue(merge) : 0);
+      units_ = 0;
     } else if (local == "Data" && cellDepth_ != 0 && depth_ == cellDepth_ + 1) {
       dataDepth_ = depth_;
     }
@@ -59,23 +61,40 @@ class Xml2003Reader : public XmlHandler {
       cellDepth_ = 0;
     } else if (depth_ == rowDepth_) {
       rowDepth_ = 0;
-      if (!sink_.Row(row_)) Stop();
+      // A stopped parse may still report the ends of elements.
+      if (!Stopped() && !sink_.Row(row_)) Stop();
     } else if (depth_ == tableDepth_) {
       tableDepth_ = 0;
     } else if (depth_ == sheetDepth_) {
       sheetDepth_ = 0;
-      if (!sink_.EndSheet()) Stop();
+      if (!Stopped() && !sink_.EndSheet()) Stop();
     }
     --depth_;
   }
 
   void Text(const char* text, size_t length) override {
-    if (dataDepth_ == 0 || length == 0) return;
-    if (column_ >= 1 && column_ <= kWorkbookColumns) {
-      row_.cells[column_ - 1].append(text, length);
-    } else {
+    if (dataDepth_ == 0 || length == 0 || Stopped()) return;
+    if (column_ < 1 || column_ > kWorkbookColumns) {
       row_.textBeyond = true;
+      return;
     }
+    // Counted as the text comes, so that a cell of a gigabyte is refused
+    // at its first few kilobytes.
+    units_ += Utf16Units(text, length);
+    if (units_ > kMostCellUnits) {
+      sink_.Refused(row_.number, CellTooLongReason(column_));
+      return Stop();
+    }
+    row_.cells[column_ - 1].append(text, length);
+  }
+
+  void EntityDropped() override {
+    if (dataDepth_ != 0) sink_.EntityDropped(row_.number);
+  }
+
+  std::string Where() const override {
+    if (sheetDepth_ == 0) return {};
+    return sink_.Where(rowNumber_, rowDepth_ != 0 ? &row_ : nullptr);
   }
 
  private:
@@ -88,6 +107,7 @@ class Xml2003Reader : public XmlHandler {
   uint32_t rowNumber_ = 0;
   uint32_t column_ = 0;
   uint32_t nextColumn_ = 1;
+  uint32_t units_ = 0;  // of the current cell
 };
 
 // Reads the file from the start on, in order.
@@ -106,6 +126,13 @@ class FileReader {
 };
 
 }  // namespace
+
+std::string CellTooLongReason(uint32_t column) {
+  std::string name;
+  for (uint32_t c = column; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return Format("%s列单元格的字符数量大于%u个！Excel单个格子中最多保存%u个字符！", name.c_str(), kMostCellUnits,
+                kMostCellUnits);
+}
 
 WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why) {
   const os::File file = os::OpenForReading(path);

@@ -13,6 +13,11 @@ namespace px {
 // Columns A to E: the five columns of an exported row.
 inline constexpr size_t kWorkbookColumns = 5;
 
+// The most that Excel holds in one cell: 32767 UTF-16 code units. A longer
+// text comes from no spreadsheet, and the readers stop at it rather than
+// hold it.
+inline constexpr uint32_t kMostCellUnits = 32767;
+
 struct WorkbookRow {
   uint32_t number = 0;  // in its sheet, from 1
   std::array<std::string, kWorkbookColumns> cells;
@@ -35,7 +40,23 @@ class WorkbookRowSink {
   // Before the rows of an XML workbook: the bytes of its text, which bound
   // the number of its rows, for room to be set aside.
   virtual void ExpectXmlBytes(uint64_t /*bytes*/) {}
+  // The reader stops at row `row` of the current sheet (0: the workbook as
+  // a whole) for `reason`; ReadWorkbook then returns kStoppedBySink.
+  virtual void Refused(uint32_t /*row*/, std::string /*reason*/) {}
+  // A cell of row `row` lost an entity's text (see XmlHandler::EntityDropped).
+  virtual void EntityDropped(uint32_t /*row*/) {}
+  // The most bytes of text the sink will take in all: the reader holds no
+  // more than that for it (an .xlsx's shared strings) either.
+  virtual uint64_t MostTextBytes() const { return UINT64_MAX; }
+  // For a message about the XML at row `row` of the current sheet (inside
+  // it, with the cells read so far, or after it when `partial` is null):
+  // the place in words, or empty when the sink cannot tell.
+  virtual std::string Where(uint32_t /*row*/, const WorkbookRow* /*partial*/) const { return {}; }
 };
+
+// Why a row is refused whose cell in `column` (from 1) is longer than
+// kMostCellUnits.
+std::string CellTooLongReason(uint32_t column);
 
 enum class WorkbookRead { kDone, kStoppedBySink, kUnreadable };
 

@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "dict/format.h"
@@ -39,17 +40,28 @@ long EscapedUnit(std::string_view text, size_t i) {
   return v;
 }
 
+// libzip's failures to allocate are running out of memory, as anywhere.
+void ThrowIfOutOfMemory(int zipError) {
+  if (zipError == ZIP_ER_MEMORY) throw std::bad_alloc();
+}
+
 // Parses one member of the package with handler; false sets *why.
 bool ParseMember(zip_t* zip, const std::string& name, XmlHandler& handler, std::string* why) {
   std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(zip, name.c_str(), 0));
   if (!file) {
-    *why = "xlsx 文件中缺少 " + name + "。";
+    const int error = zip_error_code_zip(zip_get_error(zip));
+    ThrowIfOutOfMemory(error);
+    *why = error == ZIP_ER_NOENT ? "xlsx 文件中缺少 " + name + "。" : name + "：" + zip_strerror(zip);
     return false;
   }
   std::string inner;
   const XmlResult result = ParseXml(
       handler,
-      [&](char* buffer, size_t capacity) { return static_cast<long>(zip_fread(file.get(), buffer, capacity)); },
+      [&](char* buffer, size_t capacity) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, capacity);
+        if (n < 0) ThrowIfOutOfMemory(zip_error_code_zip(zip_file_get_error(file.get())));
+        return static_cast<long>(n);
+      },
       &inner);
   if (result == XmlResult::kBad) {
     *why = name + "：" + inner;
@@ -89,6 +101,24 @@ struct Relationship {
   std::string id, type, target;
 };
 
+// The package's lists (relationships, sheets) take a few kilobytes; one that
+// takes more than this is no workbook's, and is refused rather than held.
+constexpr size_t kMostListBytes = 16u << 20;
+
+// Counts the bytes of a list's items; false once they pass kMostListBytes.
+class ListBytes {
+ public:
+  bool Add(size_t bytes) {
+    held_ += bytes;
+    return held_ <= kMostListBytes;
+  }
+
+ private:
+  size_t held_ = 0;
+};
+
+constexpr const char* kListTooLarge = "列表过大，不是工作簿的内容。";
+
 class RelationshipsReader : public XmlHandler {
  public:
   std::vector<Relationship> relationships;
@@ -97,7 +127,10 @@ class RelationshipsReader : public XmlHandler {
     const char* id = AttributeValue(attributes, "Id");
     const char* type = AttributeValue(attributes, "Type");
     const char* target = AttributeValue(attributes, "Target");
-    if (id && type && target) relationships.push_back({id, type, target});
+    if (!id || !type || !target) return;
+    relationships.push_back({id, type, target});
+    const Relationship& r = relationships.back();
+    if (!bytes_.Add(sizeof r + r.id.size() + r.type.size() + r.target.size())) Refuse(kListTooLarge);
   }
   void End(const char*) override {}
   void Text(const char*, size_t) override {}
@@ -112,6 +145,9 @@ class RelationshipsReader : public XmlHandler {
       if (r.id == id) return &r;
     return nullptr;
   }
+
+ private:
+  ListBytes bytes_;
 };
 
 class WorkbookPartReader : public XmlHandler {
@@ -125,9 +161,64 @@ class WorkbookPartReader : public XmlHandler {
     const char* sheetName = AttributeValue(attributes, "name");
     const char* id = AttributeValue(attributes, "id");
     sheets.push_back({sheetName ? sheetName : "", id ? id : ""});
+    if (!bytes_.Add(sizeof(Sheet) + sheets.back().name.size() + sheets.back().relationship.size()))
+      Refuse(kListTooLarge);
   }
   void End(const char*) override {}
   void Text(const char*, size_t) override {}
+
+ private:
+  ListBytes bytes_;
+};
+
+// The most bytes that the text of a cell of kMostCellUnits code units can
+// take as written: "_xHHHH_" is seven bytes for one code unit, and no
+// character takes more per code unit. A text that passes it is known too
+// long without being held.
+constexpr size_t kMostRawCellBytes = size_t{7} * kMostCellUnits;
+
+// The text of a cell or a string item as read.
+struct CellText {
+  std::string text;
+  bool tooLong = false;  // longer than kMostCellUnits; the text is dropped
+  bool dropped = false;  // an entity's text is missing from it
+};
+
+// Gathers a text as it comes, up to kMostRawCellBytes.
+class RawText {
+ public:
+  void Append(const char* text, size_t length) {
+    if (value_.tooLong) return;
+    if (length > kMostRawCellBytes - value_.text.size()) {
+      value_.tooLong = true;
+      std::string().swap(value_.text);
+      return;
+    }
+    value_.text.append(text, length);
+  }
+  void NoteDropped() { value_.dropped = true; }
+  bool TooLong() const { return value_.tooLong; }
+  // The text gathered, with the "_xHHHH_" form undone when `escaped`; starts
+  // a new one.
+  CellText Take(bool escaped) {
+    CellText out = std::move(value_);
+    value_ = CellText();
+    if (out.tooLong) return out;
+    uint32_t units = 0;
+    if (escaped) {
+      out.text = DecodeXlsxEscapes(out.text, &units);
+    } else {
+      units = Utf16Units(out.text.data(), out.text.size());
+    }
+    if (units > kMostCellUnits) {
+      out.tooLong = true;
+      std::string().swap(out.text);
+    }
+    return out;
+  }
+
+ private:
+  CellText value_;
 };
 
 // The text of a rich or plain string item: every <t> but those of phonetic
@@ -143,23 +234,28 @@ class StringItemText {
     if (local == "t") inText_ = false;
   }
   void Text(const char* text, size_t length) {
-    if (inText_) raw_.append(text, length);
+    if (inText_) raw_.Append(text, length);
   }
-  std::string Take() {
-    std::string out = DecodeXlsxEscapes(raw_);
-    raw_.clear();
-    return out;
+  void EntityDropped() {
+    if (inText_) raw_.NoteDropped();
   }
+  CellText Take() { return raw_.Take(true); }
+  bool TooLong() const { return raw_.TooLong(); }
 
  private:
   int phonetic_ = 0;
   bool inText_ = false;
-  std::string raw_;
+  RawText raw_;
 };
 
+// The shared strings, held up to `most` bytes. An item too long for a cell is
+// kept as such, without its text: only a cell that uses it is refused.
 class SharedStringsReader : public XmlHandler {
  public:
-  std::vector<std::string> strings;
+  explicit SharedStringsReader(uint64_t most) : most_(most) {}
+  std::vector<CellText> strings;
+  bool tooMuch = false;  // the strings passed `most`; the parse stopped
+
   void Start(const char* name, const char**) override {
     const std::string_view local = LocalName(name);
     if (local == "si") inItem_ = true;
@@ -172,13 +268,23 @@ class SharedStringsReader : public XmlHandler {
     if (local == "si") {
       strings.push_back(item_.Take());
       inItem_ = false;
+      held_ += sizeof(CellText) + strings.back().text.size();
+      if (held_ > most_) {
+        tooMuch = true;
+        Stop();
+      }
     }
   }
   void Text(const char* text, size_t length) override {
     if (inItem_) item_.Text(text, length);
   }
+  void EntityDropped() override {
+    if (inItem_) item_.EntityDropped();
+  }
 
  private:
+  uint64_t most_;
+  uint64_t held_ = 0;
   bool inItem_ = false;
   StringItemText item_;
 };
@@ -195,7 +301,7 @@ uint32_t ColumnOf(const char* reference) {
 
 class SheetReader : public XmlHandler {
  public:
-  SheetReader(WorkbookRowSink& sink, const std::vector<std::string>& strings) : sink_(sink), strings_(strings) {}
+  SheetReader(WorkbookRowSink& sink, const std::vector<CellText>& strings) : sink_(sink), strings_(strings) {}
 
   void Start(const char* name, const char** attributes) override {
     ++depth_;
@@ -222,7 +328,8 @@ class SheetReader : public XmlHandler {
       column_ = column;
       const char* type = AttributeValue(attributes, "t");
       type_ = type != nullptr ? type : "n";
-      value_.clear();
+      value_ = RawText();
+      inline_ = StringItemText();
       inCell_ = true;
       cellDepth_ = depth_;
     }
@@ -236,10 +343,15 @@ class SheetReader : public XmlHandler {
       if (depth_ == cellDepth_ + 1 && local == "is") inInline_ = false;
     } else if (inCell_ && depth_ == cellDepth_) {
       inCell_ = false;
-      std::string text = CellText();
+      CellText cell = TakeCellText();
+      if (cell.tooLong && !Stopped()) {
+        sink_.Refused(rowNumber_, CellTooLongReason(column_));
+        Stop();
+      }
+      if (cell.dropped) sink_.EntityDropped(rowNumber_);
       if (column_ <= kWorkbookColumns) {
-        row_.cells[column_ - 1] = std::move(text);
-      } else if (!text.empty()) {
+        row_.cells[column_ - 1] = std::move(cell.text);
+      } else if (!cell.text.empty()) {
         row_.textBeyond = true;
       }
     } else if (inRow_ && depth_ == rowDepth_) {
@@ -250,27 +362,42 @@ class SheetReader : public XmlHandler {
   }
 
   void Text(const char* text, size_t length) override {
-    if (inValue_) value_.append(text, length);
+    if (Stopped()) return;
+    if (inValue_) value_.Append(text, length);
     if (inInline_) inline_.Text(text, length);
+    // Past what the longest cell can take, a text is refused before it is
+    // read to its end.
+    if (value_.TooLong() || inline_.TooLong()) {
+      sink_.Refused(rowNumber_, CellTooLongReason(column_));
+      Stop();
+    }
   }
 
+  void EntityDropped() override {
+    if (inValue_) value_.NoteDropped();
+    if (inInline_) inline_.EntityDropped();
+  }
+
+  std::string Where() const override { return sink_.Where(rowNumber_, inRow_ ? &row_ : nullptr); }
+
  private:
-  std::string CellText() {
+  CellText TakeCellText() {
     if (type_ == "s") {
-      const uint32_t index = DecimalValue(value_.c_str());
-      if ((index == 0 && value_ != "0") || index >= strings_.size()) {
-        Refuse("共享字符串的序号不正确：" + value_);
+      const CellText value = value_.Take(false);
+      const uint32_t index = DecimalValue(value.text.c_str());
+      if ((index == 0 && value.text != "0") || index >= strings_.size()) {
+        Refuse("共享字符串的序号不正确：" + value.text.substr(0, 20));
         return {};
       }
       return strings_[index];
     }
     if (type_ == "inlineStr") return inline_.Take();
-    if (type_ == "str") return DecodeXlsxEscapes(value_);
-    return value_;  // numbers, booleans and errors as written
+    // Numbers, booleans and errors as written.
+    return value_.Take(type_ == "str");
   }
 
   WorkbookRowSink& sink_;
-  const std::vector<std::string>& strings_;
+  const std::vector<CellText>& strings_;
   WorkbookRow row_;
   uint32_t rowNumber_ = 0;
   uint32_t column_ = 0;
@@ -279,19 +406,26 @@ class SheetReader : public XmlHandler {
   uint32_t cellDepth_ = 0;
   bool inRow_ = false, inCell_ = false, inValue_ = false, inInline_ = false;
   std::string type_;
-  std::string value_;
+  RawText value_;
   StringItemText inline_;
 };
 
 }  // namespace
 
-std::string DecodeXlsxEscapes(std::string_view text) {
-  if (text.find("_x") == std::string_view::npos) return std::string(text);
+std::string DecodeXlsxEscapes(std::string_view text, uint32_t* units) {
+  uint32_t counted = 0;
+  if (units == nullptr) units = &counted;
+  if (text.find("_x") == std::string_view::npos) {
+    *units = Utf16Units(text.data(), text.size());
+    return std::string(text);
+  }
+  *units = 0;
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const long unit = EscapedUnit(text, i);
     if (unit < 0) {
+      *units += Utf16Units(&text[i], 1);
       out += text[i++];
       continue;
     }
@@ -300,18 +434,26 @@ std::string DecodeXlsxEscapes(std::string_view text) {
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       const long low = EscapedUnit(text, i + 7);
       if (low < 0xDC00 || low > 0xDFFF) {
+        ++*units;
         out += text[i++];  // a lone half is no character: keep the text
         continue;
       }
       codePoint = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
       taken = 14;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      ++*units;
       out += text[i++];
+      continue;
+    }
+    *units += taken == 14 ? 2 : 1;
+    i += taken;
+    if (codePoint == 0) {
+      // A zero byte would end the text, and what follows it would be lost.
+      out += "\\x00";
       continue;
     }
     unsigned char bytes[4];
     out.append(reinterpret_cast<const char*>(bytes), EncodeUtf8(codePoint, bytes));
-    i += taken;
   }
   return out;
 }
@@ -320,6 +462,7 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
   int error = 0;
   Zip zip(zip_open(path.c_str(), ZIP_RDONLY, &error));
   if (!zip) {
+    ThrowIfOutOfMemory(error);
     zip_error_t z;
     zip_error_init_with_code(&z, error);
     *why = std::string("无法打开 xlsx 文件：") + zip_error_strerror(&z);
@@ -341,10 +484,15 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
   if (!ParseMember(zip.get(), relsPart, parts, why) || !ParseMember(zip.get(), workbookPart, workbook, why))
     return WorkbookRead::kUnreadable;
 
-  SharedStringsReader shared;
+  SharedStringsReader shared(sink.MostTextBytes());
   if (const Relationship* strings = parts.OfType("/sharedStrings")) {
-    if (!ParseMember(zip.get(), ResolveTarget(folder, strings->target), shared, why))
-      return WorkbookRead::kUnreadable;
+    const std::string member = ResolveTarget(folder, strings->target);
+    if (!ParseMember(zip.get(), member, shared, why)) return WorkbookRead::kUnreadable;
+    if (shared.tooMuch) {
+      sink.Refused(0, Format("共享字符串（%s）大于 %llu 字节的上限。", member.c_str(),
+                             static_cast<unsigned long long>(sink.MostTextBytes())));
+      return WorkbookRead::kStoppedBySink;
+    }
   }
   for (const WorkbookPartReader::Sheet& sheet : workbook.sheets) {
     const Relationship* target = parts.WithId(sheet.relationship);

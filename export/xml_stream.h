@@ -18,6 +18,14 @@ class XmlHandler {
   virtual void Start(const char* name, const char** attributes) = 0;
   virtual void End(const char* name) = 0;
   virtual void Text(const char* text, size_t length) = 0;
+  // An entity reference whose text is not read (an external entity, or one
+  // that the document does not declare): its text is missing where it
+  // stands.
+  virtual void EntityDropped() {}
+  // Where the parse is, in the document's own terms (a sheet and a row),
+  // for the message of an XML error; empty for the line and column, which
+  // say little in a file of one line.
+  virtual std::string Where() const { return {}; }
 
   // Called from a handler: stops the parse after the current callback.
   void Stop();
@@ -30,13 +38,17 @@ class XmlHandler {
   friend class XmlStream;
   void* parser_ = nullptr;
   bool stopped_ = false;
+  bool outOfMemory_ = false;
   std::string refusal_;
 };
 
 enum class XmlResult { kDone, kStopped, kBad };
 
 // Reads bytes with read(buffer, capacity) (the count, 0 at the end, -1 on
-// failure) and parses them with handler. kBad sets *why.
+// failure) and parses them with handler. kBad sets *why. Running out of
+// memory, in expat or in a handler, throws std::bad_alloc once the parser is
+// stopped; a document that would need more than a few megabytes in expat
+// itself (a tag or a comment of a gigabyte) is refused as kBad instead.
 XmlResult ParseXml(XmlHandler& handler, const std::function<long(char*, size_t)>& read, std::string* why);
 
 // The part of a name after its prefix. Names are matched without their
@@ -66,6 +78,18 @@ inline uint32_t DecimalValue(const char* text) {
     if (v > UINT32_MAX / 2) return 0;
   }
   return static_cast<uint32_t>(v);
+}
+
+// The UTF-16 code units of UTF-8 text, as Excel counts a cell's length: one
+// per character, two for one beyond U+FFFF. Counted by lead bytes, so a
+// character split between two pieces of text counts once.
+inline uint32_t Utf16Units(const char* text, size_t length) {
+  uint32_t units = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+  }
+  return units;
 }
 
 }  // namespace px

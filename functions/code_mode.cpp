@@ -39,8 +39,8 @@ StringDictRes Encode(StringDictRes& res, const std::string& prefix, TextScratch&
 // A group is the prefix's first byte and four upper-case hexadecimal digits;
 // only that first byte is compared. A decoded value 0 is not written. The
 // result is never longer than the text, so it is written in place.
-StringDictRes Decode(StringDictRes& res, const std::string& prefix, TextScratch&) {
-  if (prefix.empty()) return res;
+void Decode(StringDictRes& res, const std::string& prefix) {
+  if (prefix.empty()) return;
   const auto mark = static_cast<unsigned char>(prefix[0]);
   auto* chi = reinterpret_cast<unsigned char*>(res.chi);
   const size_t n = res.chiLength;
@@ -63,7 +63,6 @@ StringDictRes Decode(StringDictRes& res, const std::string& prefix, TextScratch&
   }
   if (w < n) chi[w] = 0;
   res.chiLength = static_cast<uint32_t>(w);
-  return res;
 }
 
 // Any prefix is accepted, the empty one too; it is read once the count is
@@ -78,6 +77,17 @@ std::optional<Produce> WithPrefix(Job& job) {
   return RewriteEach(job, [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch& scratch) {
     return Rule(res, prefix, scratch);
   });
+}
+
+// The groups are decoded before anything is written: a decoded text may
+// spell an end marker that the next load would take for the end of its
+// section, and then the run stops with no output.
+std::optional<Produce> DecodeAll(Job& job) {
+  const std::string& prefix = job.ParamGbk();
+  PXCStringDict& source = job.Dict01();
+  for (uint32_t i = 0; i < source.Count(); ++i) Decode(source[i], prefix);
+  if (!RefuseMarkerCuts(job, source.View())) return std::nullopt;
+  return RewriteEach(job, [](StringDictRes& res, TextScratch&) { return res; });
 }
 
 }  // namespace
@@ -104,7 +114,7 @@ const FunctionJob kCodeModeToChars{
                "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。前缀标记：%s\r\n\r\n\r\n",
      .headerParam = true,
      .done = "整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    WithPrefix<Decode>};
+    DecodeAll};
 
 const FunctionJob kBig5ToCodeMode{
     {.locked = kAlwaysLocked | kDict02Edit,

@@ -39,6 +39,8 @@ constexpr FaultTexts kToGbkFaults{
     "第%08d个资源的%s部分含有GBK编码中没有的字符：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
 };
 
+constexpr const char* kTooLarge = "转换后的字典文件大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
+
 // Texts are converted a piece at a time, so a huge text needs no output
 // room of its own size.
 constexpr size_t kPiece = 1 << 16;
@@ -123,24 +125,51 @@ bool ComposeEntry(ComposeBuffer& out, Codec& codec, uint32_t number, const Strin
   return true;
 }
 
+// The bytes of the output against the most it may have. The converted size
+// is only known once converted: the batches, composed on two threads, are
+// added up as they come.
+struct SizeBound {
+  uint64_t limit = 0;  // of the whole file; 0: none
+  std::atomic<uint64_t> bytes = 0;
+  std::atomic<bool> passed = false;
+
+  // False, and passed set, once the bytes pass the limit.
+  bool Add(uint64_t more) {
+    if (limit == 0 || bytes.fetch_add(more) + more <= limit) return true;
+    passed = true;
+    return false;
+  }
+};
+
 // The written form of the dictionary writer, with every text converted,
-// composed on two threads. A text that does not convert whole stops it, with
-// *gaveUp set. written(begin, end) follows the entries as they are written.
+// composed on two threads. A text that does not convert whole stops it, and
+// so does an output that passes size.limit; both with *gaveUp set.
+// written(begin, end) follows the entries as they are written.
 template <typename Codec>
 bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& dict, const std::string& header,
-               std::chrono::system_clock::time_point now, std::atomic<bool>& gaveUp,
+               std::chrono::system_clock::time_point now, std::atomic<bool>& gaveUp, SizeBound& size,
                const std::function<void(size_t, size_t)>& written) {
+  const std::string headerLine = SaveHeaderLine(now);
   out.Write(header);
-  out.Write(SaveHeaderLine(now));
+  out.Write(headerLine);
+  if (!size.Add(header.size() + headerLine.size() + marker::kTail.size())) {
+    gaveUp = true;
+    return false;
+  }
   ComposeBatches batches;
   batches.count = dict.Count();
   batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
+    const size_t before = buffer.Size();
     for (size_t i = begin; i < end; ++i) {
       const auto number = static_cast<uint32_t>(i);
       if (!ComposeEntry(buffer, codecs[worker], number, dict[number])) {
         gaveUp = true;
         return false;
       }
+    }
+    if (!size.Add(buffer.Size() - before)) {
+      gaveUp = true;
+      return false;
     }
     return true;
   };
@@ -215,29 +244,41 @@ template <typename Codec>
 struct Conversion {
   CodecPair<Codec> codecs;
   std::atomic<bool> gaveUp = false;
+  SizeBound size;
   uint32_t progressed = 0;  // entries the bar has passed
 };
 
 // The texts are converted as they are written. A text that does not convert
 // whole stops the writing, and no output is put in place; then every text is
-// checked, so that the message tells how much is at stake.
+// checked, so that the message tells how much is at stake. An output larger
+// than the function's output limit, which the functions that read it could
+// not load, stops it the same way.
 template <typename Codec, const FaultTexts& kFaults>
 std::optional<Produce> Convert(Job& job) {
   const PXCStringDict& source = job.Dict01();
   auto run = std::make_shared<Conversion<Codec>>();
+  run->size.limit = job.Spec().outputLimit;
   Produce produce(
       [&job, &source, run](OutputFile& out) {
         auto written = [&](size_t begin, size_t end) {
           for (size_t i = begin; i < end; ++i) job.Progress().Before(static_cast<uint32_t>(i));
           run->progressed = static_cast<uint32_t>(end);
         };
-        if (!WriteDict(out, run->codecs, source, job.Header(), job.Now(), run->gaveUp, written)) return false;
+        if (!WriteDict(out, run->codecs, source, job.Header(), job.Now(), run->gaveUp, run->size, written))
+          return false;
         job.Log(text::kSavingLine);
         return true;
       },
       source.Count());
   produce.gaveUp = &run->gaveUp;
   produce.whenGivenUp = [&job, &source, run] {
+    if (run->size.passed) {
+      for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
+      const std::string message = Format(kTooLarge, static_cast<unsigned long long>(run->size.limit));
+      job.Log(message);
+      job.Fail(message);
+      return;
+    }
     const FaultTally faults = FindAllFaults(run->codecs, source);
     for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
     const std::string message =
@@ -260,16 +301,19 @@ const FunctionJob kGbkToUtf8Dict{
                "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n\r\n\r\n",
      // The header is written in the target encoding.
      .headerUtf8 = true,
-     .done = "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done = "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
+     .outputLimit = kMaxUtf8DictFileSize},
     Convert<GbkToUtf8, kToUtf8Faults>};
 
 const FunctionJob kUtf8ToGbkDict{
     {.loadFailed01 = text::kLoadFailed,
+     .loadLimit = kMaxUtf8DictFileSize,
      .question = "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？",
      .startLine = "开始 转换资源编码 ……\r\n",
      .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
                "功能号42：转换资源编码，UTF-8字典转换为GBK字典。\r\n\r\n\r\n",
-     .done = "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done = "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
+     .outputLimit = kMaxDictFileSize},
     Convert<Utf8ToGbkStrict, kToGbkFaults>};
 
 }  // namespace px

@@ -208,19 +208,19 @@ void EngIndex::FindTagEach(uint32_t begin, uint32_t end, TextOf textOf, Each eac
   for (uint32_t i = begin; i < end; ++i) {
     const uint64_t hash = ahead.Next(i);
     const auto tag = static_cast<uint32_t>(hash >> 32);
-    uint64_t at = hash & mask_;
-    uint32_t probed = 1;
-    while (slots_[at].index != kNone && slots_[at].tag != tag && probed < kLongProbe) {
-      at = (at + 1) & mask_;
-      ++probed;
-    }
-    if (slots_[at].index == kNone || slots_[at].tag == tag) {
-      each(i, slots_[at].index, slots_[at].eng);
-    } else {
-      // Every slot of the probe taken, none with the tag: only the tree may
-      // hold the text, and it answers exactly.
-      const uint32_t found = InTree(textOf(i));
-      each(i, found, found == kNone ? nullptr : entries_[found].eng);
+    for (uint64_t at = hash & mask_, probed = 1;; at = (at + 1) & mask_, ++probed) {
+      const Slot& slot = slots_[at];
+      if (slot.index == kNone || slot.tag == tag) {
+        each(i, slot.index, slot.eng);
+        break;
+      }
+      if (probed == kLongProbe) {
+        // Every slot of the probe taken, none with the tag: only the tree
+        // may hold the text, and it answers exactly.
+        const uint32_t found = InTree(textOf(i));
+        each(i, found, found == kNone ? nullptr : entries_[found].eng);
+        break;
+      }
     }
   }
 }

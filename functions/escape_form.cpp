@@ -66,6 +66,7 @@ std::optional<Produce> UnescapeEngChi(Job& job) {
     decoded.AppendResRef(res);
   }
   job.Progress().Finish();
+  if (!RefuseMarkerCuts(job, decoded.View())) return std::nullopt;
   return job.WriteAll(decoded, source.Count());
 }
 

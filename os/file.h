@@ -68,6 +68,11 @@ File CreateNew(const std::string& path);
 File CreateUnnamed(const std::string& folder);
 bool NameUnnamed(int fd, const std::string& name);
 
+// Waits until the file's bytes are on the storage device, so that putting
+// it in place afterwards has nothing left to write. On Windows it does
+// nothing and returns true: there the outputs are put in place as before.
+bool SyncFile(int fd);
+
 // True for an existing folder (not following a last symbolic link).
 bool IsFolder(const std::string& path);
 

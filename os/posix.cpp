@@ -1,10 +1,13 @@
 // The port layer on POSIX systems.
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -60,6 +63,13 @@ File CreateUnnamed(const std::string& folder) {
 bool NameUnnamed(int fd, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool SyncFile(int fd) {
+  for (;;) {
+    if (::fdatasync(fd) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 bool IsFolder(const std::string& path) {
@@ -164,11 +174,41 @@ void PrepareStandardStreams() {}
 namespace {
 void (*gInterruptCleanup)() = nullptr;
 
+// Holds in force on every thread; the interrupt that arrived during them
+// (the last one); handlers that found no hold and are ending the process.
+// Only lock-free atomics, which a handler may use.
+std::atomic<int> gHolds{0};
+std::atomic<int> gHeldSignal{0};
+std::atomic<int> gEnding{0};
+thread_local int tHoldDepth = 0;
+thread_local sigset_t tMaskBeforeHold;
+
+sigset_t InterruptSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+  return signals;
+}
+
 void CleanUpAndEnd(int signal) {
   const int savedErrno = errno;
+  // Left for a hold's end, and announced, before the holds are looked at;
+  // a hold is counted before it looks at the announcements, and uncounted
+  // before it takes what was left: one side always sees the other.
+  gHeldSignal.store(signal);
+  gEnding.fetch_add(1);
+  if (gHolds.load() > 0) {
+    gEnding.fetch_sub(1);
+    errno = savedErrno;
+    return;
+  }
   if (gInterruptCleanup != nullptr) gInterruptCleanup();
-  // Installed to run once: the signal, blocked while this runs, then ends
-  // the process as it would have.
+  // The signal, blocked while this runs, then ends the process as it would
+  // have.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(signal, &standard, nullptr);
   ::raise(signal);
   errno = savedErrno;
 }
@@ -176,18 +216,36 @@ void CleanUpAndEnd(int signal) {
 
 void OnInterrupt(void (*cleanup)()) {
   gInterruptCleanup = cleanup;
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction action {};
   action.sa_handler = CleanUpAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (int signal : signals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_RESETHAND;
-  for (int signal : signals) {
+  action.sa_mask = InterruptSignals();
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous {};
     if (::sigaction(signal, nullptr, &previous) != 0) continue;
     if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+void HoldInterrupts() {
+  if (tHoldDepth++ > 0) return;
+  const sigset_t signals = InterruptSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, &tMaskBeforeHold);
+  gHolds.fetch_add(1);
+  // A handler on another thread that found no hold is ending the process:
+  // let it, rather than begin a step it would cut.
+  while (gEnding.load() > 0) ::sched_yield();
+}
+
+void ReleaseInterrupts() {
+  if (--tHoldDepth > 0) return;
+  if (gHolds.fetch_sub(1) == 1) {
+    // Raised on this thread, where it stays blocked until the mask is
+    // restored; then the handler ends the process.
+    const int held = gHeldSignal.exchange(0);
+    if (held != 0) ::raise(held);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &tMaskBeforeHold, nullptr);
 }
 
 bool IsConsole(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) == 1; }

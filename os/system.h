@@ -28,6 +28,22 @@ void PrepareStandardStreams();
 // may only use atomics and RemoveFileNow.
 void OnInterrupt(void (*cleanup)());
 
+// Holds back the interrupts of OnInterrupt while a step runs that must not
+// be cut in two, such as putting several files in place: they are blocked on
+// the calling thread, and one that a handler takes on another thread is
+// acted on when the last hold ends. Holds nest. An interrupt whose handling
+// has already begun is let end the process first. On Windows this holds
+// nothing: a Ctrl-C is handled as before.
+void HoldInterrupts();
+void ReleaseInterrupts();
+class InterruptsHeld {
+ public:
+  InterruptsHeld() { HoldInterrupts(); }
+  ~InterruptsHeld() { ReleaseInterrupts(); }
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+};
+
 // True when the stream is an interactive console or terminal (the null
 // device is none).
 bool IsConsole(std::FILE* stream);

@@ -136,6 +136,8 @@ bool NameUnnamed(int, const std::string&) {
   return false;
 }
 
+bool SyncFile(int) { return true; }
+
 bool IsFolder(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -316,6 +318,11 @@ void OnInterrupt(void (*cleanup)()) {
   gInterruptCleanup = cleanup;
   ::SetConsoleCtrlHandler(CleanUpOnControl, TRUE);
 }
+
+// The console's Ctrl-C handler runs on a thread of its own, and the
+// process ends when it returns: nothing is held back.
+void HoldInterrupts() {}
+void ReleaseInterrupts() {}
 
 bool IsConsole(std::FILE* stream) {
   // isatty is true for the null device as well.

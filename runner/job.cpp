@@ -57,11 +57,11 @@ bool Job::Load() {
   if (spec_.loadDict01 != nullptr) {
     if (!spec_.loadDict01(*this)) return false;
   } else {
-    dict01_ = frame_.LoadDict(DictSource::Dict01, spec_.loadFailed01);
+    dict01_ = frame_.LoadDict(DictSource::Dict01, spec_.loadFailed01, spec_.loadLimit);
     if (dict01_ == nullptr) return false;
   }
-  if (spec_.readsDict02) {
-    dict02_ = frame_.LoadDict(DictSource::Dict02, spec_.loadFailed02);
+  if (spec_.readsDict02 && !(spec_.dict02Optional && frame_.Dict02Text().empty())) {
+    dict02_ = frame_.LoadDict(DictSource::Dict02, spec_.loadFailed02, spec_.loadLimit);
     if (dict02_ == nullptr) return false;
   }
   return true;

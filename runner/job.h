@@ -70,9 +70,13 @@ struct JobSpec {
 
   // Step 2: the dictionaries read and their load-failure texts.
   bool readsDict02 = false;
+  // Dictionary 02 is read only when edit 1003 names one.
+  bool dict02Optional = false;
   Loader loadDict01 = nullptr;
   const char* loadFailed01 = text::kLoadFailed01;
   const char* loadFailed02 = text::kLoadFailed02;
+  // The largest dictionary file it loads.
+  uint64_t loadLimit = kMaxDictFileSize;
   Check check = nullptr;
   CheckAt checkAt = CheckAt::AfterLoad;
   // The count line names dictionary 02's count instead of dictionary 01's.
@@ -103,6 +107,11 @@ struct JobSpec {
   // Step 7: formatted with the output path (or the two derived paths) and
   // Produce::count.
   const char* done = "";
+
+  // The largest dictionary file it may write, for a function whose output
+  // another one loads with a limit other than its own load limit (0: none).
+  // The function checks it itself, before its output is put in place.
+  uint64_t outputLimit = 0;
 };
 
 // A function's row data and its rule.
@@ -118,6 +127,7 @@ class Job {
   const JobSpec& Spec() const { return spec_; }
   PXCStringDict& Dict01() { return *dict01_; }
   PXCStringDict& Dict02() { return *dict02_; }
+  bool HasDict02() const { return dict02_ != nullptr; }
   // Edit 1003's text as GBK bytes, read once.
   const std::string& ParamGbk();
   std::string Dict01Text() { return frame_.Dict01Text(); }

@@ -13,6 +13,11 @@
 
 namespace px {
 
+namespace {
+// Under every function's own load-failure text, after a blank line.
+constexpr const char* kLoadFailedReason = "\n\n原因：%s。";
+}  // namespace
+
 RunFrame::RunFrame(JobContext& context, InputSet locked) : RunFrame(context, locked, locked) {}
 
 RunFrame::RunFrame(JobContext& context, InputSet locked, InputSet unlocked)
@@ -33,12 +38,13 @@ PXCStringDict& RunFrame::NewStore() {
   return *stores_.back();
 }
 
-PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat) {
+PXCStringDict* RunFrame::LoadDict(DictSource source, const char* failureFormat, uint64_t limit) {
   std::string path = source == DictSource::Dict01 ? port_.Dict01Text() : port_.Dict02Text();
   PXCStringDict& store = NewStore();
-  if (store.LoadFromTXTFileA(path.c_str()) == 0) {
+  if (store.LoadFromTXTFileA(path.c_str(), limit) == 0) {
     port_.LogAppend(store.LoadError());
-    Fail(Format(failureFormat, path.c_str()));
+    // The box names the cause too: the box is what the user reads.
+    Fail(Format(failureFormat, path.c_str()) + Format(kLoadFailedReason, store.LoadErrorReason().c_str()));
     return nullptr;
   }
   sources_.push_back(store.Path());

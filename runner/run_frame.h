@@ -67,9 +67,10 @@ class RunFrame {
 
   RunPort& Port() { return port_; }
 
-  // Step 2 for one dictionary: its path from edit 1000 or edit 1003. On
-  // failure logs why, shows the load-failure text and returns nullptr.
-  PXCStringDict* LoadDict(DictSource source, const char* failureFormat);
+  // Step 2 for one dictionary of at most `limit` bytes: its path from edit
+  // 1000 or edit 1003. On failure logs why, shows the load-failure text and
+  // returns nullptr.
+  PXCStringDict* LoadDict(DictSource source, const char* failureFormat, uint64_t limit = kMaxDictFileSize);
   // An empty store that lives as long as the run.
   PXCStringDict& NewStore();
   // A file read in another way than LoadDict, which an output may not

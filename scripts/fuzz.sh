@@ -21,7 +21,7 @@ scripts/build.sh "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=c
 # with the fixture itself as the parameter (or second dictionary).
 seeds="$dir/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds/load_fuzzer" "$seeds/run_fuzzer" "$dir/artifacts"
+mkdir -p "$seeds/load_fuzzer" "$seeds/workbook_fuzzer" "$seeds/run_fuzzer" "$dir/artifacts"
 n=0
 while IFS= read -r -d '' fixture; do
   n=$((n + 1))
@@ -36,9 +36,16 @@ while IFS= read -r -d '' fixture; do
   fi
 done < <(find tests/data -name '*.txt' -not -path 'tests/data/fuzz/*' -print0 | sort -z)
 
+# The workbook targets' seeds: the workbook fixtures, and the hostile shapes
+# that workbook_seeds makes (for run_fuzzer, prefixed to run function 43).
+while IFS= read -r -d '' fixture; do
+  cp "$fixture" "$seeds/workbook_fuzzer/"
+done < <(find tests/data \( -name '*.xml' -o -name '*.xls' \) -not -path 'tests/data/fuzz/*' -print0 | sort -z)
+"$dir/fuzz/workbook_seeds" "$seeds/workbook_fuzzer" "$seeds/run_fuzzer"
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-for target in load_fuzzer run_fuzzer; do
+for target in load_fuzzer workbook_fuzzer run_fuzzer; do
   kept="tests/data/fuzz/$target"
   if [ -d "$kept" ] && [ -n "$(ls -A "$kept")" ]; then
     echo "fuzz: $target replays $kept"

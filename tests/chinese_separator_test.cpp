@@ -111,7 +111,8 @@ TEST(AddCustomCharTest, LoadFailureUsesTheDictionary01Text) {
   run.port.dict02 = "7C";
   run.Run(Worker{"05"});
   ASSERT_EQ(run.port.messages.size(), 1u);
-  EXPECT_EQ(run.port.messages[0].text, "字典01 文件：" + run.port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
+  EXPECT_EQ(run.port.messages[0].text,
+            "字典01 文件：" + run.port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
 }
 
 TEST(RemoveSpaceBetweenTest, RemovesOneSpaceBetweenTwoDoubleByteCharacters) {

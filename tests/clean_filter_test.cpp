@@ -434,7 +434,7 @@ TEST(CleanFilterTexts, EachLoadFailureNamesItsFile) {
     run.port.dict01 = run.dir.File("missing.txt");
     run.Run(c.worker);
     ASSERT_EQ(run.port.messages.size(), 1u);
-    EXPECT_EQ(run.port.messages[0].text, WithPath(c.loadFailed, run.port.dict01));
+    EXPECT_EQ(run.port.messages[0].text, WithPath(c.loadFailed, run.port.dict01) + "\n\n原因：文件不存在。");
     EXPECT_EQ(run.port.messages[0].caption, "错误");
     EXPECT_FALSE(FileExists(run.Out()));
   }
@@ -445,7 +445,8 @@ TEST(CleanFilterTexts, RemarkFilterTexts) {
   run.port.dict02 = run.dir.File("missing.txt");
   run.Run(Worker{"24"});
   ASSERT_EQ(run.port.messages.size(), 1u);
-  EXPECT_EQ(run.port.messages[0].text, "字典02 文件：" + run.port.dict02 + "\n\n不存在，或者格式非法，请查询后再试！");
+  EXPECT_EQ(run.port.messages[0].text,
+            "字典02 文件：" + run.port.dict02 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
 
   FilterRun ok({{"a", "", "r"}, {"b", "", "old"}});
   WriteFileBytes(ok.dir.File("keys.txt"), DictBytes({{"k", "", "old"}}));

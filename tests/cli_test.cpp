@@ -176,17 +176,20 @@ TEST(CliTest, TransformsExitZeroWhenDoneAndOneWhenRefused) {
 TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
   TempDir dir;
   WriteFileBytes(dir.File("lf-only.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");
-  std::vector<std::string> names{"missing.txt", "lf-only.txt"};
+  std::vector<std::pair<std::string, std::string>> names{
+      {"missing.txt", "文件不存在"}, {"lf-only.txt", "kqmrt_res_No. 关键字前的换行符是 LF，字典文件须用 CR LF 换行"}};
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo(dir.File("fifo.txt").c_str(), 0644), 0);  // no writer: must not wait for one
-  names.push_back("fifo.txt");
+  names.push_back({"fifo.txt", "不是普通文件"});
 #endif
-  for (const std::string& name : names) {
+  for (const auto& [name, reason] : names) {
     SCOPED_TRACE(name);
     CliResult r = RunCli(dir, {"run", "00", "--dict01", name, "--yes"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("[错误] 文件：" + name + "\n\n不存在，或者格式非法，请查询后再试！\n"), std::string::npos);
-    EXPECT_FALSE(r.out.empty());  // the reason, in the log
+    EXPECT_NE(
+        r.err.find("[错误] 文件：" + name + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：" + reason + "。\n"),
+        std::string::npos);
+    EXPECT_NE(r.out.find(reason), std::string::npos);  // the log says it too
   }
 }
 

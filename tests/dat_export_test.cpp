@@ -13,7 +13,6 @@
 #include "export/dat_export.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
-#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
@@ -162,18 +161,9 @@ TEST_F(DatExportTest, RefusalsWriteNothing) {
   other.port = &missing;
   RunNow(Worker{"50"}, other);
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0].text, "字典01 文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
+  EXPECT_EQ(missing.messages[0].text,
+            "字典01 文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
   EXPECT_FALSE(FileExists(dir.File("out.dat")));
-}
-
-TEST(DatExportCliTest, ExitStatusTellsTheOutcome) {
-  TempDir dir;
-  WriteFileBytes(dir.File("d.txt"), DictBytes({{"abcde", "", ""}}));
-  const ProgramResult r =
-      RunProgram(PXDICT_CLI, {"run", "50", "--dict01", dir.File("d.txt"), "--output", dir.File("out.dat"), "--yes"},
-                 dir.Path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("out.dat")).size(), 85u);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
-#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
@@ -232,21 +231,6 @@ TEST_F(DictEncodingTest, TheSourcePathIsRefusedAsOutput) {
   EXPECT_EQ(ReadFileBytes(source), DictBytes({{"a", "", ""}}));
   // By the names listed: on Windows "D.TXT" is d.txt itself.
   EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"d.txt"});
-}
-
-TEST(DictEncodingCliTest, ExitStatusTellsTheOutcome) {
-  TempDir dir;
-  WriteFileBytes(dir.File("good.txt"), DictBytes({{"x", "\xB9\xFA", ""}}));
-  WriteFileBytes(dir.File("bad.txt"), DictBytes({{"x", "\xFF", ""}}));
-  auto run = [&](const std::string& dict) {
-    return RunProgram(PXDICT_CLI, {"run", "41", "--dict01", dir.File(dict), "--output", dir.File("out.txt"), "--yes"},
-                      dir.Path())
-        .status;
-  };
-  EXPECT_EQ(run("bad.txt"), 1);
-  EXPECT_FALSE(FileExists(dir.File("out.txt")));
-  EXPECT_EQ(run("good.txt"), 0);
-  EXPECT_NE(ReadFileBytes(dir.File("out.txt")).find("\r\nkqmrt_res_CHI_Start\r\n国\r\n"), std::string::npos);
 }
 
 }  // namespace

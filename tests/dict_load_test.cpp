@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,7 @@ struct LoadResult {
   uint32_t count = 0;
   std::vector<Texts> texts;
   std::string error;
+  std::string warnings;
 };
 
 // Each case gets a file of its own, so no case sees another's bytes.
@@ -71,6 +73,7 @@ LoadResult LoadBytes(const std::string& bytes) {
   result.count = dict.LoadFromTXTFileA(path.c_str());
   result.texts = TextsOf(dict);
   result.error = dict.LoadError();
+  result.warnings = dict.LoadWarnings();
   EXPECT_TRUE(TextsEndAtTheirLength(dict));
   EXPECT_EQ(dict.Count(), result.count);
   return result;
@@ -94,6 +97,14 @@ std::string EraseFirst(std::string bytes, std::string_view what, size_t from = 0
 }
 
 std::string DropLast(std::string bytes, size_t n) { return bytes.substr(0, bytes.size() - n); }
+
+// Replaces the first `what` at or after the number marker of entry `number`.
+std::string Edit(std::string bytes, unsigned number, std::string_view what, const std::string& with) {
+  const size_t at = bytes.find(what, bytes.find(Format("kqmrt_res_No.%08u", number)));
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) bytes.replace(at, what.size(), with);
+  return bytes;
+}
 
 Texts TextsFrom(const Entry& e) { return {e.eng, e.chi, e.remark00}; }
 
@@ -199,6 +210,78 @@ TEST(DictLoadParse, ZeroByteEndsTheSearch) {
   });
 }
 
+// What a parse passes over is only dropped with a warning: entry number
+// markers that an entry runs past (a damaged marker merged entries), and
+// bytes other than blanks between sections, between entries and after the
+// last one. The entries read stay what they were.
+TEST(DictLoadWarnings, PassedMarkersAndStrayBytesAreNamedByEntry) {
+  const std::string three = DictBytes({kOpen, kTwoLines, kClose});
+  const std::string tail = "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
+  const std::string merged =
+      "警告：文件中有3个 kqmrt_res_No. 关键字，读出的资源却只有2条。\r\n"
+      "警告：第00000000条资源跨过了1个 kqmrt_res_No. 关键字：可能它的某个关键字损坏，其后的资源被并入了这一条。\r\n";
+
+  // Past the limit the lines stop and a count follows: 22 entries of which
+  // every other one runs into the next, and 11 stray lines.
+  std::vector<Entry> many = test::NumberedEntries(22);
+  std::string manyMerges = DictBytes(many);
+  std::string manyStrays = DictBytes(std::vector<Entry>(many.begin(), many.begin() + 11));
+  std::string mergeLines = "警告：文件中有22个 kqmrt_res_No. 关键字，读出的资源却只有11条。\r\n";
+  std::string strayLines;
+  for (unsigned i = 0; i < 11; ++i) {
+    manyMerges = Edit(manyMerges, 2 * i, "kqmrt_res_ENG_End", "kqmrt_res_ENG_Emd");
+    manyStrays = Edit(manyStrays, i, "kqmrt_res_CHI_Start", "x\r\nkqmrt_res_CHI_Start");
+    if (i == 10) break;
+    mergeLines += Format(
+        "警告：第%08u条资源跨过了1个 kqmrt_res_No. 关键字：可能它的某个关键字损坏，其后的资源被并入了这一条。\r\n", i);
+    strayLines += Format("警告：第%08u条资源的 ENG 段与 CHI 段之间有多余的内容，已被忽略。\r\n", i);
+  }
+  mergeLines += "警告：共有11条资源跨过了 kqmrt_res_No. 关键字，以上只列出前10条。\r\n";
+  strayLines += "警告：共有11处多余的内容被忽略，以上只列出前10处。\r\n";
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t count;
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {"blanks between sections, between entries and in the tail",
+       Edit(Edit(Edit(three, 0, "kqmrt_res_CHI_Start", "\r\n \t\r\nkqmrt_res_CHI_Start"), 1, "\r\nkqmrt_res_No.",
+                 "\r\n\r\n  \r\nkqmrt_res_No."),
+            2, tail, "\r\n \r\n" + tail + "\r\n\r\n"),
+       3, ""},
+      {"misspelled ENG end marker", Edit(three, 0, "kqmrt_res_ENG_End", "kqmrt_res_ENG_Emd"), 2, merged},
+      {"entry number marker in a text", DictBytes({{"see\r\nkqmrt_res_No.00000005\r\nhere", "c", ""}, kClose}), 2,
+       merged},
+      // The search for the CHI start marker runs past the stray text too.
+      {"misspelled CHI start marker", Edit(three, 0, "kqmrt_res_CHI_Start", "kqmrt_res_CHI_Xtart"), 2,
+       merged + "警告：第00000000条资源的 ENG 段与 CHI 段之间有多余的内容，已被忽略。\r\n"},
+      {"stray lines between sections and entries",
+       Edit(Edit(Edit(three, 0, "\r\nkqmrt_res_No.", "note\r\n\r\nkqmrt_res_No."), 1, "kqmrt_res_CHI_Start",
+                 "stray\r\nkqmrt_res_CHI_Start"),
+            2, "kqmrt_res_Remark00_Start", "  x kqmrt_res_Remark00_Start"),
+       3,
+       "警告：第00000000条资源与下一条资源之间有多余的内容，已被忽略。\r\n"
+       "警告：第00000001条资源的 ENG 段与 CHI 段之间有多余的内容，已被忽略。\r\n"
+       "警告：第00000002条资源的 CHI 段与 Remark00 段之间有多余的内容，已被忽略。\r\n"},
+      {"misspelled entry number marker", Edit(three, 1, "kqmrt_res_No.", "kqmrt_res_Mo."), 2,
+       "警告：第00000000条资源与下一条资源之间有多余的内容，已被忽略。\r\n"},
+      {"misspelled number marker of the last entry", Edit(three, 2, "kqmrt_res_No.", "kqmrt_res_Mo."), 2,
+       "警告：最后一条资源（第00000001条）之后有多余的内容，已被忽略。\r\n"},
+      {"text after the tail", three + "more\r\n", 3,
+       "警告：最后一条资源（第00000002条）之后有多余的内容，已被忽略。\r\n"},
+      {"many merged entries", manyMerges, 11, mergeLines},
+      {"many stray lines", manyStrays, 11, strayLines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoadResult result = LoadBytes(c.bytes);
+    EXPECT_EQ(result.count, c.count);
+    EXPECT_EQ(result.warnings, c.warnings);
+  }
+}
+
 // A file of a mebibyte and more is parsed in two halves side by side; the
 // entries must be those of one parse from the start, whatever lies at the
 // middle.
@@ -253,20 +336,34 @@ TEST_F(DictLoadHalves, EntryMergedAcrossTheMiddle) {
   const LoadResult result = LoadBytes(bytes);
   EXPECT_EQ(result.count, kCount - 1);
   EXPECT_EQ(result.texts, expected);
+  EXPECT_EQ(
+      result.warnings,
+      Format("警告：文件中有%u个 kqmrt_res_No. 关键字，读出的资源却只有%u条。\r\n"
+             "警告：第%08u条资源跨过了1个 kqmrt_res_No. 关键字：可能它的某个关键字损坏，其后的资源被并入了这一条。\r\n"
+             "警告：第%08u条资源的 ENG 段与 CHI 段之间有多余的内容，已被忽略。\r\n",
+             kCount, kCount - 1, middleEntry - 1, middleEntry - 1));
 }
 
 TEST_F(DictLoadHalves, FailureAndWarningsCountEntriesFromTheStart) {
+  Spoil(1, "kqmrt_res_CHI_Start", "x\r\nkqmrt_res_CHI_Start");
+  // Right before the first entry of the upper half, which stays that entry
+  // (the middle moves by half as much).
+  Spoil(middleEntry - 1, "kqmrt_res_Remark00_End\r\n", "kqmrt_res_Remark00_End\r\nstray\r\n");
+  Spoil(kCount - 6, "kqmrt_res_ENG_End", "kqmrt_res_ENG_Emd");  // takes in entry kCount - 5
   Spoil(kCount - 3, Format("eng%06u\r\n", kCount - 3), "kqmrt_res_ENG_End!!");
-  test::TempDir dir;
-  const std::string path = dir.File("dict.txt");
-  test::WriteFileBytes(path, bytes);
-  PXCStringDict dict;
-  ASSERT_EQ(dict.LoadFromTXTFileA(path.c_str()), kCount);
-  EXPECT_EQ(dict.LoadWarnings(),
-            Format("警告：第%08u条资源的ENG部分含有关键字 kqmrt_res_ENG_End，保存后无法原样读回。\r\n", kCount - 3));
+  const LoadResult result = LoadBytes(bytes);
+  EXPECT_EQ(result.count, kCount - 1);
+  EXPECT_EQ(
+      result.warnings,
+      Format("警告：文件中有%u个 kqmrt_res_No. 关键字，读出的资源却只有%u条。\r\n"
+             "警告：第%08u条资源跨过了1个 kqmrt_res_No. 关键字：可能它的某个关键字损坏，其后的资源被并入了这一条。\r\n"
+             "警告：第00000001条资源的 ENG 段与 CHI 段之间有多余的内容，已被忽略。\r\n"
+             "警告：第%08u条资源与下一条资源之间有多余的内容，已被忽略。\r\n"
+             "警告：第%08u条资源的ENG部分含有关键字 kqmrt_res_ENG_End，保存后无法原样读回。\r\n",
+             kCount, kCount - 1, kCount - 6, middleEntry - 1, kCount - 4));
 
   Spoil(kCount - 1, "kqmrt_res_Remark00_End\r\n", "kqmrt_res_Remark00_Xnd\r\n");
-  EXPECT_EQ(LoadBytes(bytes).error, Format("没有找到 Remark00 段结束关键字，第%u个资源\r\n", kCount - 1));
+  EXPECT_EQ(LoadBytes(bytes).error, Format("没有找到 Remark00 段结束关键字，第%u个资源\r\n", kCount - 2));
 }
 
 TEST_F(DictLoadHalves, ZeroByteInTheLowerHalfHidesTheUpperHalf) {
@@ -322,43 +419,45 @@ TEST(DictLoadFailure, EntryIndexCountsFromZeroAndZeroByteHidesMarkers) {
   EXPECT_EQ(missingBeforeZero.error, "没有找到 CHI 段结束关键字，第0个资源\r\n");
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
+// The reason alone is for a message that names the file already; the log
+// line adds the path when the reason is about the file itself.
 TEST(DictLoadFailure, OwnLinesNameTheCause) {
-  test::TempDir dir;
-  const std::string missing = dir.File("missing.txt");
-  const std::string empty = dir.File("empty.txt");
-  const std::string lfOnly = dir.File("lf.txt");
-  const std::string noCrLf = dir.File("no-crlf.txt");
-  test::WriteFileBytes(empty, "");
   std::string lf = DictBytes({kOpen, kClose});
   std::erase(lf, '\r');
-  test::WriteFileBytes(lfOnly, lf);
-  test::WriteFileBytes(noCrLf, EntryBytes(0, kOpen).substr(2));
-
+  std::string lfSections = DictBytes({kOpen, kClose});
+  lfSections = EraseFirst(lfSections, "\r", lfSections.find("kqmrt_res_Remark00_Start", lfSections.rfind("No.")));
   struct Case {
-    const std::string& path;
-    const char* cause;
+    const char* name;
+    std::optional<std::string> bytes;  // none: no such file
+    const char* reason;
+    bool withPath;
   };
   const Case cases[] = {
-      {missing, "无法打开"},
-      {empty, "为空"},
-      {lfOnly, "kqmrt_res_No."},
-      {noCrLf, "kqmrt_res_No."},
+      {"missing.txt", std::nullopt, "文件不存在", true},
+      {"empty.txt", "", "文件为空", true},
+      {"lf.txt", lf, "kqmrt_res_No. 关键字前的换行符是 LF，字典文件须用 CR LF 换行", false},
+      {"lf-remark.txt", lfSections, "第1个资源的 Remark00 段起始关键字后的换行符是 LF，字典文件须用 CR LF 换行", false},
+      // The entry number marker needs the line break before it.
+      {"no-crlf.txt", EntryBytes(0, kOpen).substr(2), "没有找到 kqmrt_res_No. 关键字，文件中没有资源", false},
   };
+  test::TempDir dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    if (c.bytes) test::WriteFileBytes(path, *c.bytes);
     PXCStringDict dict;
-    EXPECT_EQ(dict.LoadFromTXTFileA(c.path.c_str()), 0u);
+    EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 0u);
     EXPECT_EQ(dict.Count(), 0u);
-    EXPECT_TRUE(Contains(dict.LoadError(), c.cause)) << dict.LoadError();
-    EXPECT_TRUE(dict.LoadError().ends_with("\r\n")) << dict.LoadError();
+    EXPECT_EQ(dict.LoadErrorReason(), c.reason);
+    EXPECT_EQ(dict.LoadError(), c.reason + (c.withPath ? "：" + path : "") + "\r\n");
   }
-  PXCStringDict dict;
-  EXPECT_EQ(dict.LoadFromTXTFileA(missing.c_str()), 0u);
-  EXPECT_TRUE(Contains(dict.LoadError(), missing)) << dict.LoadError();
+  // An empty edit box is no path, not the current folder.
+  for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+    PXCStringDict dict;
+    EXPECT_EQ(dict.LoadFromTXTFileA(none), 0u);
+    EXPECT_EQ(dict.LoadErrorReason(), "没有给出文件路径");
+    EXPECT_EQ(dict.LoadError(), "没有给出文件路径\r\n");
+  }
 }
 
 // Writes `size` bytes: spaces, then one entry whose last line has no line
@@ -390,8 +489,8 @@ TEST(DictLoadFailure, FileSizeLimitIs200MillionBytes) {
   ASSERT_EQ(std::filesystem::file_size(path), 200'000'001u);
   PXCStringDict dict;
   EXPECT_EQ(dict.LoadFromTXTFileA(path.c_str()), 0u);
-  EXPECT_TRUE(Contains(dict.LoadError(), "200000000")) << dict.LoadError();
-  EXPECT_TRUE(Contains(dict.LoadError(), path)) << dict.LoadError();
+  EXPECT_EQ(dict.LoadErrorReason(), "文件大于 200000000 字节的上限（200000001 字节）");
+  EXPECT_EQ(dict.LoadError(), "文件大于 200000000 字节的上限（200000001 字节）：" + path + "\r\n");
 }
 
 TEST(DictLoadStore, TextsAreParsedInPlace) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -501,6 +502,139 @@ TEST(SaveToTXTFileA, LargeStoreRoundTrips) {
     ASSERT_EQ(Text(loaded[i].chi, loaded[i].chiLength), entries[i].chi) << i;
     ASSERT_EQ(loaded[i].remark00Length, 0u) << i;
   }
+}
+
+
+// ---------------------------------------------------------------------------
+// Texts that a load would cut
+
+constexpr size_t kWhole = std::string_view::npos;
+
+TEST(FindMarkerCut, FindsWhatTheLoadWouldTakeForTheEndOfTheSection) {
+  struct Case {
+    std::string text;
+    TextSection section;
+    size_t cut;
+  };
+  const std::vector<Case> cases = {
+      {"", TextSection::Eng, kWhole},
+      {"plain\r\ntwo lines", TextSection::Eng, kWhole},
+      {"a\r\nkqmrt_res_ENG_End\r\nb", TextSection::Eng, 3},
+      {"akqmrt_res_ENG_End\r\nb", TextSection::Eng, 1},  // no line break is needed before it
+      {"kqmrt_res_ENG_End\r\n", TextSection::Eng, 0},
+      {"a kqmrt_res_ENG_End", TextSection::Eng, 2},  // completed by the CR LF written after it
+      {"kqmrt_res_ENG_End b", TextSection::Eng, kWhole},
+      {"kqmrt_res_ENG_End\r", TextSection::Eng, kWhole},
+      {"kqmrt_res_ENG_End\n", TextSection::Eng, kWhole},
+      {"kqmrt_res_ENG_en\r\n", TextSection::Eng, kWhole},
+      {"kqmrt_res_CHI_End\r\n", TextSection::Eng, kWhole},  // another section's marker
+      {"kqmrt_res_CHI_End\r\n", TextSection::Chi, 0},
+      {"x kqmrt_res_Remark00_End", TextSection::Remark00, 2},
+      {"kqmrt_res_ENG_End\r\nkqmrt_res_CHI_End", TextSection::Remark00, kWhole},
+      // The next entry's markers are only looked for past the section's end.
+      {"\r\nkqmrt_res_No.00000001\r\nkqmrt_res_ENG_Start\r\n", TextSection::Eng, kWhole},
+      {"\r\nkqmrt_res_No.00000001\r\n", TextSection::Remark00, kWhole},
+      {"a\0b"s, TextSection::Chi, 1},
+      {"kqmrt_res_CHI_End\r\n\0"s, TextSection::Chi, 0},
+      {"a\0kqmrt_res_CHI_End\r\n"s, TextSection::Chi, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + " in " + SectionName(c.section));
+    EXPECT_EQ(FindMarkerCut(c.text, c.section), c.cut);
+  }
+}
+
+// The routine against the load itself: a text of up to three of these
+// pieces, written in any section, reads back whole exactly when no cut is
+// found; otherwise a marker ends it two bytes before the cut, and a zero
+// byte fails the load.
+TEST(FindMarkerCut, AgreesWithTheLoad) {
+  const std::vector<std::string> pieces = {"x",  "\r", "\n", "kqmrt_res_ENG_End", "kqmrt_res_CHI_End",
+                                           "kqmrt_res_Remark00_End", "kqmrt_res_No.", "kqmrt_res_CHI_Start",
+                                           "\0"s};
+  std::vector<std::string> texts = {""};
+  for (size_t from = 0, length = 1; length <= 3; ++length) {
+    const size_t to = texts.size();
+    for (size_t i = from; i < to; ++i)
+      for (const std::string& piece : pieces) texts.push_back(texts[i] + piece);
+    from = to;
+  }
+  test::TempDir dir;
+  const std::string path = dir.File("d.txt");
+  size_t cuts = 0;
+  for (const std::string& text : texts) {
+    for (TextSection section : {TextSection::Eng, TextSection::Chi, TextSection::Remark00}) {
+      test::Entry entry{"e", "c", "r"};
+      std::string& written = section == TextSection::Eng   ? entry.eng
+                             : section == TextSection::Chi ? entry.chi
+                                                           : entry.remark00;
+      written = text;
+      WriteFileBytes(path, test::DictBytes({entry, {"next", "n", "n"}}));
+      PXCStringDict dict;
+      const uint32_t count = dict.LoadFromTXTFileA(path.c_str());
+      const size_t cut = FindMarkerCut(text, section);
+      SCOPED_TRACE(testing::PrintToString(text) + " in " + SectionName(section));
+      if (cut != kWhole && text[cut] == '\0') {
+        EXPECT_EQ(count, 0u);
+        continue;
+      }
+      ASSERT_GE(count, 1u);
+      const StringDictRes& res = dict[0];
+      const std::string read = section == TextSection::Eng   ? Text(res.eng, res.engLength)
+                               : section == TextSection::Chi ? Text(res.chi, res.chiLength)
+                                                             : Text(res.remark00, res.remark00Length);
+      if (cut == kWhole) {
+        EXPECT_EQ(count, 2u);
+        EXPECT_EQ(read, text);
+        EXPECT_EQ(Text(res.eng, res.engLength) + Text(res.chi, res.chiLength) + Text(res.remark00, res.remark00Length),
+                  entry.eng + entry.chi + entry.remark00);
+      } else {
+        ++cuts;
+        EXPECT_EQ(read, text.substr(0, cut >= 2 ? cut - 2 : 0));
+      }
+    }
+  }
+  EXPECT_GT(cuts, 0u);
+
+  // Number markers in every text of a file big enough to be parsed in two
+  // halves side by side, the upper one from the first marker past the middle.
+  std::vector<test::Entry> entries = test::NumberedEntries(20000);
+  for (test::Entry& e : entries) e.remark00 = "\r\nkqmrt_res_No.00000001\r\nkqmrt_res_ENG_Start\r\n" + e.eng;
+  WriteFileBytes(path, test::DictBytes(entries));
+  PXCStringDict big;
+  ASSERT_EQ(big.LoadFromTXTFileA(path.c_str()), entries.size());
+  ASSERT_GT(ReadFileBytes(path).size(), size_t{1} << 20);
+  for (uint32_t i = 0; i < big.Count(); ++i) {
+    ASSERT_EQ(FindMarkerCut(entries[i].remark00, TextSection::Remark00), kWhole);
+    ASSERT_EQ(Text(big[i].remark00, big[i].remark00Length), entries[i].remark00) << i;
+  }
+}
+
+TEST(FindMarkerCuts, NamesTheFirstFewAndCountsAll) {
+  std::vector<std::string> texts = {"fine", "a kqmrt_res_ENG_End", "kqmrt_res_CHI_End\r\n", "z\0"s};
+  auto res = [&](int eng, int chi, int remark) {
+    StringDictRes r;
+    r.eng = texts[eng].data();
+    r.engLength = static_cast<uint32_t>(texts[eng].size());
+    r.chi = texts[chi].data();
+    r.chiLength = static_cast<uint32_t>(texts[chi].size());
+    r.remark00 = texts[remark].data();
+    r.remark00Length = static_cast<uint32_t>(texts[remark].size());
+    return r;
+  };
+  const std::vector<StringDictRes> entries = {res(0, 0, 0), res(1, 2, 0), res(2, 0, 3), res(1, 0, 0)};
+  MarkerCuts cuts = FindMarkerCuts(entries, 2);
+  EXPECT_EQ(cuts.count, 4u);
+  EXPECT_EQ(MarkerCutsMessage(cuts),
+            "第00000001条资源的ENG部分含有字典的标记行 kqmrt_res_ENG_End，保存后无法正确读取。\r\n"
+            "第00000001条资源的CHI部分含有字典的标记行 kqmrt_res_CHI_End，保存后无法正确读取。\r\n"
+            "……\r\n共有4处资源文本无法正确读取，以上只列出前2处。没有输出文件！\r\n");
+  cuts = FindMarkerCuts(std::span(entries).subspan(2, 1));
+  EXPECT_EQ(cuts.count, 1u);
+  EXPECT_EQ(MarkerCutsMessage(cuts),
+            "第00000000条资源的Remark00部分含有零字节，保存后无法正确读取。\r\n"
+            "共有1处资源文本无法正确读取，没有输出文件！\r\n");
+  EXPECT_EQ(FindMarkerCuts(std::span(entries).first(1)).count, 0u);
 }
 
 }  // namespace

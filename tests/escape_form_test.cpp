@@ -117,5 +117,65 @@ TEST(UnescapeEngChiTest, WritesTheGoldenFileWithTheWritersHeaderLine) {
   EXPECT_EQ(run.port.everDisabled, kAlwaysLocked);
 }
 
+
+// Functions 11 and 16 turn escapes and groups back into bytes, which may
+// spell a section's end marker: such a run writes nothing and names the
+// texts. A marker's name without its line break, another section's marker
+// and an entry number marker read back whole, and are written.
+TEST(DecodingTransformsTest, RefuseTextsThatTheNextLoadWouldCut) {
+  const std::string cut = "，保存后无法正确读取。\r\n";
+  const std::string engCut = "部分含有字典的标记行 kqmrt_res_ENG_End" + cut;
+  const std::string chiCut = "部分含有字典的标记行 kqmrt_res_CHI_End" + cut;
+  struct Case {
+    Worker worker;
+    std::string param;
+    std::vector<Entry> entries;
+    std::string message;
+    std::vector<Entry> fine;     // texts that come through
+    std::vector<Entry> decoded;  // and what they become
+  };
+  std::vector<Entry> groups(7, {"e", "|0D0Akqmrt_res_CHI_End|0D0A", ""});
+  groups.insert(groups.begin(), {"e", "x", ""});
+  const std::vector<Case> cases = {
+      {Worker{"11"},
+       "",
+       {{"plain", "", ""},
+        {"a\\x0D\\x0Akqmrt_res_ENG_End\\x0D\\x0Ab", "", ""},
+        {"kqmrt_res_ENG_End\\x0D\\x0A", "kqmrt_res_CHI_En\\x64", ""}},
+       "第00000001条资源的ENG" + engCut + "第00000002条资源的ENG" + engCut + "第00000002条资源的CHI" + chiCut +
+           "共有3处资源文本无法正确读取，没有输出文件！\r\n",
+       {{"kqmrt_res_ENG_End\\x20", "kqmrt_res_ENG_End\\x0D\\x0A", ""},
+        {"\\x0D\\x0Akqmrt_res_No.00000009\\x0D\\x0A", "kqmrt_res_CHI_End\\x0D", ""}},
+       {{"kqmrt_res_ENG_End ", "kqmrt_res_ENG_End\r\n", ""}, {"\r\nkqmrt_res_No.00000009\r\n", "kqmrt_res_CHI_End\r", ""}}},
+      {Worker{"16"}, "|", groups,
+       "第00000001条资源的CHI" + chiCut + "第00000002条资源的CHI" + chiCut + "第00000003条资源的CHI" + chiCut +
+           "第00000004条资源的CHI" + chiCut + "第00000005条资源的CHI" + chiCut +
+           "……\r\n共有7处资源文本无法正确读取，以上只列出前5处。没有输出文件！\r\n",
+       {{"e", "kqmrt_res_CHI_End|2020", ""}, {"e", "|0D0Akqmrt_res_ENG_End|0D0A", ""}},
+       {{"e", "kqmrt_res_CHI_End  ", ""}, {"e", "\r\nkqmrt_res_ENG_End\r\n", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.worker.number);
+    WorkerRun run;
+    run.Run(c.worker, c.entries, c.param);
+    EXPECT_EQ(run.context.outcome.load(), RunOutcome::Failed);
+    const std::vector<Message> errors = run.port.MessagesWithCaption("错误");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, c.message);
+    EXPECT_NE(run.port.log.find(c.message), std::string::npos);
+    EXPECT_EQ(NamesIn(run.dir.Path()), std::vector<std::string>{"source.txt"});
+
+    WorkerRun fine;
+    fine.Run(c.worker, c.fine, c.param);
+    EXPECT_EQ(fine.context.outcome.load(), RunOutcome::Completed);
+    const std::vector<Entry> written = fine.OutputEntries();
+    ASSERT_EQ(written.size(), c.decoded.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_EQ(written[i].eng, c.decoded[i].eng);
+      EXPECT_EQ(written[i].chi, c.decoded[i].chi);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace px::test

@@ -15,8 +15,8 @@
 #include "export/excel_workbook.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
-#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
+#include "tests/support/soffice.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
 
@@ -127,7 +127,9 @@ TEST(CellTextTest, ConvertsEachCharacter) {
   const std::vector<Case> cases = {
       {"\"&'<>?", "&quot;&amp;&apos;&lt;&gt;?"},
       {"\\x41", "\\\\x41"},
-      {"a\tb", "a\tb"},                                  // controls are in GBK
+      {"a\tb", "a\tb"},                                  // tab: XML holds it
+      {"\x01\x08\x0B\x0C\x1B\x1F", "\\x01\\x08\\x0B\\x0C\\x1B\\x1F"},  // other controls: XML cannot
+      {"\x7F", "\x7F"},
       {"中文", "中文"},                                  // in GBK: the UTF-8 bytes unchanged
       {"\xE2\x82\xAC", "\xE2\x82\xAC"},                  // the euro sign is GBK 0x80
       {"\xC3\xA9", "\xC3\xA9"},                          // é is GBK A8A6
@@ -285,6 +287,48 @@ TEST_F(ExcelWorkbookTest, ALineLongerThanTheCellLimitStopsBeforeAnyFileExists) {
   }
 }
 
+// A GBK dictionary (function 41 forgotten) would be written as cells of
+// U+FFFD: every text is checked first, and the first fault is named.
+TEST_F(ExcelWorkbookTest, ADictionaryThatIsNotUtf8IsRefusedBeforeAnyFileExists) {
+  struct Case {
+    std::vector<Entry> entries;
+    std::string fault;  // empty: exported
+  };
+  const std::string gbk = "\xC4\xE3\xBA\xC3";  // 你好 in GBK
+  const std::string fits(kMaxCellCodeUnits, 'a');
+  const std::vector<Case> cases = {
+      {{{"a", "\xEF\xBF\xBD", "\xF0\x9F\x98\x80"}}, ""},  // U+FFFD and U+1F600 are characters
+      {{{"ok", "", ""}, {"Hello", gbk, ""}, {"x", gbk, ""}},
+       "第00000001个资源的chi部分含有不是UTF-8编码的字节：C4\r\n共有2个资源不是UTF-8编码"},
+      {{{"caf\xE9", "", ""}}, "第00000000个资源的eng部分含有不是UTF-8编码的字节：E9\r\n共有1个资源"},
+      {{{"a", "b", "\xE4\xB8"}}, "第00000000个资源的remark00部分含有不是UTF-8编码的字节：E4 B8\r\n"},
+      {{{"\xC0\x80", "", ""}}, "的eng部分含有不是UTF-8编码的字节：C0\r\n"},          // overlong
+      {{{"\xED\xA0\x80", "", ""}}, "的eng部分含有不是UTF-8编码的字节：ED\r\n"},      // a surrogate
+      {{{"\xF4\x90\x80\x80", "", ""}}, "的eng部分含有不是UTF-8编码的字节：F4\r\n"},  // beyond U+10FFFF
+      // Within an entry, the encoding is told before a line too long.
+      {{{fits + "a", gbk, ""}}, "第00000000个资源的chi部分含有不是UTF-8编码的字节"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    ScriptedPort fresh;
+    port = std::move(fresh);
+    std::filesystem::remove(dir.File("out.xls"));
+    const std::string xml = Export(c.entries);
+    if (c.fault.empty()) {
+      EXPECT_EQ(context.outcome.load(), RunOutcome::Completed);
+      EXPECT_FALSE(xml.empty());
+      continue;
+    }
+    EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+    const std::vector<Message> errors = port.MessagesWithCaption("错误");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find(c.fault), std::string::npos) << errors[0].text;
+    EXPECT_NE(errors[0].text.find("没有输出文件！\r\n请先用功能号41把GBK字典转换为UTF-8字典"), std::string::npos);
+    EXPECT_NE(port.log.find(errors[0].text), std::string::npos);
+    EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{"dict.txt"});
+  }
+}
+
 TEST_F(ExcelWorkbookTest, RefusalsWriteNothing) {
   const std::string source = dir.File("dict.txt");
   WriteFileBytes(source, DictBytes({{"x", "", ""}}));
@@ -312,23 +356,8 @@ TEST_F(ExcelWorkbookTest, RefusalsWriteNothing) {
   third.port = &missing;
   RunNow(Worker{"40"}, third);
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
+  EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
   EXPECT_FALSE(FileExists(dir.File("out.xls")));
-}
-
-TEST(ExcelWorkbookCliTest, ExitStatusTellsTheOutcome) {
-  TempDir dir;
-  WriteFileBytes(dir.File("d.txt"), DictBytes({{"x", "中", ""}}));
-  WriteFileBytes(dir.File("long.txt"), DictBytes({{std::string(kMaxCellCodeUnits + 1, 'a'), "", ""}}));
-  auto run = [&](const std::string& dict) {
-    return RunProgram(PXDICT_CLI, {"run", "40", "--dict01", dir.File(dict), "--output", dir.File("out.xls"), "--yes"},
-                      dir.Path())
-        .status;
-  };
-  EXPECT_EQ(run("long.txt"), 1);
-  EXPECT_FALSE(FileExists(dir.File("out.xls")));
-  EXPECT_EQ(run("d.txt"), 0);
-  EXPECT_NE(ReadFileBytes(dir.File("out.xls")).find("<Data ss:Type=\"String\">中</Data>"), std::string::npos);
 }
 
 // Only the Chinese column can be edited: every sheet is protected, and the
@@ -447,12 +476,17 @@ std::map<std::string, std::string> XlsxCells(const std::string& xlsx) {
 }
 
 TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "soffice (LibreOffice Calc) is not installed; scripts/setup.sh installs it";
+  PX_REQUIRE_SOFFICE();
   ASSERT_EQ(std::system("command -v unzip >/dev/null 2>&1"), 0) << "unzip is missing; scripts/setup.sh installs it";
   auto entries = NumberedEntries(kWorkbookRowsPerSheet - 2);
   entries[0] = {"Say \"hi\" & <b> 'ok'? C:\\x41", "你好，世界", "r"};
   entries[1] = {"a\rb\nc", "甲\r\n乙", "\xC3\x84\xF0\x9F\x98\x80"};
+  // Every control character but tab, CR and LF in its escaped form: with
+  // one raw, the file is no XML and Calc would not open it.
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c)
+    if (c != '\t' && c != '\r' && c != '\n') controls += c;
+  entries[2] = {"c" + controls, "\t丙\x1F", "\x0B"};
   // Entries 0 and 1 take four rows, so this entry's first row is the last of
   // sheet 1 and its other two begin sheet 2.
   entries.back() = {"first\r\nsecond\r\nthird", "一\r\n二\r\n三", ""};
@@ -475,6 +509,10 @@ TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
       {"Page 1!D3", "\\xC3\\x84\\xF0\\x9F\\x98\\x80"}, {"Page 1!E3", "ENG_res_NewLineFlag:[0D]"},
       {"Page 1!B4", "b"}, {"Page 1!C4", "乙"}, {"Page 1!E4", "ENG_res_NewLineFlag:[0A]"},
       {"Page 1!B5", "c"}, {"Page 1!E5", "ENG_res_is_End!"},
+      {"Page 1!A6", "00000002"},
+      {"Page 1!B6", "c\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B\\x0C\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14"
+                    "\\x15\\x16\\x17\\x18\\x19\\x1A\\x1B\\x1C\\x1D\\x1E\\x1F"},
+      {"Page 1!C6", "\t丙\\x1F"}, {"Page 1!D6", "\\x0B"},
       {"Page 1!A50001", "00049997"}, {"Page 1!B50001", "first"}, {"Page 1!C50001", "一"},
       {"Page 1!E50001", "ENG_res_NewLineFlag:[0D0A]"}, {"Page 1!A50002", "kqmrt_All_res_End"},
       {"Page 2!A1", "Number"},

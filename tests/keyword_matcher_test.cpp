@@ -278,14 +278,20 @@ TEST(KeywordMatcher, LongKeywordsTakeTheBudgetNotTheirLength) {
 }
 
 TEST(KeywordMatcher, TextsRepeatingALongKeywordCostNoSquare) {
-  // Compared place by place, each of the three million places below would
-  // compare most of the keyword; the search that takes over reads the text
-  // a few times. (Quadratic work would not finish.)
-  const std::vector<std::string> keys{std::string(1 << 20, 'k') + "x"};
-  const std::string text(3u << 20, 'k');
+  // Compared place by place, each of the places below would compare most of
+  // the keyword; the search that takes over instead reads the text a few
+  // times, so the bytes compared stay in proportion to the text.
+  const std::vector<std::string> keys{std::string(4096, 'k') + "x", std::string(5000, 'k') + "y"};
+  const std::vector<std::string> texts{std::string(1 << 16, 'k'), std::string(1 << 16, 'k') + "y"};
   const KeywordMatcher matcher = MatcherOf(keys, 1u << 20, 0);
-  EXPECT_FALSE(matcher.ContainsAny(text));
-  EXPECT_TRUE(matcher.ContainsAny(text + "x"));
+  ASSERT_EQ(matcher.Depth(), 1u);
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  bool found[2];
+  KeywordMatcher::Memo memo;
+  matcher.ContainsAnyOfEach(views, found, memo);
+  EXPECT_FALSE(found[0]);
+  EXPECT_TRUE(found[1]);
+  EXPECT_LT(memo.Compared(), 4 * (texts[0].size() + texts[1].size()));
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST_F(MergeLookupTest, LoadFailuresNameTheDictionary) {
     ASSERT_EQ(casePort.messages.size(), 1u);
     EXPECT_EQ(casePort.messages[0].caption, "错误");
     EXPECT_EQ(casePort.messages[0].text, c.prefix + (c.dict01Missing ? casePort.dict01 : casePort.dict02) +
-                                             "\n\n不存在，或者格式非法，请查询后再试！");
+                                             "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
     EXPECT_FALSE(FileExists(output));
   }
 }

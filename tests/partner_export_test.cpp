@@ -10,7 +10,6 @@
 #include "export/partner_export.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
-#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
@@ -126,17 +125,7 @@ TEST_F(PartnerExportTest, RefusalsWriteNothing) {
   other.port = &missing;
   RunNow(Worker{"19"}, other);
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
-}
-
-TEST(PartnerExportCliTest, ExitStatusTellsTheOutcome) {
-  TempDir dir;
-  WriteFileBytes(dir.File("d.txt"), DictBytes({{"x\ty", "", ""}}));
-  const ProgramResult r =
-      RunProgram(PXDICT_CLI, {"run", "19", "--dict01", dir.File("d.txt"), "--output", dir.File("out.txt"), "--yes"},
-                 dir.Path());
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(ReadFileBytes(dir.File("out.txt")).find("kqmrt_res_ENG_00000001:x\\x09y\r\n"), std::string::npos);
+  EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
 }
 
 }  // namespace

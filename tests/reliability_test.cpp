@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #ifndef _WIN32
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,12 +16,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
+#include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
+#include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worker.h"
 
 namespace px::test {
 namespace {
@@ -78,6 +83,7 @@ TEST(InterruptedWrite, UnnamedTemporaryFilesLeaveNothingEvenWhenKilled) {
   GTEST_SKIP() << "Windows has no unnamed files";
 }
 TEST(InterruptedWrite, OtherHandlersAndIgnoredSignalsAreLeftAlone) { GTEST_SKIP() << "signals are POSIX's"; }
+TEST(InterruptedCommit, FunctionZerosTwoOutputsAreReplacedBothOrNeither) { GTEST_SKIP() << "signals are POSIX's"; }
 #else
 // A child process starts two outputs, writes part of them, tells the parent
 // and waits to be ended by `signal`.
@@ -131,6 +137,91 @@ TEST(InterruptedWrite, UnnamedTemporaryFilesLeaveNothingEvenWhenKilled) {
     TempDir dir;
     InterruptWhileWriting(dir.Path(), false, signal);
     EXPECT_EQ(NamesIn(dir.Path()), std::vector<std::string>{});
+  }
+}
+
+// The step of CommitOutputs (see SetCommitHookForTesting) at which the child
+// below sends itself a signal, and the signal.
+int gSignalStep = 0;
+int gSignal = 0;
+
+void SignalAtStep(int step) {
+  if (step != gSignalStep) return;
+  ::kill(::getpid(), gSignal);
+  // Before the renames nothing holds it: it ends the process here.
+  if (step < 0)
+    for (;;) ::pause();
+  // During them this thread blocks it, so the idle thread takes it; wait
+  // until it has, so that its handler runs while the renames are under way.
+  sigset_t pending;
+  do {
+    ::sched_yield();
+    ::sigpending(&pending);
+  } while (sigismember(&pending, gSignal));
+}
+
+// A process-directed interrupt reaches whichever thread does not block it:
+// in a front end there is always another thread than the run's.
+TEST(InterruptedCommit, FunctionZerosTwoOutputsAreReplacedBothOrNeither) {
+  bool unnamedFiles = false;
+  {
+    TempDir probe;
+    unnamedFiles = OutputFile(probe.File("x")).Unnamed();
+  }
+  struct Case {
+    int step;
+    int signal;
+    bool named;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {-1, SIGTERM, false, false}, {-1, SIGKILL, false, false}, {0, SIGTERM, false, true},
+      {1, SIGTERM, false, true},   {1, SIGINT, false, true},    {-1, SIGHUP, true, false},
+      {0, SIGINT, true, true},     {1, SIGTERM, true, true},
+  };
+  for (const Case& c : cases) {
+    if (!c.named && !unnamedFiles) continue;
+    SCOPED_TRACE("step " + std::to_string(c.step) + ", signal " + std::to_string(c.signal) +
+                 (c.named ? ", named" : ", unnamed"));
+    TempDir dir;
+    const std::string source = dir.File("d.txt");
+    WriteFileBytes(source, DictBytes({{"b", "2", ""}, {"a", "1", ""}, {"b", "3", ""}}));
+    WriteFileBytes(source + ".repeat.txt", "old repeat");
+    WriteFileBytes(source + ".sort.txt", "old sort");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      InstallTemporaryFileCleanup();
+      SetUnnamedTemporaryFilesForTesting(!c.named);
+      gSignalStep = c.step;
+      gSignal = c.signal;
+      SetCommitHookForTesting(SignalAtStep);
+      std::thread([] {
+        for (;;) ::pause();
+      }).detach();
+      ScriptedPort port;
+      port.dict01 = source;
+      JobContext context;
+      context.port = &port;
+      RunNow(Worker{"00"}, context);
+      ::_exit(3);  // the signal did not end the run
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(NamesIn(dir.Path()), (std::vector<std::string>{"d.txt", "d.txt.repeat.txt", "d.txt.sort.txt"}));
+    // Both old, or both new: function 00's outputs of these entries.
+    for (const auto& [suffix, old] : {std::pair{".repeat.txt", "old repeat"}, std::pair{".sort.txt", "old sort"}}) {
+      SCOPED_TRACE(suffix);
+      if (!c.replaced) {
+        EXPECT_EQ(ReadFileBytes(source + suffix), old);
+        continue;
+      }
+      PXCStringDict written;
+      ASSERT_EQ(written.LoadFromTXTFileA((source + suffix).c_str()), 2u);
+      EXPECT_EQ(std::string(written[0].eng, written[0].engLength), suffix == std::string(".sort.txt") ? "a" : "b");
+    }
   }
 }
 

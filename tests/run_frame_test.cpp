@@ -63,18 +63,53 @@ TEST_F(RunFrameTest, EnablesItsUnlockSetWhichMayDifferFromWhatItLocked) {
   EXPECT_EQ(port.disabled, 0u);
 }
 
-TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsText) {
-  port.dict01 = dir.File("missing.txt");
-  {
-    RunFrame frame(context, kAlwaysLocked);
-    EXPECT_EQ(frame.LoadDict(DictSource::Dict01, text::kLoadFailed01), nullptr);
+// The function's own text, then after a blank line the reason that the log
+// line gives too.
+TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsTextWithTheReason) {
+  WriteFileBytes(dir.File("lf.txt"), "\nkqmrt_res_No.00000000\nkqmrt_res_ENG_Start\nx\nkqmrt_res_ENG_End\n");
+  std::string noChiEnd = DictBytes({{"Open", "打开", ""}});
+  noChiEnd.replace(noChiEnd.find("kqmrt_res_CHI_End"), 17, "kqmrt_res_CHI_Emd");
+  WriteFileBytes(dir.File("broken.txt"), noChiEnd);
+  struct Case {
+    std::string dict;
+    DictSource source;
+    const char* format;
+    std::string box;
+    std::string log;
+  };
+  const std::string missing = dir.File("missing.txt");
+  const Case cases[] = {
+      {missing, DictSource::Dict01, text::kLoadFailed01,
+       "字典01 文件：" + missing + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。",
+       "文件不存在：" + missing + "\r\n"},
+      {"", DictSource::Dict02, text::kLoadFailed02,
+       "字典02 文件：\n\n不存在，或者格式非法，请查询后再试！\n\n原因：没有给出文件路径。", "没有给出文件路径\r\n"},
+      {dir.File("lf.txt"), DictSource::Dict01, text::kLoadFailed,
+       "文件：" + dir.File("lf.txt") +
+           "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：kqmrt_res_No. 关键字前的换行符是 LF，字典文件须用 CR LF 换行。",
+       "kqmrt_res_No. 关键字前的换行符是 LF，字典文件须用 CR LF 换行\r\n"},
+      {dir.File("broken.txt"), DictSource::Dict01, text::kLoadFailed,
+       "文件：" + dir.File("broken.txt") +
+           "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：没有找到 CHI 段结束关键字，第0个资源。",
+       "没有找到 CHI 段结束关键字，第0个资源\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    ScriptedPort casePort;
+    (c.source == DictSource::Dict01 ? casePort.dict01 : casePort.dict02) = c.dict;
+    JobContext caseContext;
+    caseContext.port = &casePort;
+    {
+      RunFrame frame(caseContext, kAlwaysLocked);
+      EXPECT_EQ(frame.LoadDict(c.source, c.format), nullptr);
+    }
+    ASSERT_EQ(casePort.messages.size(), 1u);
+    EXPECT_EQ(casePort.messages[0].caption, "错误");
+    EXPECT_EQ(casePort.messages[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(casePort.messages[0].text, c.box);
+    EXPECT_EQ(casePort.log, c.log);
+    EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Failed);
   }
-  ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_EQ(port.messages[0].caption, "错误");
-  EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
-  EXPECT_EQ(port.messages[0].text, "字典01 文件：" + port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
-  EXPECT_NE(port.log.find("missing.txt"), std::string::npos);
-  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
 }
 
 TEST_F(RunFrameTest, NoAndCancelEndTheRunWithoutAMessage) {

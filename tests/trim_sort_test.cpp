@@ -101,7 +101,7 @@ TEST_F(TrimSortTest, LoadFailureNamesTheFile) {
   port.dict01 = dir.File("missing.txt");
   Run();
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_EQ(port.messages[0].text, "文件：" + port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！");
+  EXPECT_EQ(port.messages[0].text, "文件：" + port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
 }
 

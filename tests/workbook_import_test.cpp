@@ -23,8 +23,8 @@
 #include "runner/job_context.h"
 #include "runner/run_frame.h"
 #include "tests/support/dict_fixture.h"
-#include "tests/support/run_program.h"
 #include "tests/support/scripted_port.h"
+#include "tests/support/soffice.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
 
@@ -338,7 +338,10 @@ TEST_F(WorkbookImportTest, ReadsAnXmlSpreadsheetWithItsVariants) {
   // the export's escapes.
   Run(kData + "input.xml");
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.txt"));
-  EXPECT_EQ(port.log, "资源数量：4\r\n整理 Excel 文件中的资源 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+  // Without dictionary 02 the log says what cannot come back.
+  EXPECT_EQ(port.log, "资源数量：4\r\n整理 Excel 文件中的资源 ……\r\n"
+                      "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n"
+                      "正在保存内存数据到文件中，请等待……\r\n"
                       "输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 完成！\r\n保存到文件：" +
                           dir.File("out.txt") + "\r\n资源总数量：4\r\n");
   ASSERT_EQ(port.messages.size(), 2u);
@@ -621,6 +624,77 @@ TEST_F(WorkbookImportTest, EverySpellingOfTheWorkbookIsRefusedAsOutput) {
   EXPECT_EQ(EntriesOf(dir.File("book.txt")), (std::vector<Texts>{{"a", "甲", ""}}));
 }
 
+// An XML error is told by sheet and row, and by entry where the rows before
+// it tell: the line and column of a file of one line say nothing.
+TEST_F(WorkbookImportTest, AnXmlErrorNamesTheSheetRowAndEntry) {
+  const std::string header = XmlRow({"Number", "English", "Chinese", "Remark00"});
+  const std::string end = XmlRow({"kqmrt_All_res_End"});
+  const std::string entry0 = XmlRow({"00000000", "a", "甲", "", "ENG_res_NewLineFlag:[0D0A]"});
+  const std::string entry1 = XmlRow({"00000001", "c", "丙", "", "ENG_res_is_End!"});
+  auto xlsxSheet = [](const std::string& bad) {
+    auto cell = [](const std::string& ref, const std::string& text) {
+      return XlsxCell(ref, "inlineStr", "<is><t>" + text + "</t></is>");
+    };
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">" +
+           cell("A1", "Number") + cell("B1", "English") + cell("C1", "Chinese") + cell("D1", "Remark00") +
+           "</row><row r=\"2\">" + cell("A2", "00000000") + cell("B2", "a") + cell("C2", bad) +
+           cell("E2", "ENG_res_is_End!") + "</row><row r=\"3\">" + cell("A3", "kqmrt_All_res_End") +
+           "</row></sheetData></worksheet>";
+  };
+  struct Case {
+    std::string name;
+    std::string bytes;  // for an .xlsx, its sheet
+    std::string where;
+  };
+  const Case cases[] = {
+      {"first.xml", Book(Sheet("Page 1", header + entry0 + XmlRow({"", "b", "", "", "ENG_res_is_End!"}) +
+                                             XmlRow({"00000001", "c", "丙\x01", "", "ENG_res_is_End!"}) + end)),
+       "工作表“Page 1”第4行，第00000001个资源"},
+      {"continued.xml", Book(Sheet("Page 1", header + entry0 + XmlRow({"", "b\x02", "", "", "ENG_res_is_End!"}) + end)),
+       "工作表“Page 1”第3行，第00000000个资源"},
+      {"next-sheet.xml",
+       Book(Sheet("Page 1", header + entry0 + end) +
+            Sheet("Page 2", header + XmlRow({"", "b", "乙\x1F", "", "ENG_res_is_End!"}) + entry1 + end)),
+       "工作表“Page 2”第2行，第00000000个资源"},
+      {"between.xml", Book(Sheet("Page 1", header + entry0 + "\x0B" + entry1 + end)), "工作表“Page 1”第2行之后"},
+      {"header.xml", Book(Sheet("Page 1", XmlRow({"Number\x01"}) + entry1 + end)), "工作表“Page 1”第1行"},
+      {"styles.xml", Book("<Styles>\x01</Styles>"), "第2行第"},
+      {"book.xlsx", xlsxSheet("甲\x01"), "工作表“Page 1”第2行，第00000000个资源"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    if (c.name.ends_with(".xlsx")) {
+      PutMembers(path,
+                 {{"_rels/.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+                  {"xl/workbook.xml",
+                   "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                   "<sheet name=\"Page 1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                  {"xl/_rels/workbook.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                  {"xl/worksheets/sheet1.xml", c.bytes}},
+                 true);
+    } else {
+      WriteFileBytes(path, c.bytes);
+    }
+    ScriptedPort casePort;
+    casePort.dict01 = path;
+    casePort.savePath = dir.File("out.txt");
+    JobContext caseContext;
+    caseContext.port = &casePort;
+    RunNow(Worker{"43"}, caseContext);
+    EXPECT_EQ(caseContext.outcome.load(), RunOutcome::Failed);
+    EXPECT_NE(casePort.log.find("XML 格式错误（" + c.where), std::string::npos) << casePort.log;
+    EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  }
+}
+
 // --- round trips --------------------------------------------------------------------
 
 // Entries that every rule of the round trip meets: valid UTF-8, no control
@@ -691,31 +765,263 @@ TEST(WorkbookRoundTripTest, FunctionFortyThenFortyThreeGivesBackTheEntries) {
   ExpectSameEntries(EntriesOf(dir.File("back.txt")), TextsOf(entries));
 }
 
-TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsEntries) {
+// Function 43 with the exported dictionary as dictionary 02 (the reference).
+RunOutcome RunImport(const std::string& book, const std::string& reference, const std::string& output,
+                     ScriptedPort* seen = nullptr) {
+  ScriptedPort port;
+  port.dict01 = book;
+  port.dict02 = reference;
+  port.savePath = output;
+  JobContext context;
+  context.port = &port;
+  RunNow(Worker{"43"}, context);
+  if (seen != nullptr) *seen = port;
+  return context.outcome.load();
+}
+
+// Entries as games have them, for the loop with the reference: ENG, CHI and
+// Remark00 of lines broken by CR LF, CR or LF, ending in any of them or in
+// none, with control characters, characters beyond U+FFFF and the export's
+// own escapes. Tabs go everywhere but into ENG, where only entries whose
+// number ends in 07 have them; no text has two spaces in a row (what
+// LibreOffice's XML Spreadsheet 2003 export changes besides tabs).
+std::vector<Entry> LoopEntries(size_t count) {
+  const std::vector<std::string> pieces = {
+      "Open", "Say \"hi\" & <b>'ok'?", "C:\\x41\\\\path\\", "café", "Äpfel 😀", "𠀀字", "100% done", "\\xZZ",
+      "_x0041_", "€5", "你好", "世界，再见。", "“引号”", "\\x41字", "&amp;", "", " lead", "trail", "\xEF\xBF\xBD",
+  };
+  const std::vector<std::string> breaks = {"\r\n", "\r", "\n"};
+  const std::vector<std::string> endings = {"\r\n", "\r", "\n", ""};
+  uint64_t seed = 2024;
+  auto next = [&](uint64_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return (seed >> 33) % n;
+  };
+  auto control = [&] {
+    char c;
+    do c = static_cast<char>(1 + next(31));
+    while (c == '\r' || c == '\n' || c == '\t');
+    return std::string(1, c);
+  };
+  auto text = [&](bool tabs, size_t mostLines) {
+    std::string t;
+    const size_t lines = next(mostLines + 1);
+    for (size_t k = 0; k < lines; ++k) {
+      if (k > 0) t += breaks[next(3)];
+      t += pieces[next(pieces.size())];
+      if (next(4) == 0) t += control();
+      if (tabs && next(4) == 0) t += "\t";
+    }
+    // Some texts are nothing but breaks.
+    if (!t.empty() || next(4) == 0) t += endings[next(4)];
+    return t;
+  };
+  std::vector<Entry> entries;
+  for (size_t i = 0; i < count; ++i) {
+    Entry e;
+    e.eng = text(false, 3);
+    if (i % 100 == 7) e.eng += "\tTab";
+    e.chi = i % 100 == 0 ? Format("TODO-%05zu", i) + endings[i / 100 % 4] : text(true, 3);
+    e.remark00 = next(3) == 0 ? text(true, 2) : "";
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+// Untouched, every entry comes back byte for byte: CHI's own breaks and
+// those at its end, which no row carries, come from the reference.
+TEST(WorkbookRoundTripTest, WithTheReferenceAnUntouchedWorkbookGivesBackEveryByte) {
+  TempDir dir;
+  const std::vector<Entry> entries = LoopEntries(30000);
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
+  ScriptedPort seen;
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("back.txt"), &seen),
+            RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("back.txt")), TextsOf(entries));
+  EXPECT_NE(seen.log.find("ENG、Remark00和没有修改的CHI按字典02输出，修改过的CHI有0个。\r\n"), std::string::npos);
+  // Without the reference, CHI's breaks at its end are lost.
+  ASSERT_EQ(RunWorker(Worker{"43"}, dir.File("book.xls"), dir.File("lossy.txt")), RunOutcome::Completed);
+  EXPECT_NE(EntriesOf(dir.File("lossy.txt")), TextsOf(entries));
+}
+
+TEST(WorkbookRoundTripTest, ControlCharactersComeBack) {
+  TempDir dir;
+  std::vector<Entry> entries;
+  for (char c = 1; c < 0x20; ++c) {
+    const std::string s(1, c);
+    entries.push_back({"a" + s + "b" + s, s + "中" + s, s});
+  }
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  // Without the reference: the escapes alone bring the characters back.
+  // CR and LF are line breaks, whose ENG's own rows carry.
+  ASSERT_EQ(RunWorker(Worker{"43"}, dir.File("book.xls"), dir.File("back.txt")), RunOutcome::Completed);
+  std::vector<Texts> back = EntriesOf(dir.File("back.txt"));
+  ASSERT_EQ(back.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string s(1, static_cast<char>(i + 1));
+    if (s == "\r" || s == "\n") continue;
+    EXPECT_EQ(back[i], (Texts{entries[i].eng, entries[i].chi, entries[i].remark00})) << i + 1;
+  }
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("ref.txt")), RunOutcome::Completed);
+  EXPECT_EQ(EntriesOf(dir.File("ref.txt")), TextsOf(entries));
+}
+
+// The cells of an entry's rows in column `column` (from 1) of a workbook
+// that function 40 wrote, replaced by `cells` as they stand in the XML.
+void SetCells(std::string& xml, uint32_t entry, int column, const std::vector<std::string>& cells) {
+  const std::string open = "<Cell><Data ss:Type=\"String\">";
+  size_t at = xml.find(open + Format("%08u", entry) + "</Data>");
+  ASSERT_NE(at, std::string::npos) << entry;
+  for (const std::string& cell : cells) {
+    for (int k = 0; k < column; ++k) at = xml.find(open, at) + open.size();
+    xml.replace(at, xml.find("</Data>", at) - at, cell);
+    at = xml.find("<Row>", at);
+  }
+}
+
+// An edited CHI comes back as it was typed, with the breaks that ended the
+// reference's CHI or, where that was empty, its ENG; no other entry changes.
+TEST(WorkbookRoundTripTest, AnEditedChiGetsTheBreaksThatEndedTheOldOne) {
+  struct Case {
+    Entry entry;
+    std::vector<std::string> cells;  // the CHI cells of its rows as typed
+    std::string chi;                 // as 43 gives it back
+  };
+  const Case cases[] = {
+      {{"Open\r\n", "", ""}, {"打开"}, "打开\r\n"},
+      {{"Open\r\n", "旧\n", ""}, {"新"}, "新\n"},
+      {{"Open\n", "旧\r\n\r\n", ""}, {"新"}, "新\r\n\r\n"},
+      {{"Open\r\n", "旧", ""}, {"新"}, "新"},
+      {{"Open", "", ""}, {"新"}, "新"},
+      // The rows between lines take ENG's breaks, as without the reference.
+      {{"a\nb", "旧\r译\r", ""}, {"新", "译"}, "新\n译\r"},
+      {{"a\nb\r\n", "", ""}, {"甲", "乙"}, "甲\n乙\r\n"},
+      // A CHI emptied stays empty; one typed with its own break keeps it.
+      {{"Open\r\n", "旧\r\n", ""}, {""}, ""},
+      {{"Open\r\n", "", ""}, {"甲\n"}, "甲\n"},
+  };
+  TempDir dir;
+  std::vector<Entry> entries;
+  for (const Case& c : cases) {
+    entries.push_back(c.entry);
+    entries.push_back({"same\r\n", "不动\r\n", "r\n"});  // untouched between edits
+  }
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  std::string xml = ReadFileBytes(dir.File("book.xls"));
+  std::vector<Texts> expected = TextsOf(entries);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SetCells(xml, static_cast<uint32_t>(2 * k), 3, cases[k].cells);
+    expected[2 * k][1] = cases[k].chi;
+  }
+  // A Remark00 typed over is not taken, and the log says so.
+  SetCells(xml, 1, 4, {"备注"});
+  WriteFileBytes(dir.File("book.xls"), xml);
+  ScriptedPort seen;
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("back.txt"), &seen),
+            RunOutcome::Completed);
+  const std::vector<Texts> back = EntriesOf(dir.File("back.txt"));
+  ASSERT_EQ(back.size(), expected.size());
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], expected[i]) << i;
+  EXPECT_NE(seen.log.find("Excel文件中有1个资源的remark00部分与字典02不同（第00000001个资源），"
+                          "输出的是字典02中的remark00。\r\n"
+                          "ENG、Remark00和没有修改的CHI按字典02输出，修改过的CHI有9个。\r\n"),
+            std::string::npos)
+      << seen.log;
+}
+
+// A workbook that is not the reference's is refused, naming the entries,
+// and nothing is written.
+TEST(WorkbookRoundTripTest, AWorkbookThatIsNotTheReferencesIsRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> engEdited;  // entries whose ENG cell is typed over
+    std::vector<Entry> reference;     // empty: the exported dictionary
+    std::string message;
+  };
+  std::vector<Entry> entries;
+  for (int i = 0; i < 10; ++i) entries.push_back({Format("line %d\r\nmore", i), "中", ""});
+  std::vector<Entry> longer = entries, shorter = entries, gbk = entries;
+  longer.push_back({"x", "", ""});
+  shorter.pop_back();
+  gbk[4].remark00 = "\xB1\xB8\xD7\xA2";  // 备注 in GBK
+  const std::string engHelp =
+      "ENG不能修改。LibreOffice另存的“XML 表格 2003”会删去制表符、加长连续的空格，"
+      "请改为另存为“Excel 工作簿（*.xlsx）”后再试。\r\n";
+  const std::string notTheOne = "字典02必须是用功能号40导出这个Excel文件时的UTF-8字典，没有输出文件！\r\n";
+  const Case cases[] = {
+      {"ENG typed over", {3, 7}, {},
+       "Excel文件中有2个资源的eng部分与字典02不同（第00000003、00000007个资源），没有输出文件！\r\n" + engHelp},
+      {"many ENG typed over", {0, 1, 2, 4, 5, 6, 9}, {},
+       "Excel文件中有7个资源的eng部分与字典02不同（第00000000、00000001、00000002、00000004、00000005……个资源），"
+       "没有输出文件！\r\n" + engHelp},
+      {"a reference with more entries", {}, longer,
+       "Excel文件中有10个资源，字典02中有11个资源，从第00000010个资源起不一致！" + notTheOne},
+      {"a reference with fewer entries", {}, shorter,
+       "Excel文件中有10个资源，字典02中有9个资源，从第00000009个资源起不一致！" + notTheOne},
+      {"a reference not in UTF-8", {}, gbk, "字典02 第00000004个资源的remark00部分含有不是UTF-8编码的字节：B1\r\n" + notTheOne},
+  };
+  TempDir dir;
+  WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
+  ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
+  const std::string exported = ReadFileBytes(dir.File("book.xls"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string xml = exported;
+    for (uint32_t entry : c.engEdited) SetCells(xml, entry, 2, {"typed"});
+    WriteFileBytes(dir.File("edited.xls"), xml);
+    WriteFileBytes(dir.File("ref.txt"), DictBytes(c.reference.empty() ? entries : c.reference));
+    ScriptedPort seen;
+    EXPECT_EQ(RunImport(dir.File("edited.xls"), dir.File("ref.txt"), dir.File("back.txt"), &seen),
+              RunOutcome::Failed);
+    const std::vector<Message> errors = seen.MessagesWithCaption("错误");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, c.message);
+    EXPECT_TRUE(seen.log.ends_with(c.message)) << seen.log;
+    EXPECT_FALSE(FileExists(dir.File("back.txt")));
+  }
+}
+
+// The whole loop, GBK to GBK: untouched, the entries come back as the same
+// bytes.
+TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsBytes) {
   TempDir dir;
   // GBK texts: Chinese, the euro sign 0x80, backslashes, XML's special
-  // characters, several lines.
+  // characters, control characters, several lines, CHI ending in every
+  // break and in none.
   std::vector<Entry> entries;
   const std::string chi[] = {"\xC4\xE3\xBA\xC3", "\xCA\xC0\xBD\xE7\xA3\xAC\x80", "\xA1\xB0\xD2\xFD\xA1\xB1"};
+  const std::string endings[] = {"\r\n", "\r", "\n", ""};
   for (int i = 0; i < 9000; ++i) {
     Entry e;
-    e.eng = Format("Line %d \"q\" & <b> \\x41 \x80", i);
+    e.eng = Format("Line %d \"q\" & <b> \\x41 \x80%c", i, 1 + i % 31);
     e.chi = chi[i % 3];
     if (i % 5 == 0) {
       e.eng += "\r\nsecond";
-      e.chi += "\r\n" + chi[(i + 1) % 3];
+      e.chi += "\n" + chi[(i + 1) % 3];
     }
-    if (i % 7 == 0) e.remark00 = "UI_" + std::to_string(i);
+    e.chi += endings[i % 4];
+    if (i % 7 == 0) e.remark00 = "UI_" + std::to_string(i) + endings[i % 4];
     entries.push_back(e);
   }
   WriteFileBytes(dir.File("gbk.txt"), DictBytes(entries));
   ASSERT_EQ(RunWorker(Worker{"41"}, dir.File("gbk.txt"), dir.File("utf8.txt")), RunOutcome::Completed);
   ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("utf8.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ScriptedPort seen;
-  ASSERT_EQ(RunWorker(Worker{"43"}, dir.File("book.xls"), dir.File("back.txt"), &seen), RunOutcome::Completed);
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("utf8.txt"), dir.File("back.txt"), &seen),
+            RunOutcome::Completed);
   // The progress window restarts after 8000 entries, as in every function.
   EXPECT_NE(seen.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
   ASSERT_EQ(RunWorker(Worker{"42"}, dir.File("back.txt"), dir.File("gbk.back.txt")), RunOutcome::Completed);
+  // From the first entry on, the files are the same bytes.
+  const std::string before = ReadFileBytes(dir.File("gbk.txt"));
+  const std::string after = ReadFileBytes(dir.File("gbk.back.txt"));
+  const std::string first = "\r\nkqmrt_res_No.";
+  ASSERT_NE(after.find(first), std::string::npos);
+  EXPECT_TRUE(before.substr(before.find(first)) == after.substr(after.find(first)));
   ExpectSameEntries(EntriesOf(dir.File("gbk.back.txt")), TextsOf(entries));
 }
 
@@ -764,12 +1070,10 @@ void ReplaceSharedString(std::string& shared, const std::string& text, const std
 }
 
 TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "soffice (LibreOffice Calc) is not installed; scripts/setup.sh installs it";
+  PX_REQUIRE_SOFFICE();
   TempDir dir;
-  // More than 50000 rows, so two sheets. LibreOffice's XML Spreadsheet 2003
-  // export drops tabs and lengthens runs of spaces: the texts have none.
-  const std::vector<Entry> entries = RoundTripEntries(46000, true);
+  // More than 50000 rows, so two sheets.
+  const std::vector<Entry> entries = LoopEntries(30000);
   WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
   ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
@@ -778,8 +1082,19 @@ TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
   const std::string xlsx = SaveWithCalc(dir, dir.File("book.xls"), "xlsx", "xlsx");
   ASSERT_TRUE(FileExists(xml) && FileExists(xlsx)) << ReadFileBytes(dir.File("soffice.log"));
 
-  ASSERT_EQ(RunWorker(Worker{"43"}, xml, dir.File("from_xml.txt")), RunOutcome::Completed);
-  ExpectSameEntries(EntriesOf(dir.File("from_xml.txt")), TextsOf(entries));
+  // Calc's XML Spreadsheet 2003 export drops tabs: the entries whose ENG
+  // has one are named, and nothing is written.
+  ScriptedPort fromXml;
+  EXPECT_EQ(RunImport(xml, dir.File("dict.txt"), dir.File("from_xml.txt"), &fromXml), RunOutcome::Failed);
+  EXPECT_NE(fromXml.log.find("Excel文件中有300个资源的eng部分与字典02不同"
+                             "（第00000007、00000107、00000207、00000307、00000407……个资源），没有输出文件！\r\n"),
+            std::string::npos)
+      << fromXml.log;
+  EXPECT_FALSE(FileExists(dir.File("from_xml.txt")));
+
+  // An .xlsx keeps every character: untouched, every entry comes back.
+  ASSERT_EQ(RunImport(xlsx, dir.File("dict.txt"), dir.File("untouched.txt")), RunOutcome::Completed);
+  ExpectSameEntries(EntriesOf(dir.File("untouched.txt")), TextsOf(entries));
 
   // The translator's work, as Calc would store it: rich text, a line break
   // typed in a cell, a text typed in place (an inline string) and markup
@@ -804,31 +1119,17 @@ TEST(WorkbookCalcTest, WorkbooksSavedAgainByLibreOfficeCalcComeBack) {
   }
   PutMembers(xlsx, {{"xl/sharedStrings.xml", shared}, {"xl/worksheets/sheet1.xml", sheet}}, false);
 
+  // Exactly those entries change, each ending as its old CHI did.
   std::vector<Texts> expected = TextsOf(entries);
-  expected[100][1] = "新译文 _x0041_";
-  expected[200][1] = "甲\r\n乙";
+  expected[100][1] = "新译文 _x0041_\r";
+  expected[200][1] = "甲\r\n乙\n";
   expected[300][1] = "行内译文";
-  expected[400][1] = "<b>粗体</b>";
-  ASSERT_EQ(RunWorker(Worker{"43"}, xlsx, dir.File("from_xlsx.txt")), RunOutcome::Completed);
+  expected[400][1] = "<b>粗体</b>\r\n";
+  ASSERT_EQ(RunImport(xlsx, dir.File("dict.txt"), dir.File("from_xlsx.txt")), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("from_xlsx.txt")), expected);
 }
 
 #endif
-
-TEST(WorkbookImportCliTest, ExitStatusTellsTheOutcome) {
-  TempDir dir;
-  WriteFileBytes(dir.File("good.xml"), Workbook2003(Row2003("00000000", "a", "甲")));
-  WriteFileBytes(dir.File("bad.xml"), Workbook2003(Row2003("00000001", "a", "甲")));
-  auto run = [&](const std::string& book) {
-    return RunProgram(PXDICT_CLI, {"run", "43", "--dict01", dir.File(book), "--output", dir.File("out.txt"), "--yes"},
-                      dir.Path())
-        .status;
-  };
-  EXPECT_EQ(run("bad.xml"), 1);
-  EXPECT_FALSE(FileExists(dir.File("out.txt")));
-  EXPECT_EQ(run("good.xml"), 0);
-  EXPECT_EQ(EntriesOf(dir.File("out.txt")), (std::vector<Texts>{{"a", "甲", ""}}));
-}
 
 }  // namespace
 }  // namespace px::test
