@@ -10,6 +10,7 @@
 #include "functions/dict_encoding.h"
 #include "functions/duplicate_mark.h"
 #include "functions/escape_form.h"
+#include "functions/game_checks.h"
 #include "functions/identity_rules.h"
 #include "functions/keyword_pick.h"
 #include "functions/measure_filters.h"
@@ -186,6 +187,20 @@ const DictFunction kCatalogue[] = {
      "翻译好的中文放在CHI部分；ENG、Remark00不要修改。输出的字典可以用功能号42转换为GBK字典。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
      &kWorkbookImport, nullptr, {"Excel文件（*.xls;*.xml;*.xlsx）", "*.xls;*.xml;*.xlsx"}},
+    {"44",
+     "功能号44：检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），输出有问题的资源，源文件不做改动。",
+     "功能号44：检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），输出有问题的资源，源文件不做改动。\r\n\r\n"
+     "只检查CHI不为空的资源，逐项比较ENG和CHI，以下任何一项不同都算有问题：\r\n"
+     "1、printf占位符：%s %d %-10s %5.2f %lld %zu %1$s 等（%%不算）。不带编号的，个数、种类和顺序都要相同；带编号的（%1$s），顺序可以不同，但不能多也不能少。宽度、精度不比较。\r\n"
+     "2、花括号占位符：{0} {1:N2} {name} {} 等，{{ 和 }} 是转义。CHI中要有同样的占位符；冒号后面的格式不比较。\r\n"
+     "3、标签：<b> </b> <color=#ff0000> <br/> [b] [/color] 等，名称、闭合形式和个数都要相同，属性值（比如颜色）不能改。\r\n"
+     "4、换行：换行的个数要相同（CR LF、CR、LF 都算一个）；ENG以换行结尾时，CHI也要以换行结尾，反之亦然。\r\n"
+     "5、首尾空白：ENG开头（结尾）有空白（半角空格、全角空格、制表符）时，CHI开头（结尾）也要有，反之亦然。\r\n"
+     "6、转义：\\n \\t \\\" \\\\ 等反斜杠转义，以及 \\x00－\\x7F 的 \\x 模式字符串（功能号10的输出），个数要相同。\r\n"
+     "7、控制字符：0x01－0x1F（回车、换行、制表符除外）的个数要相同。\r\n\r\n"
+     "有问题的资源按原来的顺序输出到新字典文件中，ENG、CHI不变，Remark00换成问题说明（每项一行）、“原编号：”加上在字典01中的编号，以及原来的Remark00。日志中列出每一项检查发现的资源数量。\r\n",
+     kDict01Edit | kDict01Browse,
+     &kGameChecks},
 };
 
 }  // namespace

@@ -1,12 +1,19 @@
 #pragma once
-// One class per pxdict command, all in one registry.
+// One class per pxdict command, each a subcommand of one CLI11 parser.
 
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace px {
+struct DictFunction;
+}
 
 namespace px::cli {
 
@@ -14,9 +21,12 @@ class Command {
  public:
   virtual ~Command() = default;
   virtual std::string_view Name() const = 0;
-  virtual std::string_view Usage() const = 0;  // the line shown in the usage text
-  // args are the words after the command's name.
-  virtual int Execute(std::span<const std::string> args, std::ostream& out, std::ostream& err) = 0;
+  // Its lines of the usage text, each after "pxdict ".
+  virtual std::vector<std::string_view> Usage() const = 0;
+  // Declares its arguments and options on its subcommand; parsing fills them in.
+  virtual void Define(CLI::App& subcommand) = 0;
+  // Runs it once the whole command line is parsed.
+  virtual int Execute(std::ostream& out, std::ostream& err) = 0;
 };
 
 std::unique_ptr<Command> MakeListCommand();
@@ -24,7 +34,14 @@ std::unique_ptr<Command> MakeHelpCommand();
 std::unique_ptr<Command> MakeRunCommand();
 
 const std::vector<std::unique_ptr<Command>>& Commands();
-Command* FindCommand(std::string_view name);
 void PrintUsage(std::ostream& stream);
+
+// The row of a function number as a user types it: "04", or "4" without the
+// leading zero; nullptr when there is none.
+const DictFunction* FindFunction(std::string_view word);
+
+// Parses the words after the program's name, runs the command they name and
+// returns the exit status.
+int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
 }  // namespace px::cli

@@ -1,7 +1,9 @@
+#include <CLI/CLI.hpp>
+
+#include "catalogue/catalogue.h"
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/terminal_text.h"
-#include "catalogue/catalogue.h"
 
 namespace px::cli {
 namespace {
@@ -9,19 +11,16 @@ namespace {
 class HelpCommand : public Command {
  public:
   std::string_view Name() const override { return "help"; }
-  std::string_view Usage() const override { return "help NN"; }
-  int Execute(std::span<const std::string> args, std::ostream& out, std::ostream& err) override {
-    if (args.empty()) {
+  std::vector<std::string_view> Usage() const override { return {"help NN"}; }
+  void Define(CLI::App& subcommand) override { numberOption_ = subcommand.add_option("NN", number_); }
+  int Execute(std::ostream& out, std::ostream& err) override {
+    if (numberOption_->count() == 0) {
       PrintUsage(out);
       return kExitCompleted;
     }
-    if (args.size() != 1) {
-      err << "pxdict help: expects one function number\n";
-      return kExitUsage;
-    }
-    const DictFunction* row = FindFunctionByNumber(args[0]);
+    const DictFunction* row = FindFunction(number_);
     if (row == nullptr) {
-      err << "pxdict help: unknown function '" << args[0] << "' (see pxdict list)\n";
+      err << "pxdict help: unknown function '" << number_ << "' (see pxdict list)\n";
       return kExitUsage;
     }
     std::string text = ToTerminalText(row->help);
@@ -29,6 +28,10 @@ class HelpCommand : public Command {
     out << text;
     return kExitCompleted;
   }
+
+ private:
+  std::string number_;
+  CLI::Option* numberOption_ = nullptr;
 };
 
 }  // namespace

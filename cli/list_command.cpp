@@ -1,6 +1,8 @@
+#include <CLI/CLI.hpp>
+
+#include "catalogue/catalogue.h"
 #include "cli/command.h"
 #include "cli/exit_status.h"
-#include "catalogue/catalogue.h"
 
 namespace px::cli {
 namespace {
@@ -8,12 +10,9 @@ namespace {
 class ListCommand : public Command {
  public:
   std::string_view Name() const override { return "list"; }
-  std::string_view Usage() const override { return "list"; }
-  int Execute(std::span<const std::string> args, std::ostream& out, std::ostream& err) override {
-    if (!args.empty()) {
-      err << "pxdict list: takes no arguments\n";
-      return kExitUsage;
-    }
+  std::vector<std::string_view> Usage() const override { return {"list"}; }
+  void Define(CLI::App&) override {}
+  int Execute(std::ostream& out, std::ostream&) override {
     for (const DictFunction& row : FunctionCatalogue()) out << row.number << ' ' << row.title << '\n';
     return kExitCompleted;
   }

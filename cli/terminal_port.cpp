@@ -6,12 +6,13 @@
 namespace px::cli {
 
 TerminalPort::TerminalPort(RunOptions options, std::FILE* out, std::FILE* err, std::FILE* in)
-    : options_(std::move(options)), out_(out), err_(err), in_(in),
-      barOnTerminal_(os::IsConsole(err)) {}
+    : options_(std::move(options)), out_(out), err_(err), in_(in), barOnTerminal_(os::IsConsole(err)) {}
 
 void TerminalPort::LogReplace(std::string_view text) { LogAppend(text); }
 
 void TerminalPort::LogAppend(std::string_view text) {
+  lastLog_ = text;
+  if (options_.quiet) return;
   ClearBar();
   std::string shown = ToTerminalText(text);
   std::fwrite(shown.data(), 1, shown.size(), out_);
@@ -27,7 +28,7 @@ void TerminalPort::ClearBar() {
 }
 
 void TerminalPort::ProgressShow(bool visible) {
-  barVisible_ = visible && barOnTerminal_;
+  barVisible_ = visible && barOnTerminal_ && !options_.quiet;
   if (!visible) ClearBar();
 }
 
@@ -48,7 +49,17 @@ void TerminalPort::ProgressPosition(uint32_t position) {
   barDrawn_ = true;
 }
 
-void TerminalPort::ShowMessage(std::string_view caption, MessageIcon, std::string_view text) {
+void TerminalPort::ShowMessage(std::string_view caption, MessageIcon icon, std::string_view text) {
+  // The dialog logs the completion text and shows it in a box as well; on a
+  // terminal once is enough, in the log's place.
+  if (icon == MessageIcon::Information && text == lastLog_) {
+    if (options_.quiet) {
+      std::string shown = ToTerminalText(text);
+      std::fwrite(shown.data(), 1, shown.size(), out_);
+      std::fflush(out_);
+    }
+    return;
+  }
   ClearBar();
   std::string shown = ToTerminalText(text);
   std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());

@@ -1,7 +1,9 @@
 #pragma once
 // The port of the command line: inputs from the arguments, the log on
 // standard output, messages and progress on standard error, the
-// confirmation from --yes or the terminal.
+// confirmation from --yes or the terminal. The information box that repeats
+// the log's last text (the completion text) is not printed again; --quiet
+// leaves out the log and the progress bar but for that text.
 
 #include <cstdio>
 #include <optional>
@@ -16,6 +18,7 @@ struct RunOptions {
   std::string dict02;
   std::optional<std::string> output;
   bool yes = false;
+  bool quiet = false;
 };
 
 class TerminalPort : public RunPort {
@@ -48,6 +51,7 @@ class TerminalPort : public RunPort {
   bool barDrawn_ = false;
   uint32_t maximum_ = 0;
   int lastPercent_ = -1;
+  std::string lastLog_;
 };
 
 }  // namespace px::cli

@@ -75,14 +75,17 @@ std::string_view MarkerName(TextSection section) {
 
 const char* SectionName(TextSection section) { return FormOf(section).name; }
 
-size_t FindMarkerCut(std::string_view text, TextSection section) {
-  // The load searches for the end marker from the text's first byte on, and
-  // stops at a zero byte first if one comes earlier.
-  size_t cut = text.find(FormOf(section).end);
-  if (cut == std::string_view::npos && text.ends_with(MarkerName(section)))
-    cut = text.size() - MarkerName(section).size();
-  const size_t zero = text.substr(0, cut == std::string_view::npos ? text.size() : cut).find('\0');
-  return zero != std::string_view::npos ? zero : cut;
+MarkerCut FindMarkerCut(std::string_view text, TextSection section) {
+  constexpr size_t npos = std::string_view::npos;
+  if (const size_t zero = text.find('\0'); zero != npos) return {MarkerCutKind::ZeroByte, zero};
+  // The load looks for the end marker from the text's first byte on.
+  size_t end = text.find(FormOf(section).end);
+  if (end == npos && text.ends_with(MarkerName(section))) end = text.size() - MarkerName(section).size();
+  if (end != npos) return {MarkerCutKind::EndMarker, end};
+  constexpr std::string_view number = marker::kNumber.substr(2);
+  for (size_t at = text.find(number); at != npos; at = text.find(number, at + 1))
+    if (at == 0 || (at >= 2 && text[at - 2] == '\r' && text[at - 1] == '\n')) return {MarkerCutKind::NumberMarker, at};
+  return {};
 }
 
 MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed) {
@@ -91,10 +94,10 @@ MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed)
     for (TextSection section : {TextSection::Eng, TextSection::Chi, TextSection::Remark00}) {
       const StringDictRes& res = entries[i];
       const SectionForm& form = FormOf(section);
-      const std::string_view text(res.*form.text, res.*form.text ? res.*form.length : 0);
-      const size_t at = FindMarkerCut(text, section);
-      if (at == std::string_view::npos) continue;
-      if (cuts.first.size() < listed) cuts.first.push_back({static_cast<uint32_t>(i), section, text[at] == '\0'});
+      const MarkerCut cut =
+          FindMarkerCut(std::string_view(res.*form.text, res.*form.text ? res.*form.length : 0), section);
+      if (!cut) continue;
+      if (cuts.first.size() < listed) cuts.first.push_back({static_cast<uint32_t>(i), section, cut.kind});
       ++cuts.count;
     }
   }
@@ -104,12 +107,16 @@ MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed)
 std::string MarkerCutsMessage(const MarkerCuts& cuts) {
   std::string message;
   for (const MarkerCuts::Place& place : cuts.first) {
-    const std::string_view name = MarkerName(place.section);
-    message += place.zero ? Format("第%08d条资源的%s部分含有零字节，保存后无法正确读取。\r\n",
-                                   static_cast<int>(place.entry), SectionName(place.section))
-                          : Format("第%08d条资源的%s部分含有字典的标记行 %.*s，保存后无法正确读取。\r\n",
-                                   static_cast<int>(place.entry), SectionName(place.section),
-                                   static_cast<int>(name.size()), name.data());
+    const int entry = static_cast<int>(place.entry);
+    const char* section = SectionName(place.section);
+    if (place.kind == MarkerCutKind::ZeroByte) {
+      message += Format("第%08d条资源的%s部分含有零字节，保存后无法正确读取。\r\n", entry, section);
+      continue;
+    }
+    const std::string_view name =
+        place.kind == MarkerCutKind::EndMarker ? MarkerName(place.section) : marker::kNumber.substr(2);
+    message += Format("第%08d条资源的%s部分含有字典的标记行 %.*s，保存后无法正确读取。\r\n", entry, section,
+                      static_cast<int>(name.size()), name.data());
   }
   if (cuts.count > cuts.first.size())
     message += Format("……\r\n共有%u处资源文本无法正确读取，以上只列出前%u处。没有输出文件！\r\n", cuts.count,

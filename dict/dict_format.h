@@ -71,23 +71,32 @@ enum class TextSection : uint8_t { Eng, Chi, Remark00 };
 // "ENG", "CHI" or "Remark00".
 const char* SectionName(TextSection section);
 
-// Where a load would stop reading `text` written as `section`: the offset of
-// the section's end marker in it ("kqmrt_res_ENG_End" CR LF for ENG; the
-// load needs no line break before it), of that marker's name at its very end
-// (the CR LF written after the text completes it), or of a zero byte (which
-// ends every search of the load); npos when the text reads back whole.
-// Nothing else misleads the load: the next section's start and the next
-// entry's number are only looked for past this end marker, so another
-// section's markers or "\r\nkqmrt_res_No." in a text do no harm.
-size_t FindMarkerCut(std::string_view text, TextSection section);
+// What the load makes of a text written as a section, when it does not read
+// it back as it was: the first zero byte (no search of the load goes past
+// one: the load fails, or drops the rest of the file); else the section's
+// end marker ("kqmrt_res_ENG_End" CR LF for ENG, with or without a line
+// break before it, or its name at the text's very end, which the CR LF
+// written after the text completes), where the text is cut; else an entry
+// number marker ("kqmrt_res_No." after a CR LF, or at the text's start,
+// after the start marker's), which reads back whole but is counted as a sign
+// of entries run together. Nothing else in a text misleads the load: the
+// next section's start is only looked for past the end marker, so another
+// section's markers do no harm.
+enum class MarkerCutKind : uint8_t { None, ZeroByte, EndMarker, NumberMarker };
+struct MarkerCut {
+  MarkerCutKind kind = MarkerCutKind::None;
+  size_t at = std::string_view::npos;  // where it begins in the text
+  explicit operator bool() const { return kind != MarkerCutKind::None; }
+};
+MarkerCut FindMarkerCut(std::string_view text, TextSection section);
 
-// The texts of a run of entries that a load would cut, numbered as written
-// (from 0): the first few of them and how many there are.
+// The texts of a run of entries that a load would not read back as they
+// were, numbered as written (from 0): the first few and how many there are.
 struct MarkerCuts {
   struct Place {
     uint32_t entry;
     TextSection section;
-    bool zero;  // cut by a zero byte, not by a marker
+    MarkerCutKind kind;
   };
   std::vector<Place> first;
   uint32_t count = 0;

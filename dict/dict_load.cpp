@@ -55,8 +55,9 @@ const char* NextPairOrZero(const char* p, char c0, char c1) {
 }
 
 // Whether `needle` (8 to 32 bytes) stands at `p`: two overlapping loads of
-// the widest size that fits, compared in place.
-bool MarkerAt(const char* p, std::string_view needle) {
+// the widest size that fits, compared in place. Always inline: it runs at
+// every stop of every search.
+[[gnu::always_inline]] inline bool MarkerAt(const char* p, std::string_view needle) {
   const size_t n = needle.size();
 #if defined(__SSE2__)
   if (n >= 16) {
@@ -82,20 +83,30 @@ bool MarkerAt(const char* p, std::string_view needle) {
 
 constexpr std::string_view kNumberTail = marker::kNumber.substr(2);
 
+// The rest of a counting search (see Find) from `p`, its first stop that is
+// not the match. Out of line and reached by a tail call, so that Find keeps
+// the loop of a leaf function: such stops are rare.
+[[gnu::noinline]] char* FindCountingFrom(char* p, std::string_view needle, uint32_t& numbers) {
+  for (;;) {
+    // The search started behind an entry's number marker, so p[-2] is in
+    // the buffer.
+    if (MarkerAt(p, kNumberTail) && p[-2] == '\r' && p[-1] == '\n') ++numbers;
+    p = const_cast<char*>(NextPairOrZero(p + 1, needle[0], needle[1]));
+    if (*p == '\0' || MarkerAt(p, needle)) return p;
+  }
+}
+
 // A plain forward search that stops at the first zero byte: returns the
 // match, or that zero byte when there is none. Every marker begins with the
 // pair "kq", which texts hardly ever hold, so nearly every stop of the scan
 // is a marker. With `numbers`, the entry number markers that the search
 // passes are counted: inside an entry one means a damaged marker merged two
-// entries. They are checked only at the scan's rare stops that are not the
-// match, so this costs nothing on the way.
+// entries.
 char* Find(char* from, std::string_view needle, uint32_t* numbers = nullptr) {
   for (char* p = from;; ++p) {
     p = const_cast<char*>(NextPairOrZero(p, needle[0], needle[1]));
     if (*p == '\0' || MarkerAt(p, needle)) return p;
-    // Such a search starts behind an entry's number marker, so p[-2] is in
-    // the buffer.
-    if (numbers != nullptr && MarkerAt(p, kNumberTail) && p[-2] == '\r' && p[-1] == '\n') ++*numbers;
+    if (numbers != nullptr) return FindCountingFrom(p, needle, *numbers);
   }
 }
 

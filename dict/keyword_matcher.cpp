@@ -149,9 +149,8 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
     sorted.push_back({head, k});
   }
-  std::sort(sorted.begin(), sorted.end(), [](const Sortable& a, const Sortable& b) {
-    return a.head != b.head ? a.head < b.head : a.text < b.text;
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Sortable& a, const Sortable& b) { return a.head != b.head ? a.head < b.head : a.text < b.text; });
   // A keyword that begins with another is found wherever the other is, so
   // it goes, and so do repeats: in sorted order, whatever begins with a kept
   // keyword follows it directly.
@@ -182,15 +181,18 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     return nodes;
   };
   // What a node costs while the automaton is built (itself, the edge to it
-  // and its place in the breadth-first queue); the rows and what each
-  // keyword costs come off the budget first. Node numbers must stay below
-  // the state flags. The automaton is one byte deep (at most 257 nodes)
-  // whatever the budget.
+  // and its place in the breadth-first queue). What each keyword costs (its
+  // place here and, if long, its view and group; while texts are scanned,
+  // two threads' records of its group take no more) and half the budget
+  // for rows come off first; the rows then get what the nodes leave, up to
+  // their own cap, as they halve a scan's time. Node numbers must stay
+  // below the state flags. The automaton is one byte deep (at most 257
+  // nodes) whatever the budget.
   constexpr size_t kNodeBytes = sizeof(Node) + sizeof(Edge) + sizeof(uint32_t);
-  const size_t rowBytes = std::min(denseBudgetBytes, memoryBytes / 2);
-  const size_t fixedBytes = rowBytes + kept * (sizeof(Sortable) + sizeof(size_t));
-  const size_t nodeBudget =
-      std::min<size_t>(memoryBytes > fixedBytes ? (memoryBytes - fixedBytes) / kNodeBytes : 0, kLong - 1);
+  const size_t keywordBytes = kept * (sizeof(Sortable) + sizeof(size_t) + sizeof(std::string_view) + sizeof(Group));
+  const size_t leftBytes = memoryBytes > keywordBytes ? memoryBytes - keywordBytes : 0;
+  const size_t rowFloor = std::min(denseBudgetBytes, leftBytes / 2);
+  const size_t nodeBudget = std::min<size_t>((leftBytes - rowFloor) / kNodeBytes, kLong - 1);
   depth_ = longest;
   if (nodesAtDepth(depth_) > nodeBudget) {
     size_t fits = 1;
@@ -201,11 +203,14 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     }
     depth_ = fits;
   }
+  const size_t nodeCount = nodesAtDepth(depth_);
+  const size_t rowBytes =
+      std::max(rowFloor, std::min(denseBudgetBytes, leftBytes - std::min(leftBytes, nodeCount * kNodeBytes)));
 
   // Every node at once, so that the tables never move while they grow.
   // Until the edges are laid out, a node's `fail` holds its parent and its
   // `row` the byte that leads to it.
-  nodes_.reserve(nodesAtDepth(depth_));
+  nodes_.reserve(nodeCount);
   nodes_.emplace_back();
   std::vector<uint32_t> path{0};  // path[d]: the node of the previous keyword's first d bytes
   for (size_t i = 0; i < kept; ++i) {
@@ -262,12 +267,19 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     } else {
       edges_[--parent.next] = {byte, static_cast<uint32_t>(c)};
     }
-    if (byteClass_[byte] == 0) byteClass_[byte] = static_cast<uint8_t>(classCount_++);
   }
+  // Byte classes numbered by the nodes that lead on them, the root's
+  // children first: the bytes that begin keywords, read at most moves, then
+  // share the first cache lines of each row.
+  for (const Node& node : nodes_)
+    for (uint32_t e = 0; e < node.edgeCount; ++e) {
+      const unsigned char byte = node.edgeCount == 1 ? node.onlyByte : edges_[node.next + e].byte;
+      if (byteClass_[byte] == 0) byteClass_[byte] = static_cast<uint8_t>(classCount_++);
+    }
 
   // A row's start must stay below the flags to be told from a node.
-  const size_t rowCount = std::min({nodes_.size(), std::max<size_t>(1, rowBytes / (classCount_ * sizeof(uint32_t))),
-                                    size_t{kLong} / classCount_});
+  const size_t rowCount = std::min(
+      {nodes_.size(), std::max<size_t>(1, rowBytes / (classCount_ * sizeof(uint32_t))), size_t{kLong} / classCount_});
   rows_.assign(rowCount * classCount_, 0);
 
   // Breadth first: a node's fail target is shallower, so its moves are
@@ -322,20 +334,6 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     if (node.edgeCount == 1) node.next = StateOfChild(node.next);
   }
   for (Edge& edge : edges_) edge.child = StateOfChild(edge.child);
-}
-
-uint32_t KeywordMatcher::Child(uint32_t node, unsigned char byte) const {
-  const Node& n = nodes_[node];
-  if (n.edgeCount <= 1) return n.edgeCount == 1 && n.onlyByte == byte ? n.next : 0;
-  const Edge* first = edges_.data() + n.next;
-  const Edge* last = first + n.edgeCount;
-  if (n.edgeCount <= 8) {
-    for (const Edge* e = first; e != last; ++e)
-      if (e->byte == byte) return e->child;
-    return 0;
-  }
-  const Edge* e = std::lower_bound(first, last, byte, [](const Edge& a, unsigned char b) { return a.byte < b; });
-  return e != last && e->byte == byte ? e->child : 0;
 }
 
 uint32_t KeywordMatcher::MoveOfNode(uint32_t node, unsigned char byte) const {
@@ -439,7 +437,9 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
     const unsigned char* at = nullptr;
     const unsigned char* end = nullptr;
     uint32_t state = 0;
+    bool parked = false;  // met a long keyword's first bytes after `read` bytes
     size_t text = 0;
+    size_t read = 0;
   };
   Lane lanes[kLanes];
   size_t next = 0;
@@ -462,23 +462,40 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
   };
   for (Lane& lane : lanes) active += refill(lane) ? 1 : 0;
   const ScanView scan = View();
-  while (active > 0) {
-    for (Lane& lane : lanes) {
-      if (lane.at == nullptr) continue;
-      lane.state = scan.Move(lane.state, *lane.at++);
-      bool hit = false;
-      bool done = lane.at == lane.end;
-      if (lane.state & kFlags) [[unlikely]] {
-        const std::string_view text = texts[lane.text];
-        hit = (lane.state & kMatch) != 0 ||
-              Finish(lane.state, text, static_cast<size_t>(lane.at - Bytes(text)), memo);
-        done = true;
-      }
-      if (done) {
+  for (;;) {
+    // The lanes' loop calls nothing: a call in it would cost the moves
+    // registers. A lane whose text meets a long keyword's first bytes is
+    // parked, and finished when no lane is left moving.
+    while (active > 0) {
+      for (Lane& lane : lanes) {
+        if (lane.at == nullptr) continue;
+        lane.state = scan.Move(lane.state, *lane.at++);
+        bool hit = false;
+        if (lane.state & kFlags) [[unlikely]] {
+          if (!(lane.state & kMatch)) {
+            lane.parked = true;
+            lane.read = static_cast<size_t>(lane.at - Bytes(texts[lane.text]));
+            lane.at = nullptr;
+            --active;
+            continue;
+          }
+          hit = true;
+        } else if (lane.at != lane.end) {
+          continue;
+        }
         found[lane.text] = hit;
         if (!refill(lane)) --active;
       }
     }
+    bool parked = false;
+    for (Lane& lane : lanes) {
+      if (!lane.parked) continue;
+      parked = true;
+      lane.parked = false;
+      found[lane.text] = Finish(lane.state, texts[lane.text], lane.read, memo);
+      active += refill(lane) ? 1 : 0;
+    }
+    if (!parked) return;
   }
 }
 

@@ -10,6 +10,7 @@
 // "long": only its first bytes are in the automaton, and where a text
 // reaches them, the rest is compared with the long keywords that begin so.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,8 +45,7 @@ class KeywordMatcher {
   // its node and edges and often a fail link, so the budget is generous:
   // with tens of thousands of phrases, rows for the first few levels halve
   // the time of a scan.
-  KeywordMatcher(std::span<const std::string_view> keywords, size_t memoryBytes,
-                 size_t denseBudgetBytes = 16u << 20);
+  KeywordMatcher(std::span<const std::string_view> keywords, size_t memoryBytes, size_t denseBudgetBytes = 16u << 20);
 
   // True when no non-empty keyword was given.
   bool Empty() const { return nodes_.size() <= 1; }
@@ -141,8 +141,21 @@ class KeywordMatcher {
   static constexpr uint32_t kFlags = kMatch | kLong;
 
   // The child of `node` on `byte` as named in the tables (see Node::next);
-  // 0 when absent.
-  uint32_t Child(uint32_t node, unsigned char byte) const;
+  // 0 when absent. Here, so that the scans' loops take it in rather than
+  // call it: a call in them costs every move registers.
+  uint32_t Child(uint32_t node, unsigned char byte) const {
+    const Node& n = nodes_[node];
+    if (n.edgeCount <= 1) return n.edgeCount == 1 && n.onlyByte == byte ? n.next : 0;
+    const Edge* first = edges_.data() + n.next;
+    const Edge* last = first + n.edgeCount;
+    if (n.edgeCount <= 8) {
+      for (const Edge* e = first; e != last; ++e)
+        if (e->byte == byte) return e->child;
+      return 0;
+    }
+    const Edge* e = std::lower_bound(first, last, byte, [](const Edge& a, unsigned char b) { return a.byte < b; });
+    return e != last && e->byte == byte ? e->child : 0;
+  }
   // While building, from a node number whose row (if any) is done: the
   // state moved to on `byte`.
   uint32_t MoveOfNode(uint32_t node, unsigned char byte) const;

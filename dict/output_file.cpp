@@ -185,6 +185,7 @@ bool OutputFile::Complete() {
     Fail(EISDIR);
     return false;
   }
+  oldTarget_ = os::KeepStorage(target_);
   return true;
 }
 
@@ -236,25 +237,29 @@ bool OutputFile::Commit() {
 
 CommitResult CommitOutputs(std::span<OutputFile* const> files) {
   CommitResult result;
-  auto fail = [&](size_t i) {
+  auto failed = [&](size_t i) {
     result.ok = false;
     result.failed = i;
-    return result;
   };
-  for (size_t i = 0; i < files.size(); ++i)
-    if (!files[i]->committed_ && (!files[i]->Ok() || !files[i]->Complete())) return fail(i);
+  for (size_t i = 0; i < files.size() && result.ok; ++i)
+    if (!files[i]->committed_ && (!files[i]->Ok() || !files[i]->Complete())) failed(i);
+  if (!result.ok) return result;
   if (auto hook = gCommitHook.load()) hook(-1);
-  // From the first name given to the last rename: a few quick calls, which
-  // an interrupt must not split (some targets replaced, others not, and a
-  // named temporary file left), so interrupts wait until they are done.
-  os::InterruptsHeld held;
-  for (size_t i = 0; i < files.size(); ++i)
-    if (!files[i]->committed_ && !files[i]->Name()) return fail(i);
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (auto hook = gCommitHook.load()) hook(static_cast<int>(i));
-    if (!files[i]->committed_ && !files[i]->Place()) return fail(i);
-    result.placed = i + 1;
+  {
+    // From the first name given to the last rename: a few quick calls, which
+    // an interrupt must not split (some targets replaced, others not, and a
+    // named temporary file left), so interrupts wait until they are done.
+    os::InterruptsHeld held;
+    for (size_t i = 0; i < files.size() && result.ok; ++i)
+      if (!files[i]->committed_ && !files[i]->Name()) failed(i);
+    for (size_t i = 0; i < files.size() && result.ok; ++i) {
+      if (auto hook = gCommitHook.load()) hook(static_cast<int>(i));
+      if (!files[i]->committed_ && !files[i]->Place()) failed(i);
+      if (result.ok) result.placed = i + 1;
+    }
   }
+  // The replaced files' storage is freed here, past the renames.
+  for (OutputFile* file : files) file->oldTarget_.Close();
   return result;
 }
 

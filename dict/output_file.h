@@ -81,6 +81,10 @@ class OutputFile {
   std::string temp_;    // the temporary name, while the file has one
   int tempSlot_ = -1;   // its place in the list removed on a signal
   os::File file_;
+  // The file that the target names now, held from Complete() until the
+  // renames are done: a rename that took away the last hold on a big file
+  // would free its storage there and then.
+  os::File oldTarget_;
   int error_ = 0;
   bool unnamed_ = false;
   bool committed_ = false;

@@ -194,8 +194,8 @@ class WorkbookWriter {
 
 // The first text of an entry that is not UTF-8: its section, or -1.
 int NonUtf8Section(const StringDictRes& res, Utf8Fault* fault) {
-  const std::string_view texts[] = {{res.eng, res.engLength}, {res.chi, res.chiLength},
-                                    {res.remark00, res.remark00Length}};
+  const std::string_view texts[] = {
+      {res.eng, res.engLength}, {res.chi, res.chiLength}, {res.remark00, res.remark00Length}};
   for (int s = kEng; s <= kRemark00; ++s)
     if (FindNonUtf8(texts[s].data(), texts[s].data() + texts[s].size(), fault)) return s;
   return -1;
@@ -222,8 +222,8 @@ void RefuseNonUtf8(Job& job, uint32_t first, int section, const Utf8Fault& fault
   Utf8Fault ignored;
   for (uint32_t i = first + 1; i < source.Count(); ++i)
     if (NonUtf8Section(source[i], &ignored) >= 0) ++affected;
-  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section],
-                                     HexBytes(fault).c_str(), static_cast<int>(affected));
+  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section], HexBytes(fault).c_str(),
+                                     static_cast<int>(affected));
   job.Log(message);
   job.Fail(message, MessageIcon::Warning);
 }

@@ -99,22 +99,28 @@ std::optional<uint32_t> EntryNumber(const std::string& cell) {
 
 // Appends a cell's text with its escapes undone. No escape reaches across
 // a line break, so undoing them a cell at a time gives the entry's texts
-// whole, and their length is known row by row.
-void AppendUndone(std::string& text, const std::string& cell) {
+// whole, and their length is known row by row. False when the cell stands
+// for more than a cell may hold.
+bool AppendUndone(std::string& text, const std::string& cell) {
   const size_t at = text.size();
   text += cell;
   text.resize(at + UndoCellEscapes(text.data() + at, static_cast<uint32_t>(cell.size())));
+  // A code unit takes a byte at least: most cells need no count.
+  return text.size() - at <= kMostCellUnits ||
+         CountCodeUnits(text.data() + at, text.data() + text.size(), kMostCellUnits) <= kMostCellUnits;
 }
 
 // One line of CHI or Remark00: empty lines wait for a later text, so that
-// those after the last text add nothing.
-void AddLine(std::string& text, std::string& pending, const std::string& cell, std::string_view separator) {
+// those after the last text add nothing. False as AppendUndone.
+bool AddLine(std::string& text, std::string& pending, const std::string& cell, std::string_view separator) {
+  bool fits = true;
   if (!cell.empty()) {
     text += pending;
-    AppendUndone(text, cell);
+    fits = AppendUndone(text, cell);
     pending.clear();
   }
   pending += separator;
+  return fits;
 }
 
 int HexValue(char c) {
@@ -253,7 +259,7 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
     if (!row.cells[1].empty() || lineBreak) return Refuse(row.number, kEngEnded);
     separator = lastBreak_.empty() ? kCrLf : lastBreak_;
   } else {
-    AppendUndone(eng_, row.cells[1]);
+    if (!AppendUndone(eng_, row.cells[1])) return Refuse(row.number, CellTooLongReason(2));
     if (lineBreak) {
       eng_ += *lineBreak;
       lastBreak_ = *lineBreak;
@@ -263,8 +269,8 @@ bool WorkbookEntries::Row(const WorkbookRow& row) {
       separator = lastBreak_.empty() ? kCrLf : lastBreak_;
     }
   }
-  AddLine(chi_, chiPending_, row.cells[2], separator);
-  AddLine(remark_, remarkPending_, row.cells[3], separator);
+  if (!AddLine(chi_, chiPending_, row.cells[2], separator)) return Refuse(row.number, CellTooLongReason(3));
+  if (!AddLine(remark_, remarkPending_, row.cells[3], separator)) return Refuse(row.number, CellTooLongReason(4));
   // The file is bounded as it grows: a small .xlsx may name one long shared
   // string in every cell, for a dictionary of gigabytes.
   if (entryBytes_ + EntryBytes() > mostEntries_)
@@ -276,8 +282,8 @@ void WorkbookEntries::ExpectXmlBytes(uint64_t bytes) {
   // An entry takes a row of over a hundred bytes of XML: room for that many
   // spares the copies of growing. Room that stays unused is never touched,
   // so it takes no memory, but it is capped at what a dictionary within the
-  // load limit can hold, and it is only a hint: where it cannot be had, the
-  // tables grow as they go.
+  // output limit can hold, and it is only a hint: where it cannot be had,
+  // the tables grow as they go.
   constexpr uint64_t kLeastRowBytes = 100;
   const auto most =
       static_cast<uint32_t>(std::min({bytes / kLeastRowBytes, mostEntries_ / kLeastRowBytes, uint64_t{UINT32_MAX}}));
@@ -502,8 +508,8 @@ std::optional<Produce> WithReference(Job& job) {
       const std::string_view text = TextOf(ref, section);
       Utf8Fault fault;
       if (FindNonUtf8(text.data(), text.data() + text.size(), &fault)) {
-        const std::string message = Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section],
-                                           HexBytes(fault).c_str());
+        const std::string message =
+            Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section], HexBytes(fault).c_str());
         job.Log(message);
         job.Fail(message);
         return std::nullopt;
@@ -538,8 +544,8 @@ std::optional<Produce> WithReference(Job& job) {
     out.SetResCHI(kLastRes, chi.c_str());
   }
   if (engChanged.count != 0) {
-    const std::string message =
-        Format(kEngChanged, static_cast<int>(engChanged.count), NamedEntries(engChanged.first, engChanged.count).c_str());
+    const std::string message = Format(kEngChanged, static_cast<int>(engChanged.count),
+                                       NamedEntries(engChanged.first, engChanged.count).c_str());
     job.Log(message);
     job.Fail(message);
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // Function 43: the workbook that function 40 writes, after translation in
-// Excel or LibreOffice, back into a UTF-8 dictionary.
+// Excel or LibreOffice, back into a UTF-8 dictionary. Given the dictionary
+// that was exported (dictionary 02), it takes only CHI from the workbook.
 
 #include <cstdint>
 #include <optional>

@@ -48,7 +48,7 @@ class Xml2003Reader : public XmlHandler {
       if (column_ < nextColumn_) return Refuse("单元格的 ss:Index 不正确：" + std::string(index));
       const char* merge = AttributeValue(attributes, "MergeAcross");
       nextColumn_ = column_ + 1 + (merge != nullptr ? DecimalValue(merge) : 0);
-      units_ = 0;
+      bytes_ = 0;
     } else if (local == "Data" && cellDepth_ != 0 && depth_ == cellDepth_ + 1) {
       dataDepth_ = depth_;
     }
@@ -78,10 +78,10 @@ class Xml2003Reader : public XmlHandler {
       row_.textBeyond = true;
       return;
     }
-    // Counted as the text comes, so that a cell of a gigabyte is refused
-    // at its first few kilobytes.
-    units_ += Utf16Units(text, length);
-    if (units_ > kMostCellUnits) {
+    // Counted as the text comes: a cell of a gigabyte is refused once it
+    // passes what any cell can take, never held.
+    bytes_ += length;
+    if (bytes_ > kMostCellBytes) {
       sink_.Refused(row_.number, CellTooLongReason(column_));
       return Stop();
     }
@@ -107,7 +107,7 @@ class Xml2003Reader : public XmlHandler {
   uint32_t rowNumber_ = 0;
   uint32_t column_ = 0;
   uint32_t nextColumn_ = 1;
-  uint32_t units_ = 0;  // of the current cell
+  size_t bytes_ = 0;  // of the current cell
 };
 
 // Reads the file from the start on, in order.

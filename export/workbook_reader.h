@@ -13,10 +13,15 @@ namespace px {
 // Columns A to E: the five columns of an exported row.
 inline constexpr size_t kWorkbookColumns = 5;
 
-// The most that Excel holds in one cell: 32767 UTF-16 code units. A longer
-// text comes from no spreadsheet, and the readers stop at it rather than
-// hold it.
+// The most that Excel holds in one cell: 32767 UTF-16 code units, counted
+// in the text that the cell stands for (function 40's escapes undone: its
+// cells may be longer as written, but never stand for more).
 inline constexpr uint32_t kMostCellUnits = 32767;
+// The most bytes such a cell takes as written: function 40 writes each byte
+// of a character that GBK lacks as "\xHH", twelve bytes for a character of
+// one code unit. The readers stop at a cell that passes it rather than hold
+// it; the rows' checks count the code units of the others.
+inline constexpr uint32_t kMostCellBytes = 12 * kMostCellUnits;
 
 struct WorkbookRow {
   uint32_t number = 0;  // in its sheet, from 1
@@ -54,8 +59,8 @@ class WorkbookRowSink {
   virtual std::string Where(uint32_t /*row*/, const WorkbookRow* /*partial*/) const { return {}; }
 };
 
-// Why a row is refused whose cell in `column` (from 1) is longer than
-// kMostCellUnits.
+// Why a row is refused whose cell in `column` (from 1) is longer than a
+// cell may be.
 std::string CellTooLongReason(uint32_t column);
 
 enum class WorkbookRead { kDone, kStoppedBySink, kUnreadable };

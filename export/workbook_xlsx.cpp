@@ -171,25 +171,20 @@ class WorkbookPartReader : public XmlHandler {
   ListBytes bytes_;
 };
 
-// The most bytes that the text of a cell of kMostCellUnits code units can
-// take as written: "_xHHHH_" is seven bytes for one code unit, and no
-// character takes more per code unit. A text that passes it is known too
-// long without being held.
-constexpr size_t kMostRawCellBytes = size_t{7} * kMostCellUnits;
-
 // The text of a cell or a string item as read.
 struct CellText {
   std::string text;
-  bool tooLong = false;  // longer than kMostCellUnits; the text is dropped
+  bool tooLong = false;  // longer than kMostCellBytes; the text is dropped
   bool dropped = false;  // an entity's text is missing from it
 };
 
-// Gathers a text as it comes, up to kMostRawCellBytes.
+// Gathers a text as it comes, up to kMostCellBytes ("_xHHHH_" takes seven
+// bytes for a code unit, less than function 40's escapes).
 class RawText {
  public:
   void Append(const char* text, size_t length) {
     if (value_.tooLong) return;
-    if (length > kMostRawCellBytes - value_.text.size()) {
+    if (length > kMostCellBytes - value_.text.size()) {
       value_.tooLong = true;
       std::string().swap(value_.text);
       return;
@@ -203,17 +198,7 @@ class RawText {
   CellText Take(bool escaped) {
     CellText out = std::move(value_);
     value_ = CellText();
-    if (out.tooLong) return out;
-    uint32_t units = 0;
-    if (escaped) {
-      out.text = DecodeXlsxEscapes(out.text, &units);
-    } else {
-      units = Utf16Units(out.text.data(), out.text.size());
-    }
-    if (units > kMostCellUnits) {
-      out.tooLong = true;
-      std::string().swap(out.text);
-    }
+    if (escaped && !out.tooLong) out.text = DecodeXlsxEscapes(out.text);
     return out;
   }
 
@@ -412,20 +397,13 @@ class SheetReader : public XmlHandler {
 
 }  // namespace
 
-std::string DecodeXlsxEscapes(std::string_view text, uint32_t* units) {
-  uint32_t counted = 0;
-  if (units == nullptr) units = &counted;
-  if (text.find("_x") == std::string_view::npos) {
-    *units = Utf16Units(text.data(), text.size());
-    return std::string(text);
-  }
-  *units = 0;
+std::string DecodeXlsxEscapes(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const long unit = EscapedUnit(text, i);
     if (unit < 0) {
-      *units += Utf16Units(&text[i], 1);
       out += text[i++];
       continue;
     }
@@ -434,18 +412,15 @@ std::string DecodeXlsxEscapes(std::string_view text, uint32_t* units) {
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       const long low = EscapedUnit(text, i + 7);
       if (low < 0xDC00 || low > 0xDFFF) {
-        ++*units;
         out += text[i++];  // a lone half is no character: keep the text
         continue;
       }
       codePoint = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
       taken = 14;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      ++*units;
       out += text[i++];
       continue;
     }
-    *units += taken == 14 ? 2 : 1;
     i += taken;
     if (codePoint == 0) {
       // A zero byte would end the text, and what follows it would be lost.

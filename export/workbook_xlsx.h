@@ -1,7 +1,6 @@
 #pragma once
 // The Office Open XML half of the workbook reader (.xlsx).
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,8 +13,7 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
 // Undoes the "_xHHHH_" form in which .xlsx texts carry UTF-16 code units
 // (control characters, and "_x" itself as "_x005F_"). U+0000, which no
 // dictionary text can hold, becomes "\x00", the form in which a zero byte
-// stays in a cell of an XML workbook. `units`, when given, receives the
-// length of the text as Excel counts it (UTF-16 code units).
-std::string DecodeXlsxEscapes(std::string_view text, uint32_t* units = nullptr);
+// stays in a cell of an XML workbook.
+std::string DecodeXlsxEscapes(std::string_view text);
 
 }  // namespace px

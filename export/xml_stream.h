@@ -80,16 +80,4 @@ inline uint32_t DecimalValue(const char* text) {
   return static_cast<uint32_t>(v);
 }
 
-// The UTF-16 code units of UTF-8 text, as Excel counts a cell's length: one
-// per character, two for one beyond U+FFFF. Counted by lead bytes, so a
-// character split between two pieces of text counts once.
-inline uint32_t Utf16Units(const char* text, size_t length) {
-  uint32_t units = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-  }
-  return units;
-}
-
 }  // namespace px

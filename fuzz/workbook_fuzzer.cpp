@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dict/dict_format.h"
 #include "dict/string_dict.h"
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const px::StringDictRes& res = store[i];
       for (const auto& [text, length] : {std::pair{res.eng, res.engLength}, std::pair{res.chi, res.chiLength},
                                          std::pair{res.remark00, res.remark00Length}})
-        Check(std::memchr(text, '\0', length) == nullptr);
+        Check(text != nullptr && std::memchr(text, '\0', length) == nullptr);
       bytes += px::EntrySize(res, i);
     }
     Check(bytes <= kLimit);

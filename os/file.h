@@ -73,6 +73,12 @@ bool NameUnnamed(int fd, const std::string& name);
 // nothing and returns true: there the outputs are put in place as before.
 bool SyncFile(int fd);
 
+// Holds on to the file of this name, if there is one, without opening it
+// for reading or writing, so that its storage outlives its name: putting
+// another file in its place is then quick, and the storage is freed when
+// this is closed. Empty on Windows, where a file in use cannot be replaced.
+File KeepStorage(const std::string& path);
+
 // True for an existing folder (not following a last symbolic link).
 bool IsFolder(const std::string& path);
 

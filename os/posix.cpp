@@ -68,9 +68,13 @@ bool NameUnnamed(int fd, const std::string& name) {
 bool SyncFile(int fd) {
   for (;;) {
     if (::fdatasync(fd) == 0) return true;
-    if (errno != EINTR) return false;
+    if (errno == EINTR) continue;
+    // A file system that cannot sync leaves nothing to wait for.
+    return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
   }
 }
+
+File KeepStorage(const std::string& path) { return File(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); }
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
@@ -247,6 +251,8 @@ void ReleaseInterrupts() {
   }
   ::pthread_sigmask(SIG_SETMASK, &tMaskBeforeHold, nullptr);
 }
+
+int HeldInterruptForTesting() { return gHeldSignal.load(); }
 
 bool IsConsole(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) == 1; }
 

@@ -36,6 +36,8 @@ void OnInterrupt(void (*cleanup)());
 // nothing: a Ctrl-C is handled as before.
 void HoldInterrupts();
 void ReleaseInterrupts();
+// The interrupt that a handler left for the holds' end, or 0: for tests.
+int HeldInterruptForTesting();
 class InterruptsHeld {
  public:
   InterruptsHeld() { HoldInterrupts(); }

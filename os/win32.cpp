@@ -138,6 +138,11 @@ bool NameUnnamed(int, const std::string&) {
 
 bool SyncFile(int) { return true; }
 
+File KeepStorage(const std::string&) {
+  errno = ENOTSUP;
+  return File();
+}
+
 bool IsFolder(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -323,6 +328,7 @@ void OnInterrupt(void (*cleanup)()) {
 // process ends when it returns: nothing is held back.
 void HoldInterrupts() {}
 void ReleaseInterrupts() {}
+int HeldInterruptForTesting() { return 0; }
 
 bool IsConsole(std::FILE* stream) {
   // isatty is true for the null device as well.

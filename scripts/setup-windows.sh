@@ -2,6 +2,7 @@
 # Installs what the Windows cross-build and its tests need on Debian 12, only
 # what is missing: MinGW-w64 (the POSIX-threads flavour, for std::thread),
 # its tools (windres for the version resource) and Wine to run the programs;
+# CLI11's headers, which the cross build copies from the host's package;
 # then the workbook reader's libraries, cross-built (windows-deps.sh).
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=apt.sh
@@ -13,6 +14,7 @@ apt_install_missing \
   binutils-mingw-w64-x86-64 \
   wine64 \
   googletest \
+  libcli11-dev \
   cmake \
   ninja-build \
   pkg-config \

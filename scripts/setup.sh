@@ -7,6 +7,7 @@ source "$(dirname "$0")/apt.sh"
 apt_install_missing \
   build-essential cmake ninja-build pkg-config \
   libgtest-dev \
+  libcli11-dev \
   qt6-base-dev libgl-dev qt6-translations-l10n \
   fonts-noto-cjk \
   xvfb xauth imagemagick \

@@ -58,7 +58,8 @@ TEST(CliTest, VersionAndUsageText) {
       "usage:\n"
       "  pxdict list\n"
       "  pxdict help NN\n"
-      "  pxdict run NN --dict01 PATH [--dict02 TEXT] [--output PATH] [--yes]\n"
+      "  pxdict run NN --dict01 PATH [--dict02 TEXT] [--output PATH] [--yes] [--quiet]\n"
+      "  pxdict run NN --help\n"
       "  pxdict --version\n";
   CliResult version = RunCli(dir, {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -84,6 +85,8 @@ TEST(CliTest, UsageErrorsExitTwo) {
       {"run", "00"},
       {"run", "00", "--dict01"},
       {"run", "00", "--dict01", "d.txt", "--colour"},
+      {"run", "00", "--dict01", "d.txt", "extra"},
+      {"list", "extra"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -94,6 +97,116 @@ TEST(CliTest, UsageErrorsExitTwo) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_FALSE(FileExists(dir.File("d.txt.repeat.txt")));
+}
+
+// The conventions of the command line, each by one run: its status and
+// both streams, byte for byte.
+TEST(CliTest, FollowsTheCommandLineConventions) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string options =
+      "  --yes          answers Yes to its question\n"
+      "  --quiet        prints only the completion text and the messages\n";
+  const std::string done07 = "整理资源，把ENG部分的资源 转换成小写字母 完成！\n保存到文件：o.txt\n资源总数量：1\n";
+  const std::vector<Case> cases = {
+      {"run NN --help: the help text and what the run needs",
+       {"run", "4", "--help"},
+       0,
+       "功能号04：整理资源，使用字典2 翻译字典1。\n"
+       "实际操作就是使用字典2作为外挂字典，对字典1的ENG部分进行动态翻译，并且输出到新字典文件中。\n\n"
+       "usage: pxdict run 04 --dict01 PATH --dict02 PATH --output PATH [--yes] [--quiet]\n"
+       "  --dict01 PATH  dictionary 01\n"
+       "  --dict02 PATH  dictionary 02\n"
+       "  --output PATH  the file it writes (*.txt)\n" +
+           options,
+       ""},
+      {"run NN --help of a function with a parameter",
+       {"run", "22", "--help"},
+       0,
+       "功能号22：整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。\n"
+       "第二个输入框中只能输入十进制数字。\n\n"
+       "usage: pxdict run 22 --dict01 PATH --dict02 TEXT --output PATH [--yes] [--quiet]\n"
+       "  --dict01 PATH  dictionary 01\n"
+       "  --dict02 TEXT  its parameter, in dictionary 02's place (see above)\n"
+       "  --output PATH  the file it writes (*.txt)\n" +
+           options,
+       ""},
+      {"run NN --help of a function that names its outputs",
+       {"run", "0", "--help"},
+       0,
+       "功能号00：整理资源，去前后空格、查重、排序。\n\n"
+       "usage: pxdict run 00 --dict01 PATH [--yes] [--quiet]\n"
+       "  --dict01 PATH  dictionary 01\n"
+       "  (no --output: it writes PATH.repeat.txt and PATH.sort.txt, PATH being --dict01's)\n" +
+           options,
+       ""},
+      {"help takes a number without its leading zero",
+       {"help", "4"},
+       0,
+       "功能号04：整理资源，使用字典2 翻译字典1。\n"
+       "实际操作就是使用字典2作为外挂字典，对字典1的ENG部分进行动态翻译，并且输出到新字典文件中。\n",
+       ""},
+      {"the completion text comes once, in the log",
+       {"run", "7", "--dict01", "D", "--output", "o.txt", "--yes"},
+       0,
+       "资源数量：1\n开始 整理资源，把ENG部分的资源 转换成小写字母 ……\n" + done07,
+       ""},
+      {"--opt=value, and --quiet leaves the completion text alone",
+       {"run", "07", "--dict01=D", "--output=o.txt", "--yes", "--quiet"},
+       0,
+       done07,
+       ""},
+      {"--opt= gives the empty text",
+       {"run", "12", "--dict01", "D", "--dict02=", "--output", "x.txt", "--yes", "--quiet"},
+       1,
+       "",
+       "[错误] 字典02 中的关键字是空的！\n"},
+      {"--quiet keeps the errors",
+       {"run", "05", "--dict01", "D", "--dict02", "7F", "--output", "x.txt", "--yes", "--quiet"},
+       1,
+       "",
+       "[错误] 自定义字节编码非法！现阶段只能支持 0x20 - 0x7E 的半角字符编码。\n"},
+      {"--quiet keeps the question",
+       {"run", "07", "--dict01", "D", "--output", "x.txt", "--quiet"},
+       3,
+       "",
+       "[问题] 需要开始 整理资源，把ENG部分的资源 转换成小写字母 吗？\n"
+       "(no terminal to answer; taken as No — use --yes)\n"},
+      {"a missing --output is named",
+       {"run", "07", "--dict01", "D", "--yes"},
+       2,
+       "",
+       "pxdict run 07: --output PATH is missing: the file that function 07 writes\n"
+       "usage: pxdict run 07 --dict01 PATH --output PATH [--yes] [--quiet]\n"},
+      {"a missing dictionary 02 is named",
+       {"run", "04", "--dict01", "D", "--output", "x.txt", "--yes"},
+       2,
+       "",
+       "pxdict run 04: --dict02 PATH is missing: dictionary 02, which function 04 reads\n"
+       "usage: pxdict run 04 --dict01 PATH --dict02 PATH --output PATH [--yes] [--quiet]\n"},
+      {"a missing parameter is named",
+       {"run", "22", "--dict01", "D", "--output", "x.txt", "--yes"},
+       2,
+       "",
+       "pxdict run 22: --dict02 TEXT is missing: the parameter of function 22, in dictionary 02's place\n"
+       "usage: pxdict run 22 --dict01 PATH --dict02 TEXT --output PATH [--yes] [--quiet]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir.File("D"), DictBytes({{"Ab", "\xD6\xD0,", ""}}));
+    CliResult r = RunCli(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(FileExists(dir.File("o.txt")), c.status == 0 && c.out.ends_with(done07));
+    EXPECT_FALSE(FileExists(dir.File("x.txt")));
+  }
 }
 
 TEST(CliTest, RunWritesBothFilesAndLogsToStandardOutput) {
@@ -107,7 +220,7 @@ TEST(CliTest, RunWritesBothFilesAndLogsToStandardOutput) {
             "去除相同资源 完成，处理的资源数量：3\n"
             "正在保存内存数据到文件中，请等待……\n"
             "保存新的字典资源 完成！\n保存到文件：D.repeat.txt\n保存到文件：D.sort.txt\n\n");
-  EXPECT_EQ(r.err, "[信息] 保存新的字典资源 完成！\n保存到文件：D.repeat.txt\n保存到文件：D.sort.txt\n\n\n");
+  EXPECT_EQ(r.err, "");  // the completion box repeats the log's last text
   std::string sorted = MaskTimes(ReadFileBytes(dir.File("D.sort.txt")));
   EXPECT_EQ(sorted.substr(0, sorted.find("\r\n")), "Pemberlux String Dict Ver.0.19 YYYY-MM-DD hh:mm:ss");
   std::vector<Entry> expected{{"a", "甲", "r"}, {"b", "乙", ""}};
@@ -293,7 +406,8 @@ TEST(CliTest, RunMergeLookupFunctionsExitZeroOrOneOnUnequalCounts) {
 
 // Every function of the catalogue, through pxdict: a good run exits 0 and
 // writes its output, a missing dictionary exits 1, No (no terminal, no
-// --yes) and a missing --output exit 3, and neither writes anything.
+// --yes) exits 3, a missing --output or --dict02 that it needs exits 2, and
+// none of these writes anything.
 TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
   TempDir dir;
   WriteFileBytes(dir.File("d.txt"), DictBytes({{"Open file", "打开", "r"}, {"Quit", "", ""}}));
@@ -325,7 +439,17 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
     if (!derived) {
       std::vector<std::string> noOutput = args;
       noOutput.push_back("--yes");
-      EXPECT_EQ(RunCli(dir, noOutput).status, 3);
+      const CliResult r = RunCli(dir, noOutput);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(": --output PATH is missing: the file that function " + number + " writes\n"),
+                std::string::npos);
+    }
+    // Function 06 shows edit 1003 but never reads it.
+    if (dict02.count(number) != 0 && number != "06") {
+      std::vector<std::string> noDict02 = {"run", number, "--dict01", source, "--output", out, "--yes"};
+      const CliResult r = RunCli(dir, noDict02);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(": --dict02 "), std::string::npos) << r.err;
     }
     EXPECT_FALSE(FileExists(dir.File(out)));
 
@@ -333,7 +457,8 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
     const CliResult done = RunCli(dir, withOutput);
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_TRUE(FileExists(dir.File(out)));
-    EXPECT_NE(done.err.find("[信息] "), std::string::npos);
+    EXPECT_EQ(done.err, "");
+    EXPECT_NE(done.out.find(out), std::string::npos);  // the completion text names it
     if (derived) std::filesystem::remove(dir.File(out));
   }
 }

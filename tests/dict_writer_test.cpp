@@ -8,8 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <string>
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -504,53 +505,63 @@ TEST(SaveToTXTFileA, LargeStoreRoundTrips) {
   }
 }
 
-
 // ---------------------------------------------------------------------------
-// Texts that a load would cut
+// Texts that a load would not read back
 
+using Cut = MarkerCutKind;
 constexpr size_t kWhole = std::string_view::npos;
 
-TEST(FindMarkerCut, FindsWhatTheLoadWouldTakeForTheEndOfTheSection) {
+TEST(FindMarkerCut, FindsWhatTheLoadWouldTakeForItsOwnMarkers) {
   struct Case {
     std::string text;
     TextSection section;
-    size_t cut;
+    Cut kind;
+    size_t at;
   };
   const std::vector<Case> cases = {
-      {"", TextSection::Eng, kWhole},
-      {"plain\r\ntwo lines", TextSection::Eng, kWhole},
-      {"a\r\nkqmrt_res_ENG_End\r\nb", TextSection::Eng, 3},
-      {"akqmrt_res_ENG_End\r\nb", TextSection::Eng, 1},  // no line break is needed before it
-      {"kqmrt_res_ENG_End\r\n", TextSection::Eng, 0},
-      {"a kqmrt_res_ENG_End", TextSection::Eng, 2},  // completed by the CR LF written after it
-      {"kqmrt_res_ENG_End b", TextSection::Eng, kWhole},
-      {"kqmrt_res_ENG_End\r", TextSection::Eng, kWhole},
-      {"kqmrt_res_ENG_End\n", TextSection::Eng, kWhole},
-      {"kqmrt_res_ENG_en\r\n", TextSection::Eng, kWhole},
-      {"kqmrt_res_CHI_End\r\n", TextSection::Eng, kWhole},  // another section's marker
-      {"kqmrt_res_CHI_End\r\n", TextSection::Chi, 0},
-      {"x kqmrt_res_Remark00_End", TextSection::Remark00, 2},
-      {"kqmrt_res_ENG_End\r\nkqmrt_res_CHI_End", TextSection::Remark00, kWhole},
-      // The next entry's markers are only looked for past the section's end.
-      {"\r\nkqmrt_res_No.00000001\r\nkqmrt_res_ENG_Start\r\n", TextSection::Eng, kWhole},
-      {"\r\nkqmrt_res_No.00000001\r\n", TextSection::Remark00, kWhole},
-      {"a\0b"s, TextSection::Chi, 1},
-      {"kqmrt_res_CHI_End\r\n\0"s, TextSection::Chi, 0},
-      {"a\0kqmrt_res_CHI_End\r\n"s, TextSection::Chi, 1},
+      {"", TextSection::Eng, Cut::None, kWhole},
+      {"plain\r\ntwo lines", TextSection::Eng, Cut::None, kWhole},
+      {"a\r\nkqmrt_res_ENG_End\r\nb", TextSection::Eng, Cut::EndMarker, 3},
+      {"akqmrt_res_ENG_End\r\nb", TextSection::Eng, Cut::EndMarker, 1},  // no line break is needed before it
+      {"kqmrt_res_ENG_End\r\n", TextSection::Eng, Cut::EndMarker, 0},
+      {"a kqmrt_res_ENG_End", TextSection::Eng, Cut::EndMarker, 2},  // completed by the CR LF written after it
+      {"kqmrt_res_ENG_End b", TextSection::Eng, Cut::None, kWhole},
+      {"kqmrt_res_ENG_End\r", TextSection::Eng, Cut::None, kWhole},
+      {"kqmrt_res_ENG_End\n", TextSection::Eng, Cut::None, kWhole},
+      {"kqmrt_res_ENG_end\r\n", TextSection::Eng, Cut::None, kWhole},
+      {"kqmrt_res_CHI_End\r\n", TextSection::Eng, Cut::None, kWhole},  // another section's marker
+      {"kqmrt_res_CHI_End\r\n", TextSection::Chi, Cut::EndMarker, 0},
+      {"x kqmrt_res_Remark00_End", TextSection::Remark00, Cut::EndMarker, 2},
+      {"kqmrt_res_ENG_End\r\nkqmrt_res_CHI_Start\r\n", TextSection::Remark00, Cut::None, kWhole},
+      {"a\r\nkqmrt_res_No.00000001\r\n", TextSection::Remark00, Cut::NumberMarker, 3},
+      {"kqmrt_res_No.1", TextSection::Chi, Cut::NumberMarker, 0},  // after the start marker's CR LF
+      {"a kqmrt_res_No.1", TextSection::Chi, Cut::None, kWhole},
+      {"\nkqmrt_res_No.1", TextSection::Chi, Cut::None, kWhole},
+      {"\r\nkqmrt_res_No.1 kqmrt_res_ENG_End", TextSection::Eng, Cut::EndMarker, 17},
+      {"a\0b"s, TextSection::Chi, Cut::ZeroByte, 1},
+      {"kqmrt_res_CHI_End\r\n\0"s, TextSection::Chi, Cut::ZeroByte, 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text) + " in " + SectionName(c.section));
-    EXPECT_EQ(FindMarkerCut(c.text, c.section), c.cut);
+    const MarkerCut cut = FindMarkerCut(c.text, c.section);
+    EXPECT_EQ(cut.kind, c.kind);
+    EXPECT_EQ(cut.at, c.at);
   }
 }
 
-// The routine against the load itself: a text of up to three of these
-// pieces, written in any section, reads back whole exactly when no cut is
-// found; otherwise a marker ends it two bytes before the cut, and a zero
-// byte fails the load.
+// The routine against the load itself, on every text of up to three of
+// these pieces in every section: one with no cut reads back as it was, with
+// no warning; an end marker cuts it two bytes before the marker; a number
+// marker leaves it whole but warns; a zero byte fails the load.
 TEST(FindMarkerCut, AgreesWithTheLoad) {
-  const std::vector<std::string> pieces = {"x",  "\r", "\n", "kqmrt_res_ENG_End", "kqmrt_res_CHI_End",
-                                           "kqmrt_res_Remark00_End", "kqmrt_res_No.", "kqmrt_res_CHI_Start",
+  const std::vector<std::string> pieces = {"x",
+                                           "\r",
+                                           "\n",
+                                           "kqmrt_res_ENG_End",
+                                           "kqmrt_res_CHI_End",
+                                           "kqmrt_res_Remark00_End",
+                                           "kqmrt_res_No.",
+                                           "kqmrt_res_CHI_Start",
                                            "\0"s};
   std::vector<std::string> texts = {""};
   for (size_t from = 0, length = 1; length <= 3; ++length) {
@@ -561,57 +572,76 @@ TEST(FindMarkerCut, AgreesWithTheLoad) {
   }
   test::TempDir dir;
   const std::string path = dir.File("d.txt");
-  size_t cuts = 0;
+  std::map<Cut, size_t> seen;
   for (const std::string& text : texts) {
     for (TextSection section : {TextSection::Eng, TextSection::Chi, TextSection::Remark00}) {
+      SCOPED_TRACE(testing::PrintToString(text) + " in " + SectionName(section));
+      const test::Entry next{"next", "n", "n"};
       test::Entry entry{"e", "c", "r"};
       std::string& written = section == TextSection::Eng   ? entry.eng
                              : section == TextSection::Chi ? entry.chi
                                                            : entry.remark00;
       written = text;
-      WriteFileBytes(path, test::DictBytes({entry, {"next", "n", "n"}}));
+      WriteFileBytes(path, test::DictBytes({entry, next}));
       PXCStringDict dict;
       const uint32_t count = dict.LoadFromTXTFileA(path.c_str());
-      const size_t cut = FindMarkerCut(text, section);
-      SCOPED_TRACE(testing::PrintToString(text) + " in " + SectionName(section));
-      if (cut != kWhole && text[cut] == '\0') {
-        EXPECT_EQ(count, 0u);
-        continue;
-      }
-      ASSERT_GE(count, 1u);
-      const StringDictRes& res = dict[0];
-      const std::string read = section == TextSection::Eng   ? Text(res.eng, res.engLength)
-                               : section == TextSection::Chi ? Text(res.chi, res.chiLength)
-                                                             : Text(res.remark00, res.remark00Length);
-      if (cut == kWhole) {
-        EXPECT_EQ(count, 2u);
-        EXPECT_EQ(read, text);
-        EXPECT_EQ(Text(res.eng, res.engLength) + Text(res.chi, res.chiLength) + Text(res.remark00, res.remark00Length),
-                  entry.eng + entry.chi + entry.remark00);
-      } else {
-        ++cuts;
-        EXPECT_EQ(read, text.substr(0, cut >= 2 ? cut - 2 : 0));
+      // Removed rather than overwritten: the file system writes a file out
+      // whenever it is truncated.
+      std::filesystem::remove(test::FsPath(path));
+      auto read = [&](uint32_t i) {
+        const StringDictRes& res = dict[i];
+        return test::Entry{Text(res.eng, res.engLength), Text(res.chi, res.chiLength),
+                           Text(res.remark00, res.remark00Length)};
+      };
+      auto same = [](const test::Entry& a, const test::Entry& b) {
+        return a.eng == b.eng && a.chi == b.chi && a.remark00 == b.remark00;
+      };
+      const MarkerCut cut = FindMarkerCut(text, section);
+      ++seen[cut.kind];
+      switch (cut.kind) {
+        case Cut::None:
+          ASSERT_EQ(count, 2u);
+          EXPECT_TRUE(same(read(0), entry) && same(read(1), next));
+          EXPECT_EQ(dict.LoadWarnings(), "");
+          break;
+        case Cut::NumberMarker:
+          ASSERT_EQ(count, 2u);
+          EXPECT_TRUE(same(read(0), entry) && same(read(1), next));
+          EXPECT_NE(dict.LoadWarnings().find("kqmrt_res_No."), std::string::npos);
+          break;
+        case Cut::EndMarker: {
+          ASSERT_GE(count, 1u);
+          test::Entry cutEntry = read(0);
+          const std::string& got = section == TextSection::Eng   ? cutEntry.eng
+                                   : section == TextSection::Chi ? cutEntry.chi
+                                                                 : cutEntry.remark00;
+          EXPECT_EQ(got, text.substr(0, cut.at >= 2 ? cut.at - 2 : 0));
+          break;
+        }
+        case Cut::ZeroByte:
+          // Three pieces cannot end the entry before the zero byte.
+          EXPECT_EQ(count, 0u);
+          break;
       }
     }
   }
-  EXPECT_GT(cuts, 0u);
+  for (Cut kind : {Cut::None, Cut::NumberMarker, Cut::EndMarker, Cut::ZeroByte}) EXPECT_GT(seen[kind], 0u);
 
-  // Number markers in every text of a file big enough to be parsed in two
-  // halves side by side, the upper one from the first marker past the middle.
+  // Number markers in a text of every entry of a file big enough to be
+  // parsed in two halves side by side, the upper one from the first number
+  // marker past the middle: still every entry as it was.
   std::vector<test::Entry> entries = test::NumberedEntries(20000);
   for (test::Entry& e : entries) e.remark00 = "\r\nkqmrt_res_No.00000001\r\nkqmrt_res_ENG_Start\r\n" + e.eng;
   WriteFileBytes(path, test::DictBytes(entries));
+  ASSERT_GT(ReadFileBytes(path).size(), size_t{1} << 20);
   PXCStringDict big;
   ASSERT_EQ(big.LoadFromTXTFileA(path.c_str()), entries.size());
-  ASSERT_GT(ReadFileBytes(path).size(), size_t{1} << 20);
-  for (uint32_t i = 0; i < big.Count(); ++i) {
-    ASSERT_EQ(FindMarkerCut(entries[i].remark00, TextSection::Remark00), kWhole);
+  for (uint32_t i = 0; i < big.Count(); ++i)
     ASSERT_EQ(Text(big[i].remark00, big[i].remark00Length), entries[i].remark00) << i;
-  }
 }
 
 TEST(FindMarkerCuts, NamesTheFirstFewAndCountsAll) {
-  std::vector<std::string> texts = {"fine", "a kqmrt_res_ENG_End", "kqmrt_res_CHI_End\r\n", "z\0"s};
+  std::vector<std::string> texts = {"fine", "a kqmrt_res_ENG_End", "kqmrt_res_CHI_End\r\n", "z\0"s, "kqmrt_res_No."};
   auto res = [&](int eng, int chi, int remark) {
     StringDictRes r;
     r.eng = texts[eng].data();
@@ -622,18 +652,20 @@ TEST(FindMarkerCuts, NamesTheFirstFewAndCountsAll) {
     r.remark00Length = static_cast<uint32_t>(texts[remark].size());
     return r;
   };
-  const std::vector<StringDictRes> entries = {res(0, 0, 0), res(1, 2, 0), res(2, 0, 3), res(1, 0, 0)};
+  const std::vector<StringDictRes> entries = {res(0, 0, 0), res(1, 2, 0), res(2, 0, 3), res(1, 0, 4)};
   MarkerCuts cuts = FindMarkerCuts(entries, 2);
-  EXPECT_EQ(cuts.count, 4u);
+  EXPECT_EQ(cuts.count, 5u);
   EXPECT_EQ(MarkerCutsMessage(cuts),
             "第00000001条资源的ENG部分含有字典的标记行 kqmrt_res_ENG_End，保存后无法正确读取。\r\n"
             "第00000001条资源的CHI部分含有字典的标记行 kqmrt_res_CHI_End，保存后无法正确读取。\r\n"
-            "……\r\n共有4处资源文本无法正确读取，以上只列出前2处。没有输出文件！\r\n");
-  cuts = FindMarkerCuts(std::span(entries).subspan(2, 1));
-  EXPECT_EQ(cuts.count, 1u);
+            "……\r\n共有5处资源文本无法正确读取，以上只列出前2处。没有输出文件！\r\n");
+  cuts = FindMarkerCuts(std::span(entries).subspan(2));
+  EXPECT_EQ(cuts.count, 3u);
   EXPECT_EQ(MarkerCutsMessage(cuts),
             "第00000000条资源的Remark00部分含有零字节，保存后无法正确读取。\r\n"
-            "共有1处资源文本无法正确读取，没有输出文件！\r\n");
+            "第00000001条资源的ENG部分含有字典的标记行 kqmrt_res_ENG_End，保存后无法正确读取。\r\n"
+            "第00000001条资源的Remark00部分含有字典的标记行 kqmrt_res_No.，保存后无法正确读取。\r\n"
+            "共有3处资源文本无法正确读取，没有输出文件！\r\n");
   EXPECT_EQ(FindMarkerCuts(std::span(entries).first(1)).count, 0u);
 }
 

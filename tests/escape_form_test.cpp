@@ -119,9 +119,9 @@ TEST(UnescapeEngChiTest, WritesTheGoldenFileWithTheWritersHeaderLine) {
 
 
 // Functions 11 and 16 turn escapes and groups back into bytes, which may
-// spell a section's end marker: such a run writes nothing and names the
-// texts. A marker's name without its line break, another section's marker
-// and an entry number marker read back whole, and are written.
+// spell a section's end marker or an entry number marker: such a run writes
+// nothing and names the texts. A marker's name without its line break, or
+// another section's marker, reads back whole and is written.
 TEST(DecodingTransformsTest, RefuseTextsThatTheNextLoadWouldCut) {
   const std::string cut = "，保存后无法正确读取。\r\n";
   const std::string engCut = "部分含有字典的标记行 kqmrt_res_ENG_End" + cut;
@@ -141,12 +141,14 @@ TEST(DecodingTransformsTest, RefuseTextsThatTheNextLoadWouldCut) {
        "",
        {{"plain", "", ""},
         {"a\\x0D\\x0Akqmrt_res_ENG_End\\x0D\\x0Ab", "", ""},
-        {"kqmrt_res_ENG_End\\x0D\\x0A", "kqmrt_res_CHI_En\\x64", ""}},
+        {"kqmrt_res_ENG_End\\x0D\\x0A", "kqmrt_res_CHI_En\\x64", ""},
+        {"e", "a\\x0D\\x0Akqmrt_res_No.00000009\\x0D\\x0A", ""}},
        "第00000001条资源的ENG" + engCut + "第00000002条资源的ENG" + engCut + "第00000002条资源的CHI" + chiCut +
-           "共有3处资源文本无法正确读取，没有输出文件！\r\n",
+           "第00000003条资源的CHI部分含有字典的标记行 kqmrt_res_No." + cut +
+           "共有4处资源文本无法正确读取，没有输出文件！\r\n",
        {{"kqmrt_res_ENG_End\\x20", "kqmrt_res_ENG_End\\x0D\\x0A", ""},
-        {"\\x0D\\x0Akqmrt_res_No.00000009\\x0D\\x0A", "kqmrt_res_CHI_End\\x0D", ""}},
-       {{"kqmrt_res_ENG_End ", "kqmrt_res_ENG_End\r\n", ""}, {"\r\nkqmrt_res_No.00000009\r\n", "kqmrt_res_CHI_End\r", ""}}},
+        {"a kqmrt_res_No.\\x30", "kqmrt_res_CHI_End\\x0D", ""}},
+       {{"kqmrt_res_ENG_End ", "kqmrt_res_ENG_End\r\n", ""}, {"a kqmrt_res_No.0", "kqmrt_res_CHI_End\r", ""}}},
       {Worker{"16"}, "|", groups,
        "第00000001条资源的CHI" + chiCut + "第00000002条资源的CHI" + chiCut + "第00000003条资源的CHI" + chiCut +
            "第00000004条资源的CHI" + chiCut + "第00000005条资源的CHI" + chiCut +

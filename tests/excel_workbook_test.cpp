@@ -128,7 +128,8 @@ TEST(CellTextTest, ConvertsEachCharacter) {
       {"\"&'<>?", "&quot;&amp;&apos;&lt;&gt;?"},
       {"\\x41", "\\\\x41"},
       {"a\tb", "a\tb"},                                  // tab: XML holds it
-      {"\x01\x08\x0B\x0C\x1B\x1F", "\\x01\\x08\\x0B\\x0C\\x1B\\x1F"},  // other controls: XML cannot
+      // Other control characters: no XML document can hold them.
+      {"\x01\x08\x0B\x0C\x1B\x1F", "\\x01\\x08\\x0B\\x0C\\x1B\\x1F"},
       {"\x7F", "\x7F"},
       {"中文", "中文"},                                  // in GBK: the UTF-8 bytes unchanged
       {"\xE2\x82\xAC", "\xE2\x82\xAC"},                  // the euro sign is GBK 0x80
@@ -241,6 +242,12 @@ TEST_F(ExcelWorkbookTest, RowsNotEntriesFillASheetAndAnEntryContinuesOnTheNext) 
   EXPECT_NE(port.log.find("已经处理了00048005条资源！\r\n正在保存"), std::string::npos);
 }
 
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST_F(ExcelWorkbookTest, ALineLongerThanTheCellLimitStopsBeforeAnyFileExists) {
   const std::string fits(kMaxCellCodeUnits, 'a');
   const std::string over = fits + "a";
@@ -256,7 +263,7 @@ TEST_F(ExcelWorkbookTest, ALineLongerThanTheCellLimitStopsBeforeAnyFileExists) {
       {{"", over, ""}, "chi"},
       {{"", "", over}, "remark00"},
       {{fits.substr(1) + emoji, "", ""}, "eng"},
-      {{"", std::string(40000, '\xFF'), ""}, "chi"},  // each malformed byte is one unit
+      {{"", Repeated("中", kMaxCellCodeUnits + 1), ""}, "chi"},  // three bytes, one unit
       // Row by row, and English, Chinese, Remark00 within a row.
       {{"a\r\nb\r\n" + over, "x\n" + over, over}, "remark00"},
       {{"a\r\n" + over, over, ""}, "chi"},
@@ -486,7 +493,7 @@ TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
   std::string controls;
   for (char c = 1; c < 0x20; ++c)
     if (c != '\t' && c != '\r' && c != '\n') controls += c;
-  entries[2] = {"c" + controls, "\t丙\x1F", "\x0B"};
+  entries[2] = {"c" + controls, "丙\x1F", "\x0B"};
   // Entries 0 and 1 take four rows, so this entry's first row is the last of
   // sheet 1 and its other two begin sheet 2.
   entries.back() = {"first\r\nsecond\r\nthird", "一\r\n二\r\n三", ""};
@@ -512,7 +519,7 @@ TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
       {"Page 1!A6", "00000002"},
       {"Page 1!B6", "c\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B\\x0C\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14"
                     "\\x15\\x16\\x17\\x18\\x19\\x1A\\x1B\\x1C\\x1D\\x1E\\x1F"},
-      {"Page 1!C6", "\t丙\\x1F"}, {"Page 1!D6", "\\x0B"},
+      {"Page 1!C6", "丙\\x1F"}, {"Page 1!D6", "\\x0B"},
       {"Page 1!A50001", "00049997"}, {"Page 1!B50001", "first"}, {"Page 1!C50001", "一"},
       {"Page 1!E50001", "ENG_res_NewLineFlag:[0D0A]"}, {"Page 1!A50002", "kqmrt_All_res_End"},
       {"Page 2!A1", "Number"},

@@ -15,7 +15,9 @@ DESTDIR="$tmp/root" "$cmake" --install "$build" --prefix /usr >/dev/null
 installed="$tmp/root/usr/bin/pxdict"
 [ -x "$installed" ] || fail "no installed pxdict"
 "$installed" list >"$tmp/list"
-[ "$(wc -l <"$tmp/list")" -eq 31 ] || fail "pxdict list does not print 31 functions"
+"$build/cli/pxdict" list >"$tmp/built-list"
+cmp -s "$tmp/list" "$tmp/built-list" || fail "the installed pxdict lists other functions than the built one"
+[ "$(wc -l <"$tmp/list")" -ge 31 ] || fail "pxdict list prints fewer than 31 functions"
 [ "$(head -n 1 "$tmp/list")" = "00 功能号00：整理资源，去前后空格、查重、排序。" ] || fail "pxdict list: wrong first line"
 
 mkdir "$tmp/work"

@@ -44,16 +44,16 @@ TEST(KeywordMatcher, FindsAnyKeywordAsSubstring) {
   const Case cases[] = {
       {{"he", "she", "his", "hers"}, "ushers", true},
       {{"he", "she", "his", "hers"}, "uhsr", false},
-      {{"abcd", "bc"}, "xabcx", true},        // found only through a fail link
-      {{"abcd", "bcx"}, "abcx", true},        // the longer path fails over to the shorter
-      {{"aab"}, "aaab", true},                // restart after a partial match
-      {{"Word"}, "word", false},              // letter case counts
+      {{"abcd", "bc"}, "xabcx", true},           // found only through a fail link
+      {{"abcd", "bcx"}, "abcx", true},           // the longer path fails over to the shorter
+      {{"aab"}, "aaab", true},                   // restart after a partial match
+      {{"Word"}, "word", false},                 // letter case counts
       {{"\xB9\xFA"}, "\xD6\xD0\xB9\xFA", true},  // GBK bytes, high bytes unsigned
       {{"\xFF"}, "a\xFF", true},
       {{"x"}, "", false},
-      {{"", "zz"}, "abc", false},             // an empty keyword matches nothing here
-      {{"abc", "abc"}, "abc", true},          // repeated keywords
-      {{"a\0b"s}, "a\0b"s, true},             // bytes, zero included
+      {{"", "zz"}, "abc", false},     // an empty keyword matches nothing here
+      {{"abc", "abc"}, "abc", true},  // repeated keywords
+      {{"a\0b"s}, "a\0b"s, true},     // bytes, zero included
       // Keys with the same first eight bytes, given out of order: sorted by
       // the bytes after them too, or "…bb" would hang off a second "…b".
       {{"abcdefghba", "abcdefgha", "abcdefghbb"}, "xabcdefghbbx", true},
@@ -63,11 +63,11 @@ TEST(KeywordMatcher, FindsAnyKeywordAsSubstring) {
       // with no budget): their first bytes match, then the rest must.
       {{"abcdefghijklmnop"}, "xxabcdefghijklmnopxx", true},
       {{"abcdefghijklmnop"}, "xxabcdefghijklmnoXxx", false},
-      {{"abcdefghijklmnop"}, "abcdefghijklmno", false},        // the text ends inside it
-      {{"abcabcabd"}, "abcabcabcabd", true},                   // overlapping partial matches
+      {{"abcdefghijklmnop"}, "abcdefghijklmno", false},  // the text ends inside it
+      {{"abcabcabd"}, "abcabcabcabd", true},             // overlapping partial matches
       {{"aaaaaaab"}, "aaaaaaaaaaaaab", true},
       {{"aaaaaaab"}, "aaaaaaaaaaaaaa", false},
-      {{"hello world"}, "hello world", true},                  // the keyword is the text
+      {{"hello world"}, "hello world", true},  // the keyword is the text
       {{"hello world", "hello"}, "hello", true},
       // A long keyword sharing its first bytes with a short one, or
       // beginning with one (which alone decides).
@@ -77,11 +77,14 @@ TEST(KeywordMatcher, FindsAnyKeywordAsSubstring) {
       {{"abc", "abcdefghijk"}, "xxabcx", true},
       // Many long keywords with the same first bytes, found by their ends.
       {{"prefix_alpha_end", "prefix_beta_end", "prefix_gamma_end", "prefix_delta_end", "prefix_"s + "\xFF" + "_end"},
-       "a prefix_gamma_end b", true},
+       "a prefix_gamma_end b",
+       true},
       {{"prefix_alpha_end", "prefix_beta_end", "prefix_gamma_end", "prefix_delta_end", "prefix_"s + "\xFF" + "_end"},
-       "a prefix_\xFF_end", true},
+       "a prefix_\xFF_end",
+       true},
       {{"prefix_alpha_end", "prefix_beta_end", "prefix_gamma_end", "prefix_delta_end", "prefix_"s + "\xFF" + "_end"},
-       "prefix_alpha_en prefix_beta prefix_gamma_enD prefix_", false},
+       "prefix_alpha_en prefix_beta prefix_gamma_enD prefix_",
+       false},
       // The binary search among them starts each comparison after the
       // bytes that the keywords on both sides share with the text, never
       // after more.
@@ -97,7 +100,8 @@ TEST(KeywordMatcher, FindsAnyKeywordAsSubstring) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ASSERT_EQ(AnyByFind(c.keys, c.text), c.found);
-    for (size_t budget : kBudgets) EXPECT_EQ(MatcherOf(c.keys, 1u << 20, budget).ContainsAny(c.text), c.found) << budget;
+    for (size_t budget : kBudgets)
+      EXPECT_EQ(MatcherOf(c.keys, 1u << 20, budget).ContainsAny(c.text), c.found) << budget;
   }
 }
 
@@ -119,7 +123,7 @@ TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
   // A third of the rounds put an eight-byte head, zero byte included, before
   // some keys and texts: keys that share it are ordered by their bytes after
   // it, and "a" must sort before "a\0".
-  const std::string head("ab\x80\0\xFE" "aba", 8);
+  const std::string head = "ab\x80\0\xFE"s + "aba";
   // Another third adds long keys, often a short unit repeated (as in
   // "abababab"), and texts made of keys with a byte changed or not: long
   // keys then begin alike, and their first bytes occur where they do not.
@@ -174,7 +178,8 @@ TEST(KeywordMatcher, AgreesWithSubstringSearchOnRandomTexts) {
     std::unique_ptr<bool[]> found(new bool[views.size()]);
     for (size_t m = 0; m < matchers.size(); ++m) {
       for (const std::string& s : texts)
-        ASSERT_EQ(matchers[m].ContainsAny(s), AnyByFind(keys, s)) << "round " << round << " matcher " << m << " text " << s;
+        ASSERT_EQ(matchers[m].ContainsAny(s), AnyByFind(keys, s))
+            << "round " << round << " matcher " << m << " text " << s;
       // Many texts at once, in lanes that finish at different times.
       matchers[m].ContainsAnyOfEach(views, {found.get(), views.size()});
       for (size_t t = 0; t < texts.size(); ++t)

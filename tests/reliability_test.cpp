@@ -21,6 +21,7 @@
 
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
+#include "os/system.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
@@ -152,12 +153,8 @@ void SignalAtStep(int step) {
   if (step < 0)
     for (;;) ::pause();
   // During them this thread blocks it, so the idle thread takes it; wait
-  // until it has, so that its handler runs while the renames are under way.
-  sigset_t pending;
-  do {
-    ::sched_yield();
-    ::sigpending(&pending);
-  } while (sigismember(&pending, gSignal));
+  // until its handler has left it for the end of the renames.
+  while (os::HeldInterruptForTesting() != gSignal) ::sched_yield();
 }
 
 // A process-directed interrupt reaches whichever thread does not block it:

@@ -209,8 +209,8 @@ struct Outcome {
   ScriptedPort port;
 };
 
-Outcome Run(const FunctionJob& function, const std::string& input, const std::string& output,
-            const std::string& dict02 = "") {
+Outcome RunJobOn(const FunctionJob& function, const std::string& input, const std::string& output,
+                 const std::string& dict02 = "") {
   Outcome o;
   o.port.dict01 = input;
   o.port.dict02 = dict02;
@@ -251,9 +251,17 @@ const std::string kCellTooLong = "列单元格的字符数量大于32767个！Ex
 
 // `count` bytes of the letter 'a', a megabyte at a time.
 Pieces Letters(size_t count) {
-  constexpr size_t kPiece = 1 << 20;
+  static constexpr size_t kPiece = 1 << 20;
   return Counted((count + kPiece - 1) / kPiece,
                  [count](size_t k) { return std::string(std::min(kPiece, count - k * kPiece), 'a'); });
+}
+
+// A header row, then `rows` entries whose ENG is shared string 0.
+Pieces SharedInEveryRow(size_t rows) {
+  return Joined({Once(XHeader()), Counted(rows, [](size_t k) {
+                   const auto r = static_cast<uint32_t>(k + 2);
+                   return XEntry(r, r - 2, Shared("B" + std::to_string(r), 0));
+                 })});
 }
 
 TEST(WorkbookBoundsTest, AWorkbookThatWouldBuildTooMuchIsRefusedAtItsRow) {
@@ -272,11 +280,7 @@ TEST(WorkbookBoundsTest, AWorkbookThatWouldBuildTooMuchIsRefusedAtItsRow) {
   // row 4988, passes the limit.
   cases.push_back({"one shared string in every row",
                    {"<t>" + Repeat("中", 20000) + "</t>"},
-                   Joined({Once(XHeader()), Counted(60000,
-                                                    [](size_t k) {
-                                                      const auto r = static_cast<uint32_t>(k + 2);
-                                                      return XEntry(r, r - 2, Shared("B" + std::to_string(r), 0));
-                                                    })}),
+                   SharedInEveryRow(60000),
                    "工作表“Page 1”第4988行：到这一行，输出的字典文件已经大于300000000字节的上限！"});
   cases.push_back({"a cell of 100 MB typed in place",
                    {},
@@ -306,24 +310,10 @@ TEST(WorkbookBoundsTest, AWorkbookThatWouldBuildTooMuchIsRefusedAtItsRow) {
   ExpectRefusedAt(Run43(xml, dir.File("out.txt")), xml, dir.File("out.txt"), "工作表“Page 1”第3行：C" + kCellTooLong);
 }
 
-// Records column B of each row, and where the reader stopped.
-class Refusals : public WorkbookRowSink {
- public:
-  bool BeginSheet(std::string_view) override { return true; }
-  bool Row(const WorkbookRow& row) override {
-    cells.push_back(row.cells[1]);
-    return true;
-  }
-  bool EndSheet() override { return true; }
-  void Refused(uint32_t row, std::string reason) override { refusal = Format("%u: ", row) + reason; }
-
-  std::vector<std::string> cells;
-  std::string refusal;
-};
-
 TEST(WorkbookBoundsTest, ACellIsMeasuredAsExcelMeasuresIt) {
   // Excel counts UTF-16 code units: a character beyond U+FFFF counts two,
-  // "_xHHHH_" in an .xlsx one, and 32767 fit in a cell.
+  // "_xHHHH_" in an .xlsx one, and 32767 fit in a cell. Function 40's
+  // escapes count as what they stand for: its cells never stand for more.
   struct Case {
     std::string text;  // as written in the cell
     bool fits;
@@ -338,9 +328,13 @@ TEST(WorkbookBoundsTest, ACellIsMeasuredAsExcelMeasuresIt) {
       {Repeat("😀", 16384), false, false},
       {Repeat("&amp;", 32767), true, false},
       {Repeat("&amp;", 32768), false, false},
+      {Repeat("\\\\", 32767), true, false},
+      {Repeat("\\\\", 32768), false, false},
+      {Repeat("\\xE4\\xB8\\xAD", 32767), true, false},
+      {Repeat("\\xE4\\xB8\\xAD", 32768), false, false},
       {Repeat("_x000A_", 32767), true, true},
       {Repeat("_x000A_", 32768), false, true},
-      {Repeat("_xD83D__xDE00_", 16383) + "_x0000_", true, true},
+      {Repeat("_xD83D__xDE00_", 16383) + "_x0041_", true, true},
       {Repeat("_xD83D__xDE00_", 16384), false, true},
   };
   TempDir dir;
@@ -351,21 +345,21 @@ TEST(WorkbookBoundsTest, ACellIsMeasuredAsExcelMeasuresIt) {
                    Format("... (%zu bytes)", c.text.size()));
       const std::string path = dir.File(xlsx ? "book.xlsx" : "book.xml");
       if (xlsx) {
-        WriteXlsx(path, {}, Once(XRow(1, Inline("B1", "x")) + XRow(2, Inline("B2", c.text))));
+        WriteXlsx(path, {}, Once(XHeader() + XTexts(2, 0, c.text) + XEnd(3)));
       } else {
         WriteFileBytes(path, Book2003(Entry2003(0, c.text)));
       }
-      Refusals sink;
+      PXCStringDict store;
+      WorkbookEntries entries(store);
       std::string why;
-      const WorkbookRead read = ReadWorkbook(path, sink, &why);
+      const WorkbookRead read = ReadWorkbook(path, entries, &why);
       if (c.fits) {
-        EXPECT_EQ(read, WorkbookRead::kDone) << why;
-        EXPECT_EQ(sink.refusal, "");
-        ASSERT_EQ(sink.cells.size(), xlsx ? 2u : 3u);
+        EXPECT_EQ(read, WorkbookRead::kDone) << why << entries.FaultReason();
+        EXPECT_TRUE(entries.Finish());
       } else {
         EXPECT_EQ(read, WorkbookRead::kStoppedBySink) << why;
-        EXPECT_EQ(sink.refusal, "2: B" + kCellTooLong);
-        EXPECT_EQ(sink.cells.size(), 1u);  // the header; the row is not handed over
+        EXPECT_EQ(entries.FaultRow(), 2u);
+        EXPECT_EQ(entries.FaultReason(), "B" + kCellTooLong);
       }
     }
   }
@@ -395,22 +389,39 @@ TEST(WorkbookBoundsTest, SharedStringsAreHeldNoFurtherThanTheLimit) {
 }
 
 #ifndef _WIN32
-// Under a bound on the address space, what the old reader held (a cell of a
-// gigabyte, three times over as it grew) no longer fits: the cell is refused
-// all the same, as it is read, and the program ends with status 1, not
-// with an abort.
-TEST(WorkbookBoundsTest, UnderAMemoryBoundAHugeCellIsRefusedRatherThanAborting) {
+// Under a bound on the address space, the program either refuses what
+// passes its bounds, as it reads (a cell of a gigabyte, which the old reader
+// held three times over as it grew), or, running out of memory on the way
+// (a dictionary of 300 MB in 250 MB), says so: status 1, nothing written,
+// never an abort.
+TEST(WorkbookBoundsTest, UnderAMemoryBoundTheProgramRefusesRatherThanAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the bound allows";
+#endif
   TempDir dir;
   WriteXlsx(dir.File("cell.xlsx"), {},
             Joined({Once(XHeader() + "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>"), Letters(1'000'000'000),
                     Once("</t></is></c></row>")}));
-  const ProgramResult run = RunProgram("/bin/sh",
-                                       {"-c", std::string("ulimit -v 1000000 && exec '") + PXDICT_CLI +
-                                                  "' run 43 --dict01 cell.xlsx --output out.txt --yes"},
-                                       dir.Path());
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("工作表“Page 1”第2行：B" + kCellTooLong), std::string::npos) << run.err;
-  EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  WriteXlsx(dir.File("bomb.xlsx"), {"<t>" + Repeat("a", 20000) + "</t>"}, SharedInEveryRow(60000));
+  struct Case {
+    const char* book;
+    const char* kilobytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cell.xlsx", "1000000", "工作表“Page 1”第2行：B" + kCellTooLong},
+      {"bomb.xlsx", "250000", "[错误] 内存不足，无法完成本次运行。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.book);
+    const ProgramResult run = RunProgram("/bin/sh",
+                                         {"-c", std::string("ulimit -v ") + c.kilobytes + " && exec '" + PXDICT_CLI +
+                                                    "' run 43 --dict01 " + c.book + " --output out.txt --yes"},
+                                         dir.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  }
 }
 #endif
 
@@ -531,9 +542,9 @@ TEST(RoundTripLimitsTest, TheUtf8SideOfTheRoundTripHasTheLargerLimit) {
   const uint64_t size = ReadFileBytes(dir.File("dict.txt")).size();
   FunctionJob export40 = kExcelWorkbook;
   export40.spec.loadLimit = size;
-  EXPECT_EQ(Run(export40, dir.File("dict.txt"), dir.File("book.xls")).outcome, RunOutcome::Completed);
+  EXPECT_EQ(RunJobOn(export40, dir.File("dict.txt"), dir.File("book.xls")).outcome, RunOutcome::Completed);
   export40.spec.loadLimit = size - 1;
-  const Outcome refused = Run(export40, dir.File("dict.txt"), dir.File("other.xls"));
+  const Outcome refused = RunJobOn(export40, dir.File("dict.txt"), dir.File("other.xls"));
   EXPECT_EQ(refused.outcome, RunOutcome::Failed);
   EXPECT_NE(
       refused.port.log.find(Format("文件大于 %llu 字节的上限（%llu 字节）", static_cast<unsigned long long>(size - 1),
@@ -564,15 +575,15 @@ TEST(RoundTripLimitsTest, AConversionThatWouldPassItsOutputLimitWritesNothing) {
     WriteFileBytes(dir.File("in.txt"), DictBytes(*c.entries));
     FunctionJob function = *c.function;
     function.spec.outputLimit = 0;
-    ASSERT_EQ(Run(function, dir.File("in.txt"), dir.File("whole.txt")).outcome, RunOutcome::Completed);
+    ASSERT_EQ(RunJobOn(function, dir.File("in.txt"), dir.File("whole.txt")).outcome, RunOutcome::Completed);
     const std::string whole = ReadFileBytes(dir.File("whole.txt"));
 
     function.spec.outputLimit = whole.size();
-    ASSERT_EQ(Run(function, dir.File("in.txt"), dir.File("fits.txt")).outcome, RunOutcome::Completed);
+    ASSERT_EQ(RunJobOn(function, dir.File("in.txt"), dir.File("fits.txt")).outcome, RunOutcome::Completed);
     EXPECT_EQ(ReadFileBytes(dir.File("fits.txt")), whole);
 
     function.spec.outputLimit = whole.size() - 1;
-    const Outcome refused = Run(function, dir.File("in.txt"), dir.File("out.txt"));
+    const Outcome refused = RunJobOn(function, dir.File("in.txt"), dir.File("out.txt"));
     EXPECT_EQ(refused.outcome, RunOutcome::Failed);
     const std::string message =
         Format("转换后的字典文件大于%zu字节的上限，无法再载入，没有输出文件！\r\n", whole.size() - 1);
@@ -595,16 +606,16 @@ TEST(RoundTripLimitsTest, FortyThreeStopsAtTheRowWhereItsOutputPassesTheLimit) {
                  XRow(4, Inline("B4", "c") + Inline("C4", "乙") + Inline("E4", "ENG_res_is_End!")) + XEnd(5)));
   FunctionJob import43 = kWorkbookImport;
   import43.spec.outputLimit = 0;
-  ASSERT_EQ(Run(import43, book, dir.File("whole.txt")).outcome, RunOutcome::Completed);
+  ASSERT_EQ(RunJobOn(import43, book, dir.File("whole.txt")).outcome, RunOutcome::Completed);
   const std::string whole = ReadFileBytes(dir.File("whole.txt"));
   EXPECT_EQ(EntriesOf(dir.File("whole.txt")), (std::vector<Texts>{{"a", "甲", ""}, {"b\r\nc", "\r\n乙", ""}}));
 
   import43.spec.outputLimit = whole.size();
-  ASSERT_EQ(Run(import43, book, dir.File("fits.txt")).outcome, RunOutcome::Completed);
+  ASSERT_EQ(RunJobOn(import43, book, dir.File("fits.txt")).outcome, RunOutcome::Completed);
   EXPECT_EQ(MaskTimes(ReadFileBytes(dir.File("fits.txt"))), MaskTimes(whole));
 
   import43.spec.outputLimit = whole.size() - 1;
-  ExpectRefusedAt(Run(import43, book, dir.File("out.txt")), book, dir.File("out.txt"),
+  ExpectRefusedAt(RunJobOn(import43, book, dir.File("out.txt")), book, dir.File("out.txt"),
                   Format("工作表“Page 1”第4行：到这一行，输出的字典文件已经大于%zu字节的上限！", whole.size() - 1));
 }
 

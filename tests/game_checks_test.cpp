@@ -1,0 +1,200 @@
+// Function 44: each check on pairs of texts, and what a run writes and logs.
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+#include "dict/text_codec.h"
+#include "functions/game_checks.h"
+#include "tests/support/worker_run.h"
+
+namespace px::test {
+namespace {
+
+const std::string kData = std::string(PXDICT_TEST_DATA) + "/game_checks/";
+
+// Texts and reasons in UTF-8 here, GBK for the check; no reason when ENG
+// and CHI agree.
+struct Case {
+  const char* eng;
+  const char* chi;
+  const char* reasons;
+};
+
+void ExpectReasons(GameCheck check, std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.eng) + " | " + c.chi));
+    EXPECT_EQ(GameCheckReasons(check, Utf8ToGbk(c.eng), Utf8ToGbk(c.chi)), Utf8ToGbk(c.reasons));
+  }
+}
+
+TEST(GameCheckRules, PrintfConversions) {
+  const Case cases[] = {
+      {"Gold: %d", "金币：%d", ""},
+      {"%s hits %s for %d damage", "%s对%s造成%d点伤害", ""},
+      {"Lv.%d %s", "%s %d级", "占位符不一致：ENG有 %d %s，CHI有 %s %d\r\n"},
+      {"Score: %d", "分数：%s", "占位符不一致：ENG有 %d，CHI有 %s\r\n"},
+      {"Total %lld", "总计 %d", "占位符不一致：ENG有 %lld，CHI有 %d\r\n"},
+      {"%-10s %5.2f", "%-8s %.1f", ""},  // widths and precisions only change the look
+      {"%zu items", "%zu件物品", ""},
+      {"%*d", "%d", "占位符不一致：ENG有 %*d，CHI有 %d\r\n"},  // '*' takes an argument
+      {"%1$s gave you %2$d gold", "%2$d金币，来自%1$s", ""},
+      {"%1$s gave you %2$d gold", "%1$s给了你金币", "占位符不一致：ENG有 %1$s %2$d，CHI有 %1$s\r\n"},
+      {"%(name)s joined", "%(name)s加入了队伍", ""},
+      {"Loading %d%%", "加载中", "占位符不一致：ENG有 %d，CHI没有\r\n"},
+      {"50%% off", "五折", ""},             // %% is no conversion
+      {"Save 50% of %s", "%s节省50%", ""},  // "% o" is prose
+      {"OK", "确定%s", "占位符不一致：ENG没有，CHI有 %s\r\n"},
+      {"Thanks for playing, see you next time: %s", "感谢游玩，下次再见：", "占位符不一致：ENG有 %s，CHI没有\r\n"},
+  };
+  ExpectReasons(GameCheck::Printf, cases);
+}
+
+TEST(GameCheckRules, BracePlaceholders) {
+  const Case cases[] = {
+      {"{0} gold", "{0}金币", ""},
+      {"{0} of {1}", "{1}中的{0}", ""},
+      {"{0} of {1}", "{0}", "花括号占位符不一致：ENG有 {0} {1}，CHI有 {0}\r\n"},
+      {"Price: {0:N2}", "价格：{0:F1}", ""},  // the format after ':' may be localised
+      {"{0,-8}|", "{0,-8}|", ""},
+      {"{name} joined", "{名字}加入了", "花括号占位符不一致：ENG有 {name}，CHI没有\r\n"},
+      {"Use {{braces}}", "使用{{花括号}}", ""},
+      {"{{0}}", "{0}", "花括号占位符不一致：ENG有 {{ }}，CHI有 {0}\r\n"},
+      {"{} and {}", "{}和{}", ""},
+      {"{} and {}", "{}", "花括号占位符不一致：ENG有 {} {}，CHI有 {}\r\n"},
+      {"{0} and {0}", "{0}", ""},  // the same set
+      {"{ not a placeholder }", "不是占位符", ""},
+  };
+  ExpectReasons(GameCheck::Braces, cases);
+}
+
+TEST(GameCheckRules, MarkupTags) {
+  const Case cases[] = {
+      {"<b>Warning</b>", "<b>警告</b>", ""},
+      {"<color=#ff0000>Danger</color>", "<color=#ff0000>危险</color>", ""},
+      {"<color=#ff0000>Danger</color>", "<color=#00ff00>危险</color>",
+       "标签不一致：缺少 <color=#ff0000>，多出 <color=#00ff00>\r\n"},
+      {"<color=red>Hot</color>", "<color=red>热", "标签不一致：缺少 </color>\r\n"},
+      {"Line<br/>two", "第一行<br/>第二行", ""},
+      {"Line<br/>two", "第一行<br>第二行", "标签不一致：缺少 <br/>，多出 <br>\r\n"},
+      {"<font color=\"red\">!</font>", "<font color=\"red\">！</font>", ""},
+      {"<b><b>x</b></b>", "<b>x</b>", "标签不一致：缺少 <b> </b>\r\n"},
+      {"x", "<i>x</i>", "标签不一致：多出 <i> </i>\r\n"},
+      {"[b]Bold[/b]", "[b]粗体[/b]", ""},
+      {"[color=yellow]Gold[/color]", "[color=黄色]金币[/color]",
+       "标签不一致：缺少 [color=yellow]，多出 [color=黄色]\r\n"},
+      {"Press [E] to open", "按E打开", "标签不一致：缺少 [E]\r\n"},
+      {"<Press any key>", "<按任意键>", ""},  // prose, no tag
+      {"if a < b and c > d", "如果 a < b 且 c > d", ""},
+  };
+  ExpectReasons(GameCheck::Tags, cases);
+}
+
+TEST(GameCheckRules, LineBreaks) {
+  const Case cases[] = {
+      {"Line one\r\nLine two", "第一行\r\n第二行", ""},
+      {"One\nTwo\rThree", "一\r\n二\r\n三", ""},  // CR LF, CR and LF count one each
+      {"A\r\nB\r\nC", "甲\r\n乙丙", "换行数量不一致：ENG 2，CHI 1\r\n"},
+      {"Hello\r\n", "你好", "换行数量不一致：ENG 1，CHI 0\r\n结尾换行不一致：ENG结尾有换行，CHI结尾没有\r\n"},
+      {"A\r\nB", "甲乙\r\n", "结尾换行不一致：ENG结尾没有换行，CHI结尾有\r\n"},
+  };
+  ExpectReasons(GameCheck::LineBreaks, cases);
+}
+
+TEST(GameCheckRules, BlanksAtTheEnds) {
+  const Case cases[] = {
+      {" Name", " 名字", ""},
+      {" Name", "　名字", ""},  // a full-width space is a blank too
+      {"  a\t", " 甲　", ""},   // presence, not count or kind
+      {"\tName", "名字", "开头空白不一致：ENG开头有空白，CHI开头没有\r\n"},
+      {"Name: ", "名字：", "结尾空白不一致：ENG结尾有空白，CHI结尾没有\r\n"},
+      {"Name", " 名字　",
+       "开头空白不一致：ENG开头没有空白，CHI开头有\r\n结尾空白不一致：ENG结尾没有空白，CHI结尾有\r\n"},
+  };
+  ExpectReasons(GameCheck::EndBlanks, cases);
+}
+
+TEST(GameCheckRules, Escapes) {
+  const Case cases[] = {
+      {"Line\\nNext", "这一行\\n下一行", ""},
+      {"Say \\\"hi\\\"", "说\\\"你好\\\"", ""},
+      {"A\\nB\\nC", "甲\\n乙丙", "转义不一致：ENG有 \\n \\n，CHI有 \\n\r\n"},
+      {"Tab\\there", "制表符", "转义不一致：ENG有 \\t，CHI没有\r\n"},
+      {"C:\\\\Games", "C:\\Games", "转义不一致：ENG有 \\\\，CHI没有\r\n"},
+      {"\\x1bRed", "\\x1B红色", ""},  // the same byte in either case
+      {"\\x01Gold", "金币", "转义不一致：ENG有 \\x01，CHI没有\r\n"},
+      {"Caf\\xE9", "咖啡馆", ""},  // a character's byte, written out by function 10
+      {"Don\\'t go", "别去", ""},  // an apostrophe, not a code
+  };
+  ExpectReasons(GameCheck::Escapes, cases);
+}
+
+TEST(GameCheckRules, ControlCodes) {
+  const Case cases[] = {
+      {"\x01Gold\x02", "\x01金币\x02", ""},
+      {"\x1b[31mRed", "\x1b[31m红色", ""},
+      {"\x01"
+       "A\x01"
+       "B",
+       "\x01甲乙", "控制字符不一致：ENG有 0x01 0x01，CHI有 0x01\r\n"},
+      {"\x0f"
+       "Bold",
+       "粗体", "控制字符不一致：ENG有 0x0F，CHI没有\r\n"},
+      {"Tab\there", "制表\t符", ""},  // tab, CR and LF are no game codes
+  };
+  ExpectReasons(GameCheck::Controls, cases);
+}
+
+// CHI is GBK: a trail byte in the ASCII range belongs to its character.
+// 昞 95 5C, 晎 95 7B, 晑 95 7D, 昜 95 5B, 昡 95 5D; 啊 B0 A1.
+TEST(GameCheckRules, TrailBytesAreNeverMarks) {
+  const struct {
+    GameCheck check;
+    std::string eng, chi;
+  } cases[] = {
+      {GameCheck::Escapes, "Line", "\x95\x5Cn"},
+      {GameCheck::Braces, "Hi", "\x95\x7B\x30\x95\x7D"},  // 晎0晑
+      {GameCheck::Tags, "b", "\x95\x5B\x62\x95\x5D"},     // 昜b昡
+      {GameCheck::EndBlanks, "A", "\xB0\xA1\xA1"},        // 啊 and a lone byte: no blank at the end
+      {GameCheck::EndBlanks, "A ", "\xB0\xA1\xA1\xA1"},   // 啊 and a full-width space
+      {GameCheck::EndBlanks, "A ", "\x81\x40\xA1\xA1"},   // 丂 and a full-width space
+      {GameCheck::Printf, "%d", "\x95%d"},                // a lead byte before '%' stands alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.chi));
+    EXPECT_EQ(GameCheckReasons(c.check, c.eng, c.chi), "");
+  }
+}
+
+// The whole output: the entries that fail, renumbered, with their reasons,
+// number and old remark; and the log's tally.
+TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
+  WorkerRun run;
+  WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
+  run.Run(Worker{"44"});
+  EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.44.txt"));
+  const std::string done = "保存有问题的资源 完成！\r\n保存到文件：" + run.output + "\r\n资源的数量：9\r\n";
+  EXPECT_EQ(run.port.log,
+            "资源数量：16\r\n开始 检查资源 ……\r\n"
+            "检查资源 完成，检查了CHI不为空的资源：15\r\n"
+            "  占位符（%s、%d 等）不一致：2\r\n"
+            "  花括号占位符（{0} 等）不一致：1\r\n"
+            "  标签（<b>、[b] 等）不一致：2\r\n"
+            "  换行不一致：1\r\n"
+            "  首尾空白不一致：1\r\n"
+            "  转义（\\n、\\xNN 等）不一致：1\r\n"
+            "  控制字符（0x01－0x1F）不一致：1\r\n"
+            "有问题的资源数量：9\r\n"
+            "正在保存内存数据到文件中，请等待……\r\n" +
+                done);
+  ASSERT_EQ(run.port.messages.size(), 2u);
+  EXPECT_EQ(run.port.messages[0].text,
+            "需要开始 检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），"
+            "输出有问题的资源，源文件不做改动 吗？");
+  EXPECT_EQ(run.port.messages[1].text, done);
+  EXPECT_EQ(ReadFileBytes(run.source), ReadFileBytes(kData + "input.txt"));
+}
+
+}  // namespace
+}  // namespace px::test
