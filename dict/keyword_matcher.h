@@ -56,20 +56,20 @@ class KeywordMatcher {
   // per thread, kept from text to text so that it is allocated once.
   class Memo {
    public:
-    // Each text gets a new number, so nothing needs clearing between texts.
-    uint32_t NextText();
     // The bytes of text compared with long keywords or searched for them so
     // far (tests look at it: it must stay in proportion to the texts).
     uint64_t Compared() const { return compared_; }
 
    private:
     friend class KeywordMatcher;
+    // Each text gets a new number, so nothing needs clearing between texts.
+    uint32_t NextText();
     struct Group {
       uint64_t work = 0;  // bytes compared for this group in this text
       uint32_t text = 0;  // the text `work` and `resolved` are about
       bool resolved = false;
     };
-    BigVector<Group> groups_;  // allocated at the first long keyword's prefix met
+    BigVector<Group> groups_;  // allocated when a text first meets a long keyword's first bytes
     uint32_t text_ = 0;
     uint64_t compared_ = 0;
   };
