@@ -173,6 +173,20 @@ PAIRS = [
     ("Item: \x1eSword\x1f", "物品：\x1e剑\x1f"),
 ]
 
+# Translations that a reviewer may well accept, though they change what a
+# strict check compares: a key name translated inside its brackets, a label
+# written with Chinese brackets, a blank dropped after a full-width colon, an
+# escaped apostrophe dropped with its word, %% written as a full-width ％.
+# Reported on their own, not spoiled.
+DEBATABLE = [
+    ("Press [Space] to jump", "按[空格键]跳跃"),
+    ("Press <Enter> to confirm", "按<回车键>确认"),
+    ("[Quest] Find the lost sword", "【任务】寻找丢失的剑"),
+    ("Name: ", "名称："),
+    ("Don\\'t give up!", "不要放弃！"),
+    ("Accuracy: %d%%", "命中率：%d％"),
+]
+
 PRINTF = re.compile(r"%(?:\d+\$|\([A-Za-z_]\w*\))?[-+#0]*(?:\*|\d+)?(?:\.(?:\*|\d+))?(?:hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGcsp]")
 BRACE = re.compile(r"\{[A-Za-z0-9_.]*(?::[^{}\r\n]*)?\}")
 CLOSE_TAG = re.compile(r"</\w+>|\[/\w+\]")
@@ -261,6 +275,7 @@ def build_cases():
         for kind, spoiled in spoils(eng, chi):
             if spoiled != chi:
                 cases.append((kind, eng, spoiled))
+    cases += [("debatable", eng, chi) for eng, chi in DEBATABLE]
     return cases
 
 
@@ -310,6 +325,10 @@ def flagged_by_pofilter(po_path, output):
     return {int(u.getcontext()[4:]) for u in store.units if not u.isheader()}
 
 
+def spoiled_count(totals):
+    return sum(n for kind, n in totals.items() if kind not in ("sound", "debatable"))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -329,15 +348,15 @@ def main():
     for number, (kind, _, _) in enumerate(cases):
         hits[kind][0] += number in ours
         hits[kind][1] += number in theirs
-    print(f"{len(PAIRS)} sound pairs, {len(cases) - totals['sound']} spoiled; work files in {work}")
+    print(f"{len(PAIRS)} sound pairs, {spoiled_count(totals)} spoiled, {len(DEBATABLE)} debatable; work files in {work}")
     print(f"{'kind':34} {'entries':>7} {'pxdict 44':>10} {'pofilter':>10}")
-    for kind in sorted(totals, key=lambda k: (k != "sound", k)):
+    for kind in sorted(totals, key=lambda k: (k != "sound", k != "debatable", k)):
         ours_n, theirs_n = hits[kind]
         print(f"{kind:34} {totals[kind]:7} {ours_n:10} {theirs_n:10}")
     sound = totals["sound"]
-    spoiled = len(cases) - sound
-    ours_spoiled = sum(v[0] for k, v in hits.items() if k != "sound")
-    theirs_spoiled = sum(v[1] for k, v in hits.items() if k != "sound")
+    spoiled = len(cases) - sound - totals["debatable"]
+    ours_spoiled = sum(v[0] for k, v in hits.items() if k not in ("sound", "debatable"))
+    theirs_spoiled = sum(v[1] for k, v in hits.items() if k not in ("sound", "debatable"))
     print(f"false flags on sound pairs: pxdict 44 {hits['sound'][0]}/{sound} "
           f"({100 * hits['sound'][0] / sound:.1f}%), pofilter {hits['sound'][1]}/{sound} "
           f"({100 * hits['sound'][1] / sound:.1f}%)")
@@ -345,10 +364,10 @@ def main():
           f"({100 * ours_spoiled / spoiled:.1f}%), pofilter {theirs_spoiled}/{spoiled} "
           f"({100 * theirs_spoiled / spoiled:.1f}%)")
     for number, (kind, eng, chi) in enumerate(cases):
-        if kind == "sound" and (number in ours or number in theirs):
+        if kind in ("sound", "debatable") and (number in ours or number in theirs):
             who = ("pxdict 44 " if number in ours else "") + ("pofilter" if number in theirs else "")
-            print(f"  sound pair flagged by {who}: {eng!r} -> {chi!r}")
-        if kind != "sound" and number not in ours:
+            print(f"  {kind} pair flagged by {who}: {eng!r} -> {chi!r}")
+        if kind not in ("sound", "debatable") and number not in ours:
             print(f"  missed by pxdict 44 ({kind}): {eng!r} -> {chi!r}")
 
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,7 +21,7 @@
 #include "dict/huge_page_allocator.h"
 #include "dict/string_dict.h"
 #include "dict/text_codec.h"
-#include "dict/two_threads.h"
+#include "os/memory.h"
 #include "runner/job.h"
 
 namespace px {
@@ -314,35 +316,40 @@ size_t ScanEscape(Bytes s, size_t n, size_t i, Profile& p) {
   return i + 2;
 }
 
-// The bytes a token, a line break or a control code begins with. ']', '>'
-// and '$' only matter after one of these.
-constexpr std::array<bool, 256> kMarks = [] {
-  std::array<bool, 256> marks{};
-  for (int c = 0; c < 0x20; ++c) marks[c] = true;
-  for (unsigned char c : {'%', '{', '}', '<', '[', '\\'}) marks[c] = true;
-  return marks;
-}();
-
-// Whether the text holds a byte of kMarks anywhere, trail bytes included.
-// Most texts hold none, and then nothing but their ends needs looking at:
-// this test, 16 bytes at a time, is what brings the run to within the bench
-// row's three loads (a byte-by-byte scan of every text took it past).
+// Whether the text holds a byte that a token, a line break or a control
+// code begins with (0x00..0x1F, '%', '{', '}', '<', '[', '\\'; ']', '>' and
+// '$' only matter after one of these), trail bytes included. Most texts hold
+// none, and then nothing but their ends needs looking at. Looking 16 bytes
+// at a time takes a quarter off the function's own time on the bench
+// dictionary, against a byte at a time.
 bool HasMarks(Bytes s, size_t n) {
-  size_t i = 0;
 #if defined(__SSE2__)
   const __m128i below = _mm_set1_epi8(0x1F);
   const __m128i marks[] = {_mm_set1_epi8('%'), _mm_set1_epi8('{'), _mm_set1_epi8('}'),
                            _mm_set1_epi8('<'), _mm_set1_epi8('['), _mm_set1_epi8('\\')};
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+  const auto any = [&](__m128i v) {
     __m128i hits = _mm_cmpeq_epi8(_mm_min_epu8(v, below), v);  // 0x00..0x1F
     for (const __m128i& mark : marks) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, mark));
-    if (_mm_movemask_epi8(hits) != 0) return true;
+    return _mm_movemask_epi8(hits) != 0;
+  };
+  if (n < 16) {
+    // Most texts are short: one look at a copy padded with plain bytes.
+    alignas(16) unsigned char padded[16];
+    std::memset(padded, 'a', sizeof padded);
+    std::memcpy(padded, s, n);
+    return any(_mm_load_si128(reinterpret_cast<const __m128i*>(padded)));
   }
-#endif
-  for (; i < n; ++i)
-    if (kMarks[s[i]]) return true;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    if (any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) return true;
+  // The last 16 bytes, overlapping what was seen.
+  return i < n && any(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16)));
+#else
+  for (size_t i = 0; i < n; ++i)
+    if (s[i] < 0x20 || s[i] == '%' || s[i] == '{' || s[i] == '}' || s[i] == '<' || s[i] == '[' || s[i] == '\\')
+      return true;
   return false;
+#endif
 }
 
 // Whether the text ends with a space, a tab or a full-width space. A byte
@@ -663,80 +670,96 @@ constexpr GameCheck kChecks[kGameCheckCount] = {GameCheck::Printf,     GameCheck
                                                 GameCheck::LineBreaks, GameCheck::EndBlanks, GameCheck::Escapes,
                                                 GameCheck::Controls};
 
-// What one thread found in its run of entries: the entries to write, in
-// order, and their new remarks, one after another in `remarks`.
+// The new remarks, in blocks that never move, so that an entry points at
+// its own as soon as it is kept: a string grown to hold them all moved them
+// again and again, and took its new pages 4 KB at a time.
+class RemarkPool {
+ public:
+  RemarkPool() = default;
+  RemarkPool(const RemarkPool&) = delete;
+  RemarkPool& operator=(const RemarkPool&) = delete;
+  ~RemarkPool() {
+    for (const Block& block : blocks_) os::FreeBig(block.bytes, block.size);
+  }
+
+  char* Keep(std::string_view text) {
+    if (blocks_.empty() || blocks_.back().size - used_ < text.size()) {
+      blocks_.reserve(blocks_.size() + 1);
+      const size_t size = std::max(kBlock, text.size());
+      void* bytes = os::AllocateBig(size);
+      if (bytes == nullptr) throw std::bad_alloc();
+      blocks_.push_back({static_cast<char*>(bytes), size});
+      used_ = 0;
+    }
+    char* at = blocks_.back().bytes + used_;
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    return at;
+  }
+
+ private:
+  struct Block {
+    char* bytes;
+    size_t size;
+  };
+  static constexpr size_t kBlock = 2 * os::kHugePage;
+  std::vector<Block> blocks_;
+  size_t used_ = 0;
+};
+
+// The entries to write, in source order, with their new remarks.
 struct Findings {
-  std::string remarks;
+  RemarkPool remarks;
   BigVector<StringDictRes> flagged;
   std::array<uint32_t, kGameCheckCount> tally{};
   uint32_t checked = 0;
 };
 
-void CheckEntries(std::span<const StringDictRes> entries, uint32_t begin, uint32_t end, Findings& found) {
-  // An entry's remark00 holds the offset of its new remark until the pool
-  // stops growing.
-  BigVector<size_t> offsets;
-  Checker checker;
-  for (uint32_t i = begin; i < end; ++i) {
-    const StringDictRes& res = entries[i];
-    if (res.chiLength == 0) continue;
-    ++found.checked;
-    const size_t start = found.remarks.size();
-    checker.Scan({res.eng, res.engLength}, {res.chi, res.chiLength});
-    bool failed = false;
-    for (size_t k = 0; k < kGameCheckCount; ++k) {
-      if (!checker.Append(kChecks[k], found.remarks)) continue;
-      ++found.tally[k];
-      failed = true;
-    }
-    if (!failed) continue;
-    // The reasons list tokens, each ended by its own delimiter and never
-    // holding a line break, so no end marker of a section can form in them.
-    found.remarks += Gbk().number;
-    char number[16];
-    found.remarks.append(number, PutEntryNumber(number, i));
-    if (res.remark00Length != 0) {
-      found.remarks += "\r\n";
-      found.remarks.append(res.remark00, res.remark00Length);
-    }
-    StringDictRes written = res;
-    written.remark00Length = static_cast<uint32_t>(found.remarks.size() - start);
-    found.flagged.push_back(written);
-    offsets.push_back(start);
-  }
-  for (size_t k = 0; k < found.flagged.size(); ++k) found.flagged[k].remark00 = found.remarks.data() + offsets[k];
-}
-
 std::optional<Produce> CheckForGame(Job& job) {
   const PXCStringDict& source = job.Dict01();
   const uint32_t count = source.Count();
-  // Each half of the entries on a thread of its own: the scan is most of
-  // the run's own work, and the bench row shows the load's two threads
-  // otherwise leave it twice as long beside them. The bar follows after.
-  auto halves = std::make_shared<std::array<Findings, 2>>();
-  InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-    CheckEntries(source.View(), begin, end, (*halves)[begin == 0 ? 0 : 1]);
-  });
-  for (uint32_t i = 0; i < count; ++i) job.Progress().Before(i);
+  auto found = std::make_shared<Findings>();
+  // Room for every entry, which costs address space alone until it is
+  // used: growing the table as it filled took longer than the checks.
+  found->flagged.reserve(count);
+  Checker checker;
+  std::string remark;
+  for (uint32_t i = 0; i < count; ++i) {
+    job.Progress().Before(i);
+    const StringDictRes& res = source[i];
+    if (res.chiLength == 0) continue;
+    ++found->checked;
+    checker.Scan({res.eng, res.engLength}, {res.chi, res.chiLength});
+    remark.clear();
+    for (size_t k = 0; k < kGameCheckCount; ++k)
+      if (checker.Append(kChecks[k], remark)) ++found->tally[k];
+    if (remark.empty()) continue;
+    // The reasons list tokens, each ended by its own delimiter and never
+    // holding a line break, so no end marker of a section can form in them.
+    remark += Gbk().number;
+    char number[16];
+    remark.append(number, PutEntryNumber(number, i));
+    if (res.remark00Length != 0) {
+      remark += "\r\n";
+      remark.append(res.remark00, res.remark00Length);
+    }
+    StringDictRes written = res;
+    written.remark00 = found->remarks.Keep(remark);
+    written.remark00Length = static_cast<uint32_t>(remark.size());
+    found->flagged.push_back(written);
+  }
   job.Progress().Finish();
 
-  const Findings& lower = (*halves)[0];
-  const Findings& upper = (*halves)[1];
-  job.Log(Format(kCheckedLine, static_cast<int>(lower.checked + upper.checked)));
-  for (size_t k = 0; k < kGameCheckCount; ++k)
-    job.Log(Format(kTallyLines[k], static_cast<int>(lower.tally[k] + upper.tally[k])));
-  // The upper half's entries after the lower's; their remarks stay in each
-  // half's own pool.
-  BigVector<StringDictRes>& flagged = (*halves)[0].flagged;
-  flagged.insert(flagged.end(), upper.flagged.begin(), upper.flagged.end());
-  const auto written = static_cast<uint32_t>(flagged.size());
+  job.Log(Format(kCheckedLine, static_cast<int>(found->checked)));
+  for (size_t k = 0; k < kGameCheckCount; ++k) job.Log(Format(kTallyLines[k], static_cast<int>(found->tally[k])));
+  const auto written = static_cast<uint32_t>(found->flagged.size());
   job.Log(Format(kFlaggedLine, static_cast<int>(written)));
 
   return Produce(
-      [&job, halves](OutputFile& out) {
+      [&job, found](OutputFile& out) {
         out.Write(job.Header());
-        const BigVector<StringDictRes>& entries = (*halves)[0].flagged;
-        return SaveEntries(out, std::span<const StringDictRes>(entries.data(), entries.size()), job.Now());
+        return SaveEntries(out, std::span<const StringDictRes>(found->flagged.data(), found->flagged.size()),
+                           job.Now());
       },
       written);
 }
