@@ -152,6 +152,9 @@ std::string End(int r) { return Row(r, Inline("A" + std::to_string(r), "kqmrt_Al
 // the same part again.
 Members Package(const std::string& rows, const std::string& shared = "", const std::string& doctype = "",
                 int sheets = 1) {
+  const std::string sharedPart =
+      shared.empty() ? ""
+                     : "<Relationship Id=\"rId2\" Type=\"" + kRels + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
   std::string list;
   for (int k = 0; k < sheets; ++k)
     list +=
@@ -166,10 +169,7 @@ Members Package(const std::string& rows, const std::string& shared = "", const s
       {"xl/_rels/workbook.xml.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
        "<Relationship Id=\"rId1\" Type=\"" +
-           kRels +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-           "<Relationship Id=\"rId2\" Type=\"" +
-           kRels + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+           kRels + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" + sharedPart + "</Relationships>"},
       {"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\"?>" + doctype + "<worksheet xmlns=\"" + kMain +
                                        "\"><sheetData>" + rows + "</sheetData></worksheet>"},
   };
@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
   std::string bombRows = Header();
   for (int r = 2; r < 3002; ++r)
     bombRows += Entry(r, r - 2, "<c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>0</v></c>");
+  bombRows += End(3002);
   Members duplicated = Package(plain);
   duplicated.push_back({"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + End(1) + "</sheetData></worksheet>"});
   std::vector<RawMember> oversized = Raw(Package(plain)), undersized = Raw(Package(plain)),
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
       {"xlsx-encrypted", RawZip(encrypted)},
       {"xlsx-odd-names", RawZip(odd)},
       {"xlsx-escaping-target", Zip(escaping)},
-      {"xml-long-cell", Book2003(Repeat("中", 33000))},
+      {"xml-long-cell", Book2003(Repeat("a", 33000))},
       {"xml-entities", Book2003("a&i;&x;b", kExternal)},
       {"xml-undeclared", Book2003("a&u;b", "<!DOCTYPE x SYSTEM \"x.dtd\">")},
       {"xml-laughs", Book2003("&d;&d;&d;", kLaughs)},

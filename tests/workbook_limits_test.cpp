@@ -303,8 +303,7 @@ TEST(WorkbookBoundsTest, AWorkbookThatWouldBuildTooMuchIsRefusedAtItsRow) {
     ExpectRefusedAt(Run43(book, dir.File("out.txt")), book, dir.File("out.txt"), c.line);
   }
 
-  // An XML workbook is no compressed package, but its cells are measured
-  // the same way, as they are read.
+  // An XML workbook's cells are measured the same way.
   const std::string xml = dir.File("book.xml");
   WriteFileBytes(xml, Book2003(Entry2003(0, "a") + Entry2003(1, "b", Repeat("中", 32768))));
   ExpectRefusedAt(Run43(xml, dir.File("out.txt")), xml, dir.File("out.txt"), "工作表“Page 1”第3行：C" + kCellTooLong);
