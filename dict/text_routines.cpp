@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dict/byte_rules.h"
+
 namespace px {
 
 char* TrimBlanks(char* text, uint32_t* length) {
@@ -48,6 +50,17 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string HexBytes(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!out.empty()) out += ' ';
+    out += kUpperHexDigits[b >> 4];
+    out += kUpperHexDigits[b & 0x0F];
+  }
+  return out;
 }
 
 }  // namespace px

@@ -2,6 +2,7 @@
 // Small text routines shared by the functions.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace px {
@@ -18,5 +19,9 @@ uint32_t HexToValue(const char* text);
 // Byte by byte, ASCII letters without regard to case; other bytes as they
 // are. Paths and section names are compared this way.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The bytes as upper-case hexadecimal pairs separated by blanks ("B9 FA"),
+// as messages show a text that could not be read.
+std::string HexBytes(std::string_view bytes);
 
 }  // namespace px

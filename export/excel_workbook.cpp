@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "export/cell_text.h"
 #include "runner/job.h"
 
@@ -201,18 +202,6 @@ int NonUtf8Section(const StringDictRes& res, Utf8Fault* fault) {
   return -1;
 }
 
-std::string HexBytes(const Utf8Fault& fault) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (uint32_t i = 0; i < fault.length; ++i) {
-    const auto b = static_cast<unsigned char>(fault.at[i]);
-    if (!out.empty()) out += ' ';
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
-  }
-  return out;
-}
-
 // A GBK dictionary (function 41 forgotten) would decode to cells of U+FFFD
 // and seem exported: it is refused, with how many entries are affected, so
 // that the user sees it is the whole file and not one entry.
@@ -222,7 +211,7 @@ void RefuseNonUtf8(Job& job, uint32_t first, int section, const Utf8Fault& fault
   Utf8Fault ignored;
   for (uint32_t i = first + 1; i < source.Count(); ++i)
     if (NonUtf8Section(source[i], &ignored) >= 0) ++affected;
-  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section], HexBytes(fault).c_str(),
+  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section], HexBytes({fault.at, fault.length}).c_str(),
                                      static_cast<int>(affected));
   job.Log(message);
   job.Fail(message, MessageIcon::Warning);

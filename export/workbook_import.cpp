@@ -8,6 +8,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "export/cell_text.h"
 #include "runner/job.h"
 #include "runner/run_header.h"
@@ -457,18 +458,6 @@ std::string NamedEntries(const std::vector<uint32_t>& entries, uint32_t count) {
   return out;
 }
 
-std::string HexBytes(const Utf8Fault& fault) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (uint32_t i = 0; i < fault.length; ++i) {
-    const auto b = static_cast<unsigned char>(fault.at[i]);
-    if (!out.empty()) out += ' ';
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
-  }
-  return out;
-}
-
 // Entries of a kind, the first few by number and how many in all.
 struct EntryList {
   std::vector<uint32_t> first;
@@ -509,7 +498,7 @@ std::optional<Produce> WithReference(Job& job) {
       Utf8Fault fault;
       if (FindNonUtf8(text.data(), text.data() + text.size(), &fault)) {
         const std::string message =
-            Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section], HexBytes(fault).c_str());
+            Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section], HexBytes({fault.at, fault.length}).c_str());
         job.Log(message);
         job.Fail(message);
         return std::nullopt;

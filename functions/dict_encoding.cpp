@@ -11,6 +11,7 @@
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
+#include "dict/text_routines.h"
 #include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/text_codec.h"
@@ -44,18 +45,6 @@ constexpr const char* kTooLarge = "转换后的字典文件大于%llu字节的�
 // Texts are converted a piece at a time, so a huge text needs no output
 // room of its own size.
 constexpr size_t kPiece = 1 << 16;
-
-std::string HexBytes(std::string_view text, const CodecFault& fault) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < fault.length && fault.at + i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[fault.at + i]);
-    if (!out.empty()) out += ' ';
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
-  }
-  return out;
-}
 
 std::string_view TextOf(const StringDictRes& res, int section) {
   switch (section) {
@@ -211,7 +200,7 @@ FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, u
         tally.firstIndex = i;
         tally.firstSection = s;
         tally.first = fault;
-        tally.firstBytes = HexBytes(text, fault);
+        tally.firstBytes = HexBytes(fault.at < text.size() ? text.substr(fault.at, fault.length) : std::string_view());
       }
       ++tally.affected;
       break;

@@ -459,6 +459,26 @@ void PutMembers(const std::string& path, const std::map<std::string, std::string
   ASSERT_EQ(zip_close(zip), 0);
 }
 
+// A package of one sheet, "Page 1", whose workbook part the root points at
+// as `workbookTarget`.
+void PutOneSheetXlsx(const std::string& path, const std::string& workbookTarget, const std::string& sheet) {
+  PutMembers(path,
+             {{"_rels/.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/officeDocument\" Target=\"" + workbookTarget + "\"/></Relationships>"},
+              {"xl/workbook.xml",
+               "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+               "<sheet name=\"Page 1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+              {"xl/_rels/workbook.xml.rels",
+               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+              {"xl/worksheets/sheet1.xml", sheet}},
+             true);
+}
+
 std::string XlsxCell(const std::string& ref, const std::string& type, const std::string& inner) {
   return "<c r=\"" + ref + "\"" + (type.empty() ? "" : " t=\"" + type + "\"") + ">" + inner + "</c>";
 }
@@ -516,26 +536,13 @@ TEST_F(WorkbookImportTest, EverySpellingOfTheWorkbookIsRefusedAsOutput) {
   auto textCell = [](const std::string& ref, const std::string& text) {
     return XlsxCell(ref, "inlineStr", "<is><t>" + text + "</t></is>");
   };
-  PutMembers(dir.File("book.xlsx"),
-             {{"_rels/.rels",
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-               "relationships/officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>"},
-              {"xl/workbook.xml",
-               "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-               "<sheet name=\"Page 1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-              {"xl/_rels/workbook.xml.rels",
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-               "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-              {"xl/worksheets/sheet1.xml",
-               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-               "<row r=\"1\">" + textCell("A1", "Number") + textCell("B1", "English") + textCell("C1", "Chinese") +
-                   textCell("D1", "Remark00") + "</row><row r=\"2\">" + textCell("A2", "00000000") +
-                   textCell("B2", "a") + textCell("C2", "甲") + textCell("E2", "ENG_res_is_End!") +
-                   "</row><row r=\"3\">" + textCell("A3", "kqmrt_All_res_End") + "</row></sheetData></worksheet>"}},
-             true);
+  PutOneSheetXlsx(dir.File("book.xlsx"), "/xl/workbook.xml",
+                  "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                  "<row r=\"1\">" +
+                      textCell("A1", "Number") + textCell("B1", "English") + textCell("C1", "Chinese") +
+                      textCell("D1", "Remark00") + "</row><row r=\"2\">" + textCell("A2", "00000000") +
+                      textCell("B2", "a") + textCell("C2", "甲") + textCell("E2", "ENG_res_is_End!") +
+                      "</row><row r=\"3\">" + textCell("A3", "kqmrt_All_res_End") + "</row></sheetData></worksheet>");
   std::filesystem::create_directory(FsPath(dir.File("sub")));
   const std::string folder = Utf8Path(FsPath(dir.Path()).filename());
   ScopedCurrentDir cwd(dir.Path());
@@ -665,21 +672,7 @@ TEST_F(WorkbookImportTest, AnXmlErrorNamesTheSheetRowAndEntry) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
     if (c.name.ends_with(".xlsx")) {
-      PutMembers(path,
-                 {{"_rels/.rels",
-                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                   "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-                  {"xl/workbook.xml",
-                   "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-                   "<sheet name=\"Page 1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-                  {"xl/_rels/workbook.xml.rels",
-                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                   "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-                  {"xl/worksheets/sheet1.xml", c.bytes}},
-                 true);
+      PutOneSheetXlsx(path, "xl/workbook.xml", c.bytes);
     } else {
       WriteFileBytes(path, c.bytes);
     }

@@ -7,7 +7,7 @@
 # Each is timed round by round with its own run stopped at the question
 # (see best_of_pair).
 echo "  function 19"
-if best_of_pair LOAD19 T19 "${UNTIL_QUESTION[@]}" "$PXDICT" run 19 --dict01 "$DICT" \
+if best_of_pair LOAD19 T19 "${UNTIL_QUESTION[@]}" "$PXDICT" run 19 --dict01 "$DICT" --output "$WORK/out19.txt" \
     -- "$PXDICT" run 19 --dict01 "$DICT" --output "$WORK/out19.txt" --yes; then
   echo "  function 19: ${T19}s (wrote $(stat -c %s "$WORK/out19.txt") bytes), load alone ${LOAD19}s"
   bench_row "function 19 / load alone" "$T19" "$LOAD19" 2
@@ -16,7 +16,7 @@ fi
 rm -f "$WORK/out19.txt"
 
 echo "  function 50"
-if best_of_pair LOAD50 T50 "${UNTIL_QUESTION[@]}" "$PXDICT" run 50 --dict01 "$DICT" \
+if best_of_pair LOAD50 T50 "${UNTIL_QUESTION[@]}" "$PXDICT" run 50 --dict01 "$DICT" --output "$WORK/out50.dat" \
     -- "$PXDICT" run 50 --dict01 "$DICT" --output "$WORK/out50.dat" --yes; then
   echo "  function 50: ${T50}s (wrote $(stat -c %s "$WORK/out50.dat") bytes), load alone ${LOAD50}s"
   bench_row "function 50 / load alone" "$T50" "$LOAD50" 2
@@ -36,7 +36,7 @@ else
     "$GEN_UTF8" --bytes "$FILE_SIZE" --seed "$SEED" "$UTF8_DICT.part" && mv "$UTF8_DICT.part" "$UTF8_DICT"
   fi
   echo "  UTF-8 dictionary: $(stat -c %s "$UTF8_DICT") bytes"
-  if best_of_pair LOAD_UTF8 T40 "${UNTIL_QUESTION[@]}" "$PXDICT" run 40 --dict01 "$UTF8_DICT" \
+  if best_of_pair LOAD_UTF8 T40 "${UNTIL_QUESTION[@]}" "$PXDICT" run 40 --dict01 "$UTF8_DICT" --output "$WORK/out40.xls" \
       -- "$PXDICT" run 40 --dict01 "$UTF8_DICT" --output "$WORK/out40.xls" --yes; then
     echo "  load alone of the UTF-8 dictionary: ${LOAD_UTF8}s"
     echo "  function 40: ${T40}s (wrote $(stat -c %s "$WORK/out40.xls") bytes)"

@@ -6,7 +6,7 @@
 
 # Each function is timed round by round with its baseline (see best_of_pair).
 echo "  function 41"
-if best_of_pair RT_LOAD41 T41 "${UNTIL_QUESTION[@]}" "$PXDICT" run 41 --dict01 "$DICT" \
+if best_of_pair RT_LOAD41 T41 "${UNTIL_QUESTION[@]}" "$PXDICT" run 41 --dict01 "$DICT" --output "$WORK/rt41.txt" \
     -- "$PXDICT" run 41 --dict01 "$DICT" --output "$WORK/rt41.txt" --yes; then
   echo "  function 41: ${T41}s (wrote $(stat -c %s "$WORK/rt41.txt") bytes), load alone ${RT_LOAD41}s"
   bench_row "function 41 / load alone" "$T41" "$RT_LOAD41" 2
@@ -30,7 +30,7 @@ if [[ -s $RT_UTF8 ]]; then
   RT_UTF8_SIZE=$(stat -c %s "$RT_UTF8")
   echo "  UTF-8 dictionary: $RT_UTF8_SIZE bytes"
   echo "  function 42"
-  if best_of_pair RT_LOAD T42 "${UNTIL_QUESTION[@]}" "$PXDICT" run 42 --dict01 "$RT_UTF8" \
+  if best_of_pair RT_LOAD T42 "${UNTIL_QUESTION[@]}" "$PXDICT" run 42 --dict01 "$RT_UTF8" --output "$WORK/rt42.txt" \
       -- "$PXDICT" run 42 --dict01 "$RT_UTF8" --output "$WORK/rt42.txt" --yes; then
     echo "  load alone of the UTF-8 dictionary: ${RT_LOAD}s"
     echo "  function 42: ${T42}s (wrote $(stat -c %s "$WORK/rt42.txt") bytes)"

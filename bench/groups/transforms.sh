@@ -10,7 +10,7 @@ for spec in "05 7C" "07 -" "10 -" "12 ,.!?" "15 |"; do
   rm -f "$TRANSFORM_OUT"
   # Round by round with the same run stopped at its question (see best_of_pair).
   if best_of_pair transform_load transform_best \
-      "${UNTIL_QUESTION[@]}" "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" \
+      "${UNTIL_QUESTION[@]}" "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" --output "$TRANSFORM_OUT" \
       -- "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" --output "$TRANSFORM_OUT" --yes; then
     echo "  function $number: ${transform_best}s, load alone ${transform_load}s," \
          "wrote $(stat -c %s "$TRANSFORM_OUT") bytes ${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"

@@ -125,32 +125,27 @@ class DialogPortTest : public DialogTestBase {
   }
 
   void saveDialogGetsQtFilterAndSuffix_data() {
-    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("patterns");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("qtFilter");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("txt") << "字典文件（*.txt）|*.txt||"
-                         << "*.txt"
-                         << "字典文件（*.txt） (*.txt)"
-                         << "txt";
-    QTest::newRow("xls") << "Excel 文件（*.xls）|*.xls||"
-                         << "*.xls"
-                         << "Excel 文件（*.xls） (*.xls)"
-                         << "xls";
-    QTest::newRow("dat") << "Dat 字典（*.dat）|*.dat||"
-                         << "*.dat"
-                         << "Dat 字典（*.dat） (*.dat)"
-                         << "dat";
+    QTest::newRow("txt") << "字典文件（*.txt）" << "*.txt" << "*.txt" << "字典文件（*.txt） (*.txt)" << "txt";
+    QTest::newRow("xls") << "Excel 文件（*.xls）" << "*.xls" << "*.xls" << "Excel 文件（*.xls） (*.xls)" << "xls";
+    QTest::newRow("dat") << "Dat 字典（*.dat）" << "*.dat" << "*.dat" << "Dat 字典（*.dat） (*.dat)" << "dat";
   }
 
   void saveDialogGetsQtFilterAndSuffix() {
-    QFETCH(QString, filter);
+    QFETCH(QString, label);
+    QFETCH(QString, patterns);
     QFETCH(QString, extension);
     QFETCH(QString, qtFilter);
     QFETCH(QString, suffix);
     services_->AnswerPath(QStringLiteral("/输出/新.txt"));
+    const std::string labelText = label.toStdString(), patternText = patterns.toStdString(),
+                      extensionText = extension.toStdString();
     std::optional<std::string> chosen;
-    RunOnWorkerThread([&] { chosen = Port().ChooseSavePath({filter.toStdString(), extension.toStdString()}); });
+    RunOnWorkerThread([&] { chosen = Port().ChooseSavePath({{labelText, patternText}, extensionText}); });
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), QStringLiteral("/输出/新.txt"));
     QCOMPARE(services_->Calls().size(), size_t(1));
@@ -163,7 +158,7 @@ class DialogPortTest : public DialogTestBase {
   void cancelledSaveDialogGivesNothing() {
     services_->AnswerPath(std::nullopt);
     std::optional<std::string> chosen = std::string("not asked");
-    RunOnWorkerThread([&] { chosen = Port().ChooseSavePath({"字典文件（*.txt）|*.txt||", "*.txt"}); });
+    RunOnWorkerThread([&] { chosen = Port().ChooseSavePath(px::kTxtSaveDialog); });
     QVERIFY(!chosen.has_value());
     QCOMPARE(services_->Calls().size(), size_t(1));
   }

@@ -39,7 +39,7 @@ class MainDialogTest : public DialogTestBase {
     QVERIFY(!dialog_->windowIcon().isNull());
 
     const auto catalogue = px::FunctionCatalogue();
-    QCOMPARE(Combo()->count(), 31);
+    QCOMPARE(Combo()->count(), static_cast<int>(catalogue.size()));
     for (const px::DictFunction& row : catalogue)
       QCOMPARE(Combo()->itemText(px::IndexOf(row)), QString::fromUtf8(row.title.data(), qsizetype(row.title.size())));
     QCOMPARE(Combo()->currentIndex(), 0);
@@ -65,7 +65,8 @@ class MainDialogTest : public DialogTestBase {
     QTest::newRow("22 parameter only") << 22 << true << false;
     QTest::newRow("40 at index 26") << 26 << false << false;
     QTest::newRow("50 at index 27") << 27 << false << false;
-    QTest::newRow("43 at index 30") << 30 << false << false;
+    QTest::newRow("43 with its reference, at index 30") << 30 << true << true;
+    QTest::newRow("44 at index 31") << 31 << false << false;
   }
 
   void selectionShowsTheFunctionsInputs() {
