@@ -56,7 +56,13 @@ const char* NextPairOrZero(const char* p, char c0, char c1) {
 
 // Whether `needle` (8 to 32 bytes) stands at `p`: two overlapping loads of
 // the widest size that fits, compared in place. Always inline: it runs at
-// every stop of every search.
+// every stop of every search. Inlined with a needle shorter than 16 bytes,
+// GCC still checks the 16-byte branch that cannot run for it and warns of a
+// read past the needle's array; that warning is off here alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 [[gnu::always_inline]] inline bool MarkerAt(const char* p, std::string_view needle) {
   const size_t n = needle.size();
 #if defined(__SSE2__)
@@ -80,6 +86,9 @@ const char* NextPairOrZero(const char* p, char c0, char c1) {
   }
   return std::memcmp(p, needle.data(), n) == 0;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 constexpr std::string_view kNumberTail = marker::kNumber.substr(2);
 
