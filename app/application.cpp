@@ -7,6 +7,7 @@
 
 #include "app/main_dialog.h"
 #include "app/qt_dialog_services.h"
+#include "ui/remembered.h"
 
 namespace {
 
@@ -33,16 +34,19 @@ void ScheduleScreenshot(CPX_StringDict_ToolsDlg& dialog) {
 }  // namespace
 
 CPX_StringDict_ToolsApp::CPX_StringDict_ToolsApp(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QStringLiteral("PX_StringDict_Tools"));
-  // The key under which the framework would keep settings; the program
-  // itself stores none.
-  setOrganizationName(QStringLiteral("应用程序向导生成的本地应用程序"));
+  setApplicationName(QString::fromUtf8(px::ui::kSettingsApplication));
+  // The framework's key, under which the dialog keeps what it remembers.
+  setOrganizationName(QString::fromUtf8(px::ui::kSettingsOrganization));
 }
 
 int CPX_StringDict_ToolsApp::InitInstance() {
   InstallChineseQtTexts(*this);
   px::ui::QtDialogServices services;
   CPX_StringDict_ToolsDlg dialog(services);
+  // A file given on the command line (a file manager's "open with") is the
+  // dictionary to work on.
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() > 1 && !arguments.at(1).isEmpty()) dialog.OpenWithFile(arguments.at(1));
   ScheduleScreenshot(dialog);
   // The dialog's result is not the program's: closing it is the normal end,
   // except that a failed screenshot is reported.

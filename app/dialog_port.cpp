@@ -113,9 +113,9 @@ bool DialogPort::AskYesNo(std::string_view caption, std::string_view text) {
 }
 
 std::optional<std::string> DialogPort::ChooseSavePath(const px::SaveDialogSpec& spec) {
-  FileDialogSpec dialogSpec{ToQtNameFilter(spec.filter), ToDefaultSuffix(spec.defaultExtension)};
+  FileDialogSpec dialogSpec{ToQtNameFilter(spec.filter), ToDefaultSuffix(spec.defaultExtension), {}, {}};
   return OnDialog([this, &dialogSpec]() -> std::optional<std::string> {
-    std::optional<QString> path = dialog_.Services().ChooseSaveFile(&dialog_, dialogSpec);
+    std::optional<QString> path = dialog_.ChooseSaveFile(dialogSpec);
     if (!path) return std::nullopt;
     return ToUtf8(*path);
   });

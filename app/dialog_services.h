@@ -17,6 +17,8 @@ enum class MessageAnswer { Ok, Yes, No };
 struct FileDialogSpec {
   QString nameFilter;     // Qt syntax: "label (*.txt)"
   QString defaultSuffix;  // "txt"; appended when the user typed no suffix
+  QString directory;      // where the dialog opens; empty: Qt's choice
+  QString fileName;       // the name offered; empty: none
 };
 
 class DialogServices {

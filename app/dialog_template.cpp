@@ -10,25 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
-#include <array>
 
 #include "app/dialog_units.h"
 
 namespace px::ui {
 namespace {
-
-constexpr std::array<TemplateControl, 8> kMainDialogControls{{
-    {kIdDict01Edit, ControlKind::Edit, "", 7, 7, 265, 12},
-    {kIdDict01Browse, ControlKind::Button, "...", 276, 7, 16, 12},
-    {kIdDict02Browse, ControlKind::Button, "...", 276, 24, 16, 12},
-    {kIdDict02Edit, ControlKind::Edit, "", 7, 24, 265, 12},
-    {kIdFunctionCombo, ControlKind::ComboBox, "", 7, 41, 256, 241},
-    {kIdExecuteButton, ControlKind::Button, "执行", 268, 41, 24, 12},
-    {kIdLogBox, ControlKind::LogBox, "", 7, 57, 285, 36},
-    {kIdProgressBar, ControlKind::ProgressBar, "", 7, 93, 285, 6},
-}};
-
-constexpr DialogTemplate kMainDialog{102, "Pemberlux 字符串字典工具", 300, 100, kMainDialogControls};
 
 QString ObjectName(const char* kind, int id) { return QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id); }
 
@@ -87,14 +73,17 @@ QProgressBar* MakeProgressBar(QDialog& dialog, const TemplateControl& item) {
   return bar;
 }
 
+// At the least size.
 QRect ControlRect(const TemplateControl& item, const DialogUnits& units) {
   const int height = item.kind == ControlKind::ComboBox ? kComboFieldHeight : item.height;
   return units.ToPixels(item.x, item.y, item.width, height);
 }
 
-}  // namespace
+QSize LeastSize(const DialogTemplate& dialogTemplate, const DialogUnits& units) {
+  return QSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
+}
 
-const DialogTemplate& MainDialogTemplate() { return kMainDialog; }
+}  // namespace
 
 QFont DialogFont() {
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -137,10 +126,23 @@ DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialo
     }
     widget->setProperty(kControlIdProperty, item.id);
     widget->setGeometry(ControlRect(item, units));
+    controls.all.push_back({widget, &item});
   }
   // The template gives the client area; the frame is the window manager's.
-  dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
+  dialog.setMinimumSize(LeastSize(dialogTemplate, units));
+  dialog.resize(dialog.minimumSize());
   return controls;
+}
+
+void PlaceDialogControls(const DialogControls& controls, const DialogTemplate& dialogTemplate,
+                         const DialogUnits& units, QSize size) {
+  const QSize grow = size - LeastSize(dialogTemplate, units);
+  for (const DialogControls::Placed& placed : controls.all) {
+    const QRect at = ControlRect(*placed.item, units);
+    const Rect moved = FollowResize({at.x(), at.y(), at.width(), at.height()}, placed.item->anchors, grow.width(),
+                                    grow.height());
+    placed.widget->setGeometry(moved.x, moved.y, moved.width, moved.height);
+  }
 }
 
 }  // namespace px::ui

@@ -3,32 +3,35 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <limits>
 
 #include "app/dialog_services.h"
-#include "app/dialog_units.h"
 #include "app/enter_esc_filter.h"
+#include "app/file_drop.h"
 #include "app/file_filter.h"
+#include "app/remembered_settings.h"
 #include "app/ui_text.h"
-#include "px_version.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/execute.h"
 #include "runner/run_frame.h"
+#include "ui/cues.h"
+#include "ui/dialog_texts.h"
+#include "ui/remembered.h"
+#include "ui/suggested_name.h"
 
 namespace {
 
-constexpr const char* kTitleFormat = "Pemberlux 字符串字典工具 %s";
-constexpr const char* kTitleVersion = "Ver." PXDICT_VERSION;
-constexpr const char* kRunningOnCloseText = "功能函数正在执行中，请等待执行结束后再关闭窗口！";
-constexpr const char* kRunningOnCloseCaption = "提示";
 constexpr const char* kIconResource = ":/icons/pxdict.png";
 
 int ToProgressValue(uint32_t value) {
@@ -41,23 +44,37 @@ void SetTextIfChanged(QLineEdit& edit, const QString& text) {
   if (edit.text() != text) edit.setText(text);
 }
 
+// The selected row, or nullptr when nothing is selected.
+const px::DictFunction* SelectedRow(const QComboBox& combo) {
+  const int index = combo.currentIndex();
+  const auto catalogue = px::FunctionCatalogue();
+  if (index < 0 || index >= static_cast<int>(catalogue.size())) return nullptr;
+  return &catalogue[static_cast<size_t>(index)];
+}
+
+QString FolderOfFile(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
+
 }  // namespace
 
 CPX_StringDict_ToolsDlg::CPX_StringDict_ToolsDlg(px::ui::DialogServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       services_(services) {
   const px::ui::DialogTemplate& dialogTemplate = px::ui::MainDialogTemplate();
   setObjectName(QStringLiteral("dialog%1").arg(dialogTemplate.id));
   setFont(px::ui::DialogFont());
   setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-  controls_ = px::ui::CreateDialogControls(*this, dialogTemplate, px::ui::DialogUnits(font()));
+  units_ = px::ui::DialogUnits(font());
+  controls_ = px::ui::CreateDialogControls(*this, dialogTemplate, units_);
   new px::ui::EnterEscFilter(*this);  // owned by the dialog
+  new px::ui::FileDropFilter(*controls_.dict01Edit);  // owned by the edits
+  new px::ui::FileDropFilter(*controls_.dict02Edit);
 
   connect(controls_.dict01Browse, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnBrowseDict01);
   connect(controls_.dict02Browse, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnBrowseDict02);
   connect(controls_.executeButton, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnExecute);
   OnInitDialog();
+  Restore();
 }
 
 CPX_StringDict_ToolsDlg::~CPX_StringDict_ToolsDlg() {
@@ -69,7 +86,7 @@ CPX_StringDict_ToolsDlg::~CPX_StringDict_ToolsDlg() {
 
 void CPX_StringDict_ToolsDlg::OnInitDialog() {
   setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
-  setWindowTitle(QString::asprintf(kTitleFormat, kTitleVersion));
+  setWindowTitle(QString::fromStdString(px::ui::WindowTitle()));
   context_.port = &port_;
 
   QComboBox& combo = *controls_.functionCombo;
@@ -88,11 +105,12 @@ void CPX_StringDict_ToolsDlg::OnSelectionChange() {
   controls_.dict02Browse->hide();
   controls_.progressBar->hide();
 
-  const int index = controls_.functionCombo->currentIndex();
-  const auto catalogue = px::FunctionCatalogue();
-  if (index < 0 || index >= static_cast<int>(catalogue.size())) return;
-  const px::DictFunction& row = catalogue[static_cast<size_t>(index)];
+  const px::DictFunction* selected = SelectedRow(*controls_.functionCombo);
+  if (selected == nullptr) return;
+  const px::DictFunction& row = *selected;
 
+  controls_.dict01Edit->setPlaceholderText(px::ui::ToDisplayText(px::ui::Dict01Cue(row)));
+  controls_.dict02Edit->setPlaceholderText(px::ui::ToDisplayText(px::ui::Dict02Cue(row)));
   if (row.inputsShown & px::kDict01Edit) controls_.dict01Edit->show();
   if (row.inputsShown & px::kDict01Browse) controls_.dict01Browse->show();
   if (row.inputsShown & px::kDict02Edit) controls_.dict02Edit->show();
@@ -104,11 +122,9 @@ void CPX_StringDict_ToolsDlg::OnSelectionChange() {
 void CPX_StringDict_ToolsDlg::OnBrowseDict01() {
   // A function that reads something other than a dictionary names its own
   // filter; there is then no single extension to add.
-  const int index = controls_.functionCombo->currentIndex();
-  const auto catalogue = px::FunctionCatalogue();
-  if (index >= 0 && index < static_cast<int>(catalogue.size()) &&
-      !catalogue[static_cast<size_t>(index)].dict01Filter.label.empty()) {
-    BrowseInto(dict01Text_, catalogue[static_cast<size_t>(index)].dict01Filter, {});
+  const px::DictFunction* row = SelectedRow(*controls_.functionCombo);
+  if (row != nullptr && !row->dict01Filter.label.empty()) {
+    BrowseInto(dict01Text_, row->dict01Filter, {});
     return;
   }
   BrowseInto(dict01Text_, px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension);
@@ -120,9 +136,11 @@ void CPX_StringDict_ToolsDlg::OnBrowseDict02() {
 
 void CPX_StringDict_ToolsDlg::BrowseInto(QString& field, const px::FileFilter& filter,
                                          std::string_view defaultExtension) {
-  const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension)};
+  const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension),
+                                    openFolder_, {}};
   const std::optional<QString> path = services_.ChooseOpenFile(this, spec);
   if (!path) return;
+  openFolder_ = FolderOfFile(*path);
   ReadControls();
   field = *path;
   WriteControls();
@@ -133,7 +151,7 @@ void CPX_StringDict_ToolsDlg::OnExecute() {
   // another run: Execute would join a worker that waits on this thread.
   if (runActive_) return;
   if (!px::Execute(context_, controls_.functionCombo->currentIndex())) {
-    services_.ShowMessageBox(this, QStringLiteral("错误"), QMessageBox::Critical,
+    services_.ShowMessageBox(this, QString::fromUtf8(px::ui::kExecuteFailedCaption), QMessageBox::Critical,
                              QString::fromUtf8(px::kExecuteFailedText), px::ui::MessageButtons::Ok);
     return;
   }
@@ -209,14 +227,65 @@ void CPX_StringDict_ToolsDlg::SetInputsEnabled(px::InputSet inputs, bool enabled
 
 bool CPX_StringDict_ToolsDlg::MayClose() {
   if (!runActive_) return true;
-  services_.ShowMessageBox(this, QString::fromUtf8(kRunningOnCloseCaption), QMessageBox::Warning,
-                           QString::fromUtf8(kRunningOnCloseText), px::ui::MessageButtons::Ok);
+  services_.ShowMessageBox(this, QString::fromUtf8(px::ui::kRunningOnCloseCaption), QMessageBox::Warning,
+                           QString::fromUtf8(px::ui::kRunningOnCloseText), px::ui::MessageButtons::Ok);
   return false;
 }
 
 void CPX_StringDict_ToolsDlg::reject() {
   // Only the close box comes here (Esc is consumed before it can).
   if (MayClose()) QDialog::reject();
+}
+
+void CPX_StringDict_ToolsDlg::done(int result) {
+  // Every way the dialog closes comes here once it may close.
+  Remember();
+  QDialog::done(result);
+}
+
+void CPX_StringDict_ToolsDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  px::ui::PlaceDialogControls(controls_, px::ui::MainDialogTemplate(), units_, event->size());
+}
+
+std::optional<QString> CPX_StringDict_ToolsDlg::ChooseSaveFile(const px::ui::FileDialogSpec& spec) {
+  px::ui::FileDialogSpec offered = spec;
+  const QString dict01 = controls_.dict01Edit->text();
+  if (const px::DictFunction* row = SelectedRow(*controls_.functionCombo))
+    offered.fileName = QString::fromStdString(px::ui::SuggestedOutputName(px::ui::ToUtf8(dict01), *row));
+  offered.directory = !saveFolder_.isEmpty() || dict01.isEmpty() ? saveFolder_ : FolderOfFile(dict01);
+  std::optional<QString> path = services_.ChooseSaveFile(this, offered);
+  if (path) saveFolder_ = FolderOfFile(*path);
+  return path;
+}
+
+void CPX_StringDict_ToolsDlg::OpenWithFile(const QString& path) {
+  controls_.dict01Edit->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+void CPX_StringDict_ToolsDlg::Restore() {
+  const px::ui::Remembered remembered = px::ui::LoadRemembered();
+  controls_.functionCombo->setCurrentIndex(px::ui::RememberedIndex(remembered));
+  controls_.dict01Edit->setText(QString::fromStdString(remembered.dict01));
+  controls_.dict02Edit->setText(QString::fromStdString(remembered.dict02));
+  openFolder_ = QString::fromStdString(remembered.openFolder);
+  saveFolder_ = QString::fromStdString(remembered.saveFolder);
+  if (remembered.width > 0 && remembered.height > 0)
+    resize(QSize(remembered.width, remembered.height).expandedTo(minimumSize()));
+}
+
+void CPX_StringDict_ToolsDlg::Remember() {
+  px::ui::Remembered remembered;
+  if (const px::DictFunction* row = SelectedRow(*controls_.functionCombo)) remembered.function = row->number;
+  remembered.dict01 = px::ui::ToUtf8(controls_.dict01Edit->text());
+  remembered.dict02 = px::ui::ToUtf8(controls_.dict02Edit->text());
+  remembered.openFolder = px::ui::ToUtf8(openFolder_);
+  remembered.saveFolder = px::ui::ToUtf8(saveFolder_);
+  // A maximised window comes back at the size it had before.
+  const QSize size = isMaximized() ? normalGeometry().size() : this->size();
+  remembered.width = size.width();
+  remembered.height = size.height();
+  px::ui::SaveRemembered(remembered);
 }
 
 void CPX_StringDict_ToolsDlg::keyPressEvent(QKeyEvent* event) {

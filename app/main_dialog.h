@@ -5,14 +5,17 @@
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "app/dialog_port.h"
 #include "app/dialog_template.h"
+#include "app/dialog_units.h"
 #include "runner/job_context.h"
 
 namespace px::ui {
 class DialogServices;
+struct FileDialogSpec;
 }  // namespace px::ui
 
 class CPX_StringDict_ToolsDlg : public QDialog {
@@ -41,13 +44,21 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   void SetProgressRange(uint32_t maximum);
   void SetProgressPosition(uint32_t position);
   void SetInputsEnabled(px::InputSet inputs, bool enabled);
+  // The Save As dialog of a run, offering a name made from dictionary 01's
+  // in the folder last saved to.
+  std::optional<QString> ChooseSaveFile(const px::ui::FileDialogSpec& spec);
+
+  // A file given on the command line: it becomes dictionary 01.
+  void OpenWithFile(const QString& path);
 
  public slots:
   void reject() override;
+  void done(int result) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -55,6 +66,9 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   void OnBrowseDict01();
   void OnBrowseDict02();
   void OnExecute();
+  // What was remembered from the last session, and what is to be.
+  void Restore();
+  void Remember();
 
   // The Open dialog with a filter ("label|pattern||" and "*.ext").
   void BrowseInto(QString& field, const px::FileFilter& filter, std::string_view defaultExtension);
@@ -66,7 +80,10 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   bool MayClose();
 
   px::ui::DialogServices& services_;
+  px::ui::DialogUnits units_{0, 0};
   px::ui::DialogControls controls_;
+  QString openFolder_;
+  QString saveFolder_;
   QString dict01Text_;
   QString logText_;
   QString dict02Text_;

@@ -8,8 +8,10 @@ namespace {
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSpec& spec) {
   dialog.setNameFilter(spec.nameFilter);
   dialog.setDefaultSuffix(spec.defaultSuffix);
-  // No initial file name; a name typed by hand may name a file that does
-  // not exist yet, as in the Windows dialogs.
+  if (!spec.directory.isEmpty()) dialog.setDirectory(spec.directory);
+  if (!spec.fileName.isEmpty()) dialog.selectFile(spec.fileName);
+  // A name typed by hand may name a file that does not exist yet, as in
+  // the Windows dialogs.
   dialog.setFileMode(QFileDialog::AnyFile);
   // Asking before replacing a file is the default; make sure it stays on.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);

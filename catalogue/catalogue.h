@@ -23,6 +23,9 @@ struct DictFunction {
   InputSet inputsShown;    // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
   // What a run does: the frame's data and the function's rule.
   const FunctionJob* job;
+  // The grey cue of edit 1003 while it is empty: what the function takes
+  // there. Empty for a function that hides the edit.
+  std::string_view dict02Cue = {};
   WorkerFn worker = nullptr;
   // The Open dialog's filter of button 1001; empty for the dictionary
   // filter. Only functions that read something else set it.
