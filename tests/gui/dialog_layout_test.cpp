@@ -90,8 +90,9 @@ class DialogLayoutTest : public QObject {
     QCOMPARE(combo->width(), convert.X(256));
     // The closed box ends before the log box begins.
     QVERIFY(combo->geometry().bottom() < convert.Y(57));
+    // The template is the size the dialog opens at, and its least size.
     QCOMPARE(dialog.size(), QSize(convert.X(300), convert.Y(100)));
-    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QCOMPARE(dialog.minimumSize(), dialog.size());
   }
 
   void buttonTextsAndTabOrder() {

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/file_filter.h"
@@ -57,9 +58,14 @@ class FileDialogSetupTest : public QObject {
     QCOMPARE(ToDefaultSuffix(extension.toStdString()), suffix);
   }
 
-  void saveDialogAsksBeforeReplacing() {
+  void saveDialogAsksBeforeReplacingAndOffersTheName() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
     QFileDialog dialog;
-    ConfigureSaveDialog(dialog, {QStringLiteral("字典文件（*.txt） (*.txt)"), QStringLiteral("txt")});
+    ConfigureSaveDialog(dialog, {QStringLiteral("字典文件（*.txt） (*.txt)"), QStringLiteral("txt"), folder.path(),
+                                 QStringLiteral("items.04.txt")});
+    QCOMPARE(dialog.directory().absolutePath(), QDir(folder.path()).absolutePath());
+    QCOMPARE(dialog.selectedFiles(), QStringList{QDir(folder.path()).absoluteFilePath(QStringLiteral("items.04.txt"))});
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
     QVERIFY(!dialog.testOption(QFileDialog::DontConfirmOverwrite));
     QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
@@ -70,7 +76,7 @@ class FileDialogSetupTest : public QObject {
 
   void openDialogTakesTheDictionaryFilter() {
     QFileDialog dialog;
-    ConfigureOpenDialog(dialog, {QStringLiteral("字典文件（*.txt） (*.txt)"), QStringLiteral("txt")});
+    ConfigureOpenDialog(dialog, {QStringLiteral("字典文件（*.txt） (*.txt)"), QStringLiteral("txt"), {}, {}});
     QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(dialog.defaultSuffix(), QStringLiteral("txt"));
     QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("字典文件（*.txt） (*.txt)")});

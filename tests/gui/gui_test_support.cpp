@@ -3,13 +3,21 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <QSettings>
 #include <atomic>
 #include <thread>
 
 #include "app/main_dialog.h"
 #include "catalogue/catalogue.h"
+#include "ui/remembered.h"
 
 namespace px::ui::test {
+
+void ForgetRemembered() {
+  QSettings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(kSettingsOrganization),
+            QString::fromUtf8(kSettingsApplication))
+      .clear();
+}
 
 void WaitForRunEnd(CPX_StringDict_ToolsDlg& dialog) {
   while (dialog.IsRunActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

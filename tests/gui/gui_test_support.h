@@ -22,11 +22,16 @@ Widget* Control(QWidget& dialog, const char* name) {
   return dialog.findChild<Widget*>(QString::fromLatin1(name));
 }
 
+// Clears what the dialog remembers between sessions, so that a dialog
+// starts as it does the first time.
+void ForgetRemembered();
+
 // The base of the test classes: a shown dialog whose message boxes and
 // file dialogs are answered from a script.
 class DialogTestBase : public QObject {
  protected:
   void OpenDialog() {
+    ForgetRemembered();
     services_ = std::make_unique<ScriptedServices>();
     dialog_ = std::make_unique<CPX_StringDict_ToolsDlg>(*services_);
     dialog_->show();

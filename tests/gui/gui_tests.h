@@ -9,5 +9,6 @@ int RunMainDialogTest(int argc, char** argv);
 int RunFunctionRunTest(int argc, char** argv);
 int RunDialogPortTest(int argc, char** argv);
 int RunFileDialogSetupTest(int argc, char** argv);
+int RunDialogGuidanceTest(int argc, char** argv);
 
 }  // namespace px::ui::test
