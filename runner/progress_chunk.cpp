@@ -8,20 +8,16 @@
 namespace px {
 
 ProgressChunk::ProgressChunk(RunPort& port, uint32_t count) : port_(port), count_(count) {
-  port_.ProgressRange(std::min(count, kProgressWindow));
+  port_.ProgressRange(count);
   port_.ProgressStep(1);
   port_.ProgressPosition(0);
 }
 
 void ProgressChunk::Step(uint32_t i, NextWindow next) {
-  port_.ProgressPosition(window_);
+  port_.ProgressPosition(std::min(count_, next == NextWindow::FromCurrent ? i : i + 1));
   ++window_;
   if (window_ > kProgressWindow) {
     window_ = 0;
-    const uint32_t left = next == NextWindow::FromCurrent ? count_ - i : count_ - i - 1;
-    port_.ProgressRange(std::min(left, kProgressWindow));
-    port_.ProgressStep(1);
-    port_.ProgressPosition(0);
     port_.LogAppend(Format("已经处理了%08u条资源！\r\n", i));
   }
 }

@@ -480,27 +480,27 @@ TEST(CleanFilterProgress, WindowsCountWhatEachRuleCounts) {
     Worker worker;
     const char* param;
     const char* line;
-    uint32_t range;  // the second window's range
   } cases[] = {
-      {Worker{"01"}, "", "已经处理了00008000条资源！\r\n", 3},        // every entry, from the current one
-      {Worker{"20"}, "", "已经处理了00008001条资源！\r\n", 1},  // kept ones, after the current one
-      {Worker{"21"}, "", "已经处理了00008001条资源！\r\n", 2},         // written ones, from the current one
-      {Worker{"22"}, "0", "已经处理了00008000条资源！\r\n", 3},
-      {Worker{"25"}, "CHI", "已经处理了00008000条资源！\r\n", 3},
+      {Worker{"01"}, "", "已经处理了00008000条资源！\r\n"},  // every entry
+      {Worker{"20"}, "", "已经处理了00008001条资源！\r\n"},  // kept ones
+      {Worker{"21"}, "", "已经处理了00008001条资源！\r\n"},  // written ones
+      {Worker{"22"}, "0", "已经处理了00008000条资源！\r\n"},
+      {Worker{"25"}, "CHI", "已经处理了00008000条资源！\r\n"},
   };
   for (const auto& c : cases) {
     FilterRun run(entries, c.param);
     SCOPED_TRACE(c.line);
     run.Run(c.worker);
     EXPECT_NE(run.port.log.find(c.line), std::string::npos);
-    EXPECT_EQ(run.port.ranges, (std::vector<uint32_t>{8000, c.range}));
+    // The bar spans the whole pass, whatever the rule counts.
+    EXPECT_EQ(run.port.ranges, std::vector<uint32_t>{8003});
   }
   FilterRun run(entries);
   WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k", "", "zz"}}));
   run.port.dict02 = run.dir.File("keys.txt");
   run.Run(Worker{"24"});
   EXPECT_NE(run.port.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
-  EXPECT_EQ(run.port.ranges, (std::vector<uint32_t>{8000, 2}));  // after the current one
+  EXPECT_EQ(run.port.ranges, std::vector<uint32_t>{8003});
 }
 
 }  // namespace

@@ -551,9 +551,8 @@ TEST_F(MergeLookupTest, DuplicateMarkingRules) {
   }
 }
 
-// Windows of 8000: each function counts its own entries and gives the next
-// window the entries from the current one on (02, 04, 13) or after it
-// (14, 18).
+// Windows of 8000: each function counts its own entries for its window
+// lines, and its bar spans the whole pass (18 makes two).
 TEST_F(MergeLookupTest, ProgressWindows) {
   struct Case {
     const char* name;
@@ -563,11 +562,11 @@ TEST_F(MergeLookupTest, ProgressWindows) {
   };
   const std::string line8000 = "已经处理了00008000条资源！\r\n";
   const Case cases[] = {
-      {"02", Worker{"02"}, {8000, 1}, {line8000}},
-      {"04", Worker{"04"}, {8000, 1}, {line8000}},
-      {"13", Worker{"13"}, {8000, 1}, {line8000}},
-      {"14", Worker{"14"}, {8000, 0}, {line8000}},
-      {"18", Worker{"18"}, {8000, 0, 8000, 0}, {line8000, line8000}},
+      {"02", Worker{"02"}, {8001}, {line8000}},
+      {"04", Worker{"04"}, {8001}, {line8000}},
+      {"13", Worker{"13"}, {8001}, {line8000}},
+      {"14", Worker{"14"}, {8001}, {line8000}},
+      {"18", Worker{"18"}, {8001, 8001}, {line8000, line8000}},
   };
   const std::string bytes = DictBytes(NumberedEntries(8001));
   for (const Case& c : cases) {
@@ -589,7 +588,7 @@ TEST_F(MergeLookupTest, DuplicateMarkingStepsForExaminedEntriesOnly) {
   std::vector<Entry> entries{{"dup", "", ""}, {"dup", "", ""}};
   for (const Entry& e : NumberedEntries(8001)) entries.push_back(e);
   Run(Worker{"18"}, DictBytes(entries));
-  EXPECT_EQ(port.ranges, (std::vector<uint32_t>{8000, 1, 8000, 2}));
+  EXPECT_EQ(port.ranges, (std::vector<uint32_t>{8003, 8003}));
   const size_t first = port.log.find("已经处理了00008001条资源！\r\n功能号18已完成");
   const size_t second = port.log.find("已经处理了00008000条资源！\r\n正在保存内存数据到文件中");
   EXPECT_NE(first, std::string::npos);

@@ -308,55 +308,45 @@ TEST_F(RunFrameTest, ParameterTextReachesTheWorkerAsGbk) {
   }
 }
 
-TEST(ProgressChunkTest, WindowsOf8000Entries) {
+TEST(ProgressChunkTest, TheBarSpansThePassAndEvery8000EntriesALineIsLogged) {
   struct Case {
     uint32_t count;
-    std::vector<uint32_t> ranges;
     std::string lines;
   };
   const Case cases[] = {
-      {8000, {8000}, ""},
-      {8001, {8000, 1}, "已经处理了00008000条资源！\r\n"},
-      {16002, {8000, 8000, 1},
-       "已经处理了00008000条资源！\r\n已经处理了00016001条资源！\r\n"},
+      {8000, ""},
+      {8001, "已经处理了00008000条资源！\r\n"},
+      {16002, "已经处理了00008000条资源！\r\n已经处理了00016001条资源！\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     ScriptedPort port;
     ProgressChunk progress(port, c.count);
     for (uint32_t i = 0; i < c.count; ++i) progress.Before(i);
-    EXPECT_EQ(port.ranges, c.ranges);
+    EXPECT_EQ(port.ranges, std::vector<uint32_t>{c.count});
     EXPECT_EQ(port.log, c.lines);
   }
 }
 
-TEST(ProgressChunkTest, NextWindowSpansTheEntriesAfterTheCurrentOneWhenAsked) {
-  // 8002 entries: the window line comes at index 8000; the next window spans
-  // the two entries from 8000 on, or the one after it.
-  const std::pair<NextWindow, uint32_t> cases[] = {{NextWindow::FromCurrent, 2}, {NextWindow::AfterCurrent, 1}};
-  for (const auto& [next, secondRange] : cases) {
+TEST(ProgressChunkTest, PositionIsTheEntriesDoneOfThePass) {
+  // A step before an entry counts the ones before it; a step after it
+  // counts it too. The finish reaches the count, past any window line.
+  const std::pair<NextWindow, uint32_t> cases[] = {{NextWindow::FromCurrent, 0}, {NextWindow::AfterCurrent, 1}};
+  for (const auto& [next, done] : cases) {
     ScriptedPort port;
+    port.recordPositions = true;
     ProgressChunk progress(port, 8002);
     for (uint32_t i = 0; i < 8002; ++i) progress.Step(i, next);
-    EXPECT_EQ(port.ranges, (std::vector<uint32_t>{8000, secondRange}));
+    progress.Finish();
+    std::vector<uint32_t> positions;
+    for (const auto& [what, value] : port.progressEvents)
+      if (what == "pos") positions.push_back(value);
+    ASSERT_EQ(positions.size(), 1u + 8002u + 1u);  // start, per entry, finish
+    EXPECT_EQ(positions.front(), 0u);
+    for (uint32_t i = 0; i < 8002; ++i) ASSERT_EQ(positions[1 + i], i + done) << i;
+    EXPECT_EQ(positions.back(), 8002u);
     EXPECT_EQ(port.log, "已经处理了00008000条资源！\r\n");
   }
-}
-
-TEST(ProgressChunkTest, PositionsRunFromZeroTo8000InAWindow) {
-  ScriptedPort port;
-  port.recordPositions = true;
-  ProgressChunk progress(port, 8002);
-  for (uint32_t i = 0; i < 8002; ++i) progress.Before(i);
-  progress.Finish();
-  std::vector<uint32_t> positions;
-  for (const auto& [what, value] : port.progressEvents)
-    if (what == "pos") positions.push_back(value);
-  ASSERT_EQ(positions.size(), 1u + 8002u + 1u + 1u);  // start, per entry, window restart, finish
-  EXPECT_EQ(positions[8001], 8000u);  // entry 8000 is shown at 8000 ...
-  EXPECT_EQ(positions[8002], 0u);     // ... then the window restarts
-  EXPECT_EQ(positions[8003], 0u);     // entry 8001 at 0
-  EXPECT_EQ(positions.back(), 8002u);
 }
 
 TEST(RunHeaderTest, CarriesUtcPlusEightAndGbkTitleLines) {
