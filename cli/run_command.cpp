@@ -110,7 +110,7 @@ void PrintFunctionHelp(const DictFunction& row, const Needs& needs, std::ostream
     out << "  (no --output: it writes " << names << ", PATH being --dict01's)\n";
   }
   out << OptionLine("--yes", "answers Yes to its question");
-  out << OptionLine("--quiet", "prints only the completion text and the messages");
+  out << OptionLine("--quiet", "prints only the summary line and the messages");
 }
 
 class RunCommand : public Command {

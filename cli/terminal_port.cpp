@@ -19,6 +19,15 @@ void TerminalPort::LogAppend(std::string_view text) {
   std::fflush(out_);
 }
 
+void TerminalPort::LogSummary(std::string_view text) {
+  // Not the last log text: the completion box that follows still finds its
+  // own text there.
+  ClearBar();
+  std::string shown = ToTerminalText(text);
+  std::fwrite(shown.data(), 1, shown.size(), out_);
+  std::fflush(out_);
+}
+
 void TerminalPort::ClearBar() {
   if (barDrawn_) {
     std::fputs("\r\033[K", err_);
@@ -52,14 +61,7 @@ void TerminalPort::ProgressPosition(uint32_t position) {
 void TerminalPort::ShowMessage(std::string_view caption, MessageIcon icon, std::string_view text) {
   // The dialog logs the completion text and shows it in a box as well; on a
   // terminal once is enough, in the log's place.
-  if (icon == MessageIcon::Information && text == lastLog_) {
-    if (options_.quiet) {
-      std::string shown = ToTerminalText(text);
-      std::fwrite(shown.data(), 1, shown.size(), out_);
-      std::fflush(out_);
-    }
-    return;
-  }
+  if (icon == MessageIcon::Information && text == lastLog_) return;
   ClearBar();
   std::string shown = ToTerminalText(text);
   std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());

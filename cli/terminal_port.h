@@ -3,7 +3,8 @@
 // standard output, messages and progress on standard error, the
 // confirmation from --yes or the terminal. The information box that repeats
 // the log's last text (the completion text) is not printed again; --quiet
-// leaves out the log and the progress bar but for that text.
+// leaves out the log, that text and the progress bar, but for the summary
+// line and the messages.
 
 #include <cstdio>
 #include <optional>
@@ -29,6 +30,7 @@ class TerminalPort : public RunPort {
   std::string Dict02Text() override { return options_.dict02; }
   void LogReplace(std::string_view text) override;
   void LogAppend(std::string_view text) override;
+  void LogSummary(std::string_view text) override;
   void ProgressShow(bool visible) override;
   void ProgressRange(uint32_t maximum) override;
   void ProgressStep(uint32_t) override {}

@@ -64,7 +64,9 @@ bool WriteDat(OutputFile& out, const PXCStringDict& dict) {
 std::optional<Produce> DatExport(Job& job) {
   job.ProgressOverAll();
   const PXCStringDict& source = job.Dict01();
-  return Produce([&source](OutputFile& out) { return WriteDat(out, source); }, source.Count());
+  Produce produce([&source](OutputFile& out) { return WriteDat(out, source); }, source.Count());
+  produce.summary = [&source] { return SummaryLine({{"写出记录", source.Count()}}); };
+  return produce;
 }
 
 }  // namespace

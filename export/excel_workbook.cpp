@@ -1,8 +1,10 @@
 #include "export/excel_workbook.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dict/format.h"
 #include "dict/text_routines.h"
@@ -131,6 +133,9 @@ class WorkbookWriter {
     return out_.Ok();
   }
 
+  uint64_t Rows() const { return rows_; }
+  uint32_t Sheets() const { return page_; }
+
  private:
   void WriteSheetHead() {
     out_.Write(kSheetHeadBeforeNumber);
@@ -152,6 +157,7 @@ class WorkbookWriter {
       } else {
         ++rowsInSheet_;
       }
+      ++rows_;
       const char* engEnd = LineEnd(eng.at, eng.end);
       const char* chiEnd = LineEnd(chi.at, chi.end);
       const char* remarkEnd = LineEnd(remark.at, remark.end);
@@ -191,6 +197,7 @@ class WorkbookWriter {
   CellTextWriter cells_;
   uint32_t page_ = 1;
   uint32_t rowsInSheet_ = 0;
+  uint64_t rows_ = 0;
 };
 
 // The first text of an entry that is not UTF-8: its section, or -1.
@@ -238,7 +245,19 @@ std::optional<Produce> ExcelWorkbook(Job& job) {
     }
     job.Progress().Step(i, NextWindow::FromCurrent);
   }
-  return Produce([&source](OutputFile& out) { return WorkbookWriter(out).Write(source); }, source.Count());
+  auto shape = std::make_shared<std::pair<uint64_t, uint32_t>>();  // rows, sheets
+  Produce produce(
+      [&source, shape](OutputFile& out) {
+        WorkbookWriter writer(out);
+        const bool written = writer.Write(source);
+        *shape = {writer.Rows(), writer.Sheets()};
+        return written;
+      },
+      source.Count());
+  produce.summary = [&source, shape] {
+    return SummaryLine({{"写出", source.Count()}, {"共", shape->first, "行"}, {"分", shape->second, "个工作表"}});
+  };
+  return produce;
 }
 
 }  // namespace

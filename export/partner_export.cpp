@@ -99,12 +99,16 @@ std::optional<Produce> PartnerExport(Job& job) {
   }
   job.Progress().Finish();
   job.Log(Format(kTallyLine, static_cast<int>(source.Count())));
-  return Produce(
+  Produce produce(
       [&job, &source](OutputFile& out) {
         out.Write(job.Header());
         return WriteEntries(out, source) && out.Write(kEndText);
       },
       exported);
+  produce.summary = [&source, exported] {
+    return SummaryLine({{"读入", source.Count()}, {"导出", exported}, {"ENG为空而略去", source.Count() - exported}});
+  };
+  return produce;
 }
 
 }  // namespace

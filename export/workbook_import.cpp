@@ -544,7 +544,12 @@ std::optional<Produce> WithReference(Job& job) {
                    NamedEntries(remarkChanged.first, remarkChanged.count).c_str()));
   job.Log(Format(kRestored, static_cast<int>(edited)));
   if (RefuseTooLarge(job, out)) return std::nullopt;
-  return job.WriteAll(out, count);
+  Produce produce = job.WriteAll(out, count);
+  const uint64_t sheets = job.Loaded<LoadedWorkbook>().entries.SheetNames().size();
+  produce.summary = [count, sheets, edited] {
+    return SummaryLine({{"写出", count}, {"来自", sheets, "个工作表"}, {"CHI有改动", edited}});
+  };
+  return produce;
 }
 
 // The texts were checked as they were read; the progress runs up to the
@@ -566,7 +571,10 @@ std::optional<Produce> WorkbookImport(Job& job) {
   job.Log(kNoReference);
   for (uint32_t i = 0; i < count; ++i) job.Progress().Before(i);
   if (RefuseTooLarge(job, job.Dict01())) return std::nullopt;
-  return job.WriteAll(job.Dict01(), count);
+  Produce produce = job.WriteAll(job.Dict01(), count);
+  const uint64_t sheets = book.entries.SheetNames().size();
+  produce.summary = [count, sheets] { return SummaryLine({{"写出", count}, {"来自", sheets, "个工作表"}}); };
+  return produce;
 }
 
 }  // namespace

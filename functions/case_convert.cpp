@@ -8,12 +8,17 @@ namespace {
 // Only the 26 ASCII letters move, whatever the byte's place: a trail byte of
 // a double-byte character that is a letter changes as well.
 template <unsigned char From, unsigned char To>
-StringDictRes ShiftLetters(StringDictRes& res, TextScratch&) {
+StringDictRes ShiftLetters(StringDictRes& res, TextScratch& scratch) {
   auto* eng = reinterpret_cast<unsigned char*>(res.eng);
+  bool shifted = false;
   for (uint32_t i = 0; i < res.engLength; ++i) {
     const unsigned char c = eng[i];
-    if (c >= From && c <= From + 25) eng[i] = static_cast<unsigned char>(c - From + To);
+    if (c >= From && c <= From + 25) {
+      eng[i] = static_cast<unsigned char>(c - From + To);
+      shifted = true;
+    }
   }
+  if (shifted) scratch.MarkChanged();
   return res;
 }
 

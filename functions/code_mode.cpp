@@ -85,9 +85,17 @@ std::optional<Produce> WithPrefix(Job& job) {
 std::optional<Produce> DecodeAll(Job& job) {
   const std::string& prefix = job.ParamGbk();
   PXCStringDict& source = job.Dict01();
-  for (uint32_t i = 0; i < source.Count(); ++i) Decode(source[i], prefix);
+  uint64_t decoded = 0;
+  for (uint32_t i = 0; i < source.Count(); ++i) {
+    // A decoded group always shortens its text.
+    const uint32_t before = source[i].chiLength;
+    Decode(source[i], prefix);
+    if (source[i].chiLength != before) ++decoded;
+  }
   if (!RefuseMarkerCuts(job, source.View())) return std::nullopt;
-  return RewriteEach(job, [](StringDictRes& res, TextScratch&) { return res; });
+  std::optional<Produce> produce = RewriteEach(job, [](StringDictRes& res, TextScratch&) { return res; });
+  produce->summary = [&source, decoded] { return ChangedSummary(source.Count(), decoded); };
+  return produce;
 }
 
 }  // namespace

@@ -260,6 +260,7 @@ std::optional<Produce> Convert(Job& job) {
       },
       source.Count());
   produce.gaveUp = &run->gaveUp;
+  produce.summary = [&source] { return SummaryLine({{"转换", source.Count()}}); };
   produce.whenGivenUp = [&job, &source, run] {
     if (run->size.passed) {
       for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);

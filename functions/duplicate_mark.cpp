@@ -84,13 +84,15 @@ std::optional<Produce> MarkDuplicates(Job& job) {
   job.Log(Format(kSecondStartLine, job.OutputPath().c_str()));
   auto written = std::make_shared<BigVector<uint32_t>>();
   written->reserve(count);
+  uint64_t repeats = 0;
   for (uint32_t j = 0; j < count; ++j) {
     if (dict[j].engLength == 0) continue;
     written->push_back(j);
+    repeats += (*marked)[j] != 0;
     writing.Step(j, NextWindow::AfterCurrent);
   }
 
-  return Produce(
+  Produce produce(
       [&job, &dict, marked, written](OutputFile& out) {
         out.Write(job.Header());
         for (uint32_t m = 0; m < written->size(); ++m) {
@@ -106,6 +108,11 @@ std::optional<Produce> MarkDuplicates(Job& job) {
         return out.Write(marker::kTail);
       },
       count);
+  const uint64_t kept = written->size();
+  produce.summary = [count, kept, repeats] {
+    return SummaryLine({{"读入", count}, {"写出", kept}, {"标记为重复", repeats}, {"ENG为空而略去", count - kept}});
+  };
+  return produce;
 }
 
 }  // namespace

@@ -58,16 +58,22 @@ std::optional<Produce> UnescapeEngChi(Job& job) {
   // The decoded texts stay where they were decoded; the output store only
   // points at them, and its writer adds its own header line after ours.
   PXCStringDict& decoded = job.NewStore();
+  uint64_t changed = 0;
   for (uint32_t i = 0; i < source.Count(); ++i) {
     job.Progress().Before(i);
     StringDictRes& res = source[i];
+    // An escape always shortens its text.
+    const uint64_t before = uint64_t{res.engLength} + res.chiLength;
     Unescape(res.eng, res.engLength);
     Unescape(res.chi, res.chiLength);
+    if (uint64_t{res.engLength} + res.chiLength != before) ++changed;
     decoded.AppendResRef(res);
   }
   job.Progress().Finish();
   if (!RefuseMarkerCuts(job, decoded.View())) return std::nullopt;
-  return job.WriteAll(decoded, source.Count());
+  Produce produce = job.WriteAll(decoded, source.Count());
+  produce.summary = [&source, changed] { return ChangedSummary(source.Count(), changed); };
+  return produce;
 }
 
 }  // namespace

@@ -755,13 +755,18 @@ std::optional<Produce> CheckForGame(Job& job) {
   const auto written = static_cast<uint32_t>(found->flagged.size());
   job.Log(Format(kFlaggedLine, static_cast<int>(written)));
 
-  return Produce(
+  Produce produce(
       [&job, found](OutputFile& out) {
         out.Write(job.Header());
         return SaveEntries(out, std::span<const StringDictRes>(found->flagged.data(), found->flagged.size()),
                            job.Now());
       },
       written);
+  const uint64_t checked = found->checked;
+  produce.summary = [count, checked, written] {
+    return SummaryLine({{"读入", count}, {"检查", checked}, {"有问题", written}, {"CHI为空而未查", count - checked}});
+  };
+  return produce;
 }
 
 }  // namespace

@@ -52,22 +52,28 @@ namespace {
 
 std::optional<Produce> ClearSameChi(Job& job) {
   PXCStringDict& source = job.Dict01();
+  uint64_t cleared = 0;
   for (uint32_t i = 0; i < source.Count(); ++i) {
     StringDictRes& res = source[i];
+    // An entry with both texts empty is equal too, but nothing changes.
+    if (EngEqualsChi(res) && res.chiLength != 0) ++cleared;
     if (EngEqualsChi(res)) res.chiLength = 0;
     job.Progress().Step(i, NextWindow::FromCurrent);
   }
   job.Progress().Finish();
-  return Produce(
+  Produce produce(
       [&job, &source](OutputFile& out) {
         out.Write(job.Header());
         return SaveEntriesBreakAfter(out, source.View());
       },
       source.Count());
+  produce.summary = [&source, cleared] { return ChangedSummary(source.Count(), cleared); };
+  return produce;
 }
 
 std::optional<Produce> FillEmptyChi(Job& job) {
   PXCStringDict& source = job.Dict01();
+  uint64_t filled = 0;
   for (uint32_t i = 0; i < source.Count(); ++i) {
     StringDictRes& res = source[i];
     // The entry's CHI simply shares its ENG bytes: both stay in place and
@@ -75,11 +81,14 @@ std::optional<Produce> FillEmptyChi(Job& job) {
     if (res.chiLength == 0) {
       res.chi = res.eng;
       res.chiLength = res.engLength;
+      if (res.engLength != 0) ++filled;
     }
     job.Progress().Step(i, NextWindow::FromCurrent);
   }
   job.Progress().Finish();
-  return job.WriteAll(source, source.Count());
+  Produce produce = job.WriteAll(source, source.Count());
+  produce.summary = [&source, filled] { return ChangedSummary(source.Count(), filled); };
+  return produce;
 }
 
 std::optional<Produce> DropUntranslated(Job& job) {

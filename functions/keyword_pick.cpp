@@ -75,7 +75,7 @@ std::optional<Produce> PickByEngKeywords(Job& job) {
   }
   job.Progress().Finish();
   // Picked entries go out unchanged and in their order, renumbered.
-  return job.WriteEntries(std::move(picked), count);
+  return job.WriteEntries(std::move(picked), count, "挑出", "未挑出");
 }
 
 std::optional<Produce> PickBySectionKeywords(Job& job) {
@@ -122,7 +122,7 @@ std::optional<Produce> PickBySectionKeywords(Job& job) {
   job.Progress().Finish();
   const auto written = static_cast<uint32_t>(picked.size());
   job.Log(Format(kSectionPickedLine, static_cast<int>(written)));
-  return job.WriteEntries(std::move(picked), written);
+  return job.WriteEntries(std::move(picked), written, "挑出", "未挑出");
 }
 
 }  // namespace

@@ -104,12 +104,17 @@ std::optional<Produce> Measure(Job& job, StepFor stepFor, Pick pick) {
   }
   job.Progress().Finish();
   auto kept = std::make_shared<const BigVector<uint32_t>>(std::move(picked));
-  return Produce(
+  Produce produce(
       [&job, kept](OutputFile& out) {
         out.Write(job.Header());
         return SaveEntryBlocks(out, job.Dict01().View(), *kept);
       },
       count);
+  const uint64_t written = kept->size();
+  produce.summary = [count, written] {
+    return SummaryLine({{"读入", count}, {"挑出", written}, {"未挑出", count - written}});
+  };
+  return produce;
 }
 
 std::optional<Produce> SpacedEng(Job& job) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr InputSet kBothDicts = kAlwaysLocked | kDict02Edit | kDict02Browse;
 constexpr const char* kUnsortedLine = "字典02没有按 ENG 排序，已经在整个字典02中查找。\r\n";
-constexpr const char* kTallyLine = "翻译了%d条资源，%d条资源没有找到翻译。\r\n";
 
 // Dictionary 02's entries found by ENG, the first entry in file order
 // among equal texts. When dictionary 02 is in strictly ascending order, as
@@ -130,12 +129,18 @@ std::optional<Produce> MergeEngChi(Job& job) {
   job.Progress().Finish();
   // The entries are paired by place alone; their numbers and dictionary
   // 02's ENG texts play no part.
-  return Produce(
+  Produce produce(
       [&job, &dict01, &dict02](OutputFile& out) {
         out.Write(job.Header());
         return SaveEntriesBreakAfter(out, dict01.Count(), [&](uint32_t i) { return WithChi(dict01[i], &dict02[i]); });
       },
       dict01.Count());
+  produce.summary = [&dict01, &dict02] {
+    uint64_t withChi = 0;
+    for (uint32_t i = 0; i < dict02.Count(); ++i) withChi += dict02[i].chiLength != 0;
+    return SummaryLine({{"写出", dict01.Count()}, {"有CHI", withChi}, {"CHI为空", dict01.Count() - withChi}});
+  };
+  return produce;
 }
 
 std::optional<Produce> TranslateByDict02(Job& job) {
@@ -147,8 +152,9 @@ std::optional<Produce> TranslateByDict02(Job& job) {
   if (!lookup->Ascending()) job.Log(kUnsortedLine);
   job.ProgressOverAll();
   job.Progress().Finish();
-  return Produce(
-      [&job, &dict01, lookup](OutputFile& out) {
+  auto translatedCount = std::make_shared<uint64_t>(0);
+  Produce produce(
+      [&job, &dict01, lookup, translatedCount](OutputFile& out) {
         // The lookups run batch by batch on the threads that compose the
         // output, beside its writing. A lookup has read the entry it found
         // (its ENG is compared), so taking its CHI here waits on nothing.
@@ -167,13 +173,15 @@ std::optional<Produce> TranslateByDict02(Job& job) {
         };
         out.Write(job.Header());
         if (!SaveEntriesBreakAfterInBatches(out, dict01.Count(), translated)) return false;
-        // The first writer runs on the run's own thread, so it may log.
-        const uint32_t translatedCount = translatedBy[0] + translatedBy[1];
-        job.Log(
-            Format(kTallyLine, static_cast<int>(translatedCount), static_cast<int>(dict01.Count() - translatedCount)));
+        *translatedCount = translatedBy[0] + translatedBy[1];
         return true;
       },
       dict01.Count());
+  produce.summary = [&dict01, translatedCount] {
+    return SummaryLine(
+        {{"读入", dict01.Count()}, {"翻译", *translatedCount}, {"未翻译", dict01.Count() - *translatedCount}});
+  };
+  return produce;
 }
 
 }  // namespace

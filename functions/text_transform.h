@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dict/dict_format.h"
@@ -24,10 +27,28 @@ class TextScratch {
     if (bytes_.size() < n) bytes_.resize(n < 2 * bytes_.size() ? 2 * bytes_.size() : n);
     return bytes_.data();
   }
+  // For a rule that changes bytes in place without changing the length,
+  // which the comparison after it cannot see.
+  void MarkChanged() { changed_ = true; }
+  bool TakeChanged() { return std::exchange(changed_, false); }
 
  private:
   std::vector<char> bytes_;
+  bool changed_ = false;
 };
+
+// Whether a rule changed a text: another length, or other bytes in a new
+// place (a text rewritten in place at its length is marked by its rule).
+inline bool TextDiffers(const char* before, uint32_t beforeLength, const char* after, uint32_t afterLength) {
+  return beforeLength != afterLength || (before != after && std::memcmp(before, after, afterLength) != 0);
+}
+
+inline bool EntryDiffers(const StringDictRes& before, const StringDictRes& after) {
+  return TextDiffers(before.eng, before.engLength, after.eng, after.engLength) ||
+         TextDiffers(before.chi, before.chiLength, after.chi, after.chiLength) ||
+         TextDiffers(before.remark00, before.remark00Length, after.remark00, after.remark00Length);
+}
+
 
 // Whether "正在保存…" is logged once the entries are written, before the
 // end marker (function 05 logs it there).
@@ -41,19 +62,25 @@ enum class SavingLine { None, AfterEntries };
 template <typename Rewrite>
 std::optional<Produce> RewriteEach(Job& job, Rewrite rewrite, SavingLine saving = SavingLine::None) {
   PXCStringDict& source = job.Dict01();
-  return Produce(
-      [&job, &source, rewrite, saving](OutputFile& out) {
+  auto changed = std::make_shared<uint64_t>(0);
+  Produce produce(
+      [&job, &source, rewrite, saving, changed](OutputFile& out) {
         out.Write(job.Header());
         TextScratch scratch;
         for (uint32_t i = 0; i < source.Count(); ++i) {
           job.Progress().Before(i);
-          if (!WriteEntry(out, i, rewrite(source[i], scratch))) return false;
+          const StringDictRes before = source[i];
+          const StringDictRes after = rewrite(source[i], scratch);
+          if (scratch.TakeChanged() || EntryDiffers(before, after)) ++*changed;
+          if (!WriteEntry(out, i, after)) return false;
         }
         job.Progress().Finish();
         if (saving == SavingLine::AfterEntries) job.Log(text::kSavingLine);
         return out.Write(marker::kTail);
       },
-      job.Dict01().Count());
+      source.Count());
+  produce.summary = [&source, changed] { return ChangedSummary(source.Count(), *changed); };
+  return produce;
 }
 
 // For transforms that turn escapes or groups back into bytes: false, with

@@ -1,5 +1,6 @@
 #include "functions/trim_sort.h"
 
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,10 @@ void TrimEng(StringDictRes& res) {
   res.engLength = n;
 }
 
+bool SameText(const char* a, uint32_t aLength, const char* b, uint32_t bLength) {
+  return aLength == bLength && (aLength == 0 || std::memcmp(a, b, aLength) == 0);
+}
+
 // The two files share dictionary 01's entries and differ in their header and
 // in the places they list.
 Produce::Writer WriteSurvivors(Job& job, const char* headerFormat, std::vector<uint32_t> places) {
@@ -68,10 +73,27 @@ std::optional<Produce> TrimSort(Job& job) {
   // side by side in file order, so the first of each run is the entry that
   // survives, exactly as if the entries were looked up one by one. The two
   // outputs are lists of the survivors' places in dictionary 01, written
-  // straight from its bytes: no text and no entry is copied.
-  SortIndicesByENG(source.View(), order, Repeats::DropLater);
+  // straight from its bytes: no text and no entry is copied. The walk over
+  // the runs also counts the repeats whose CHI differs from the one kept:
+  // conflicting translations are what a translator must look at.
+  const uint64_t withEng = order.size();
+  SortIndicesByENG(source.View(), order, Repeats::Keep);
   std::vector<char> survives(count, 0);
-  for (uint32_t i : order) survives[i] = 1;
+  uint64_t conflicts = 0;
+  size_t kept = 0;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const StringDictRes& res = source[order[k]];
+    if (kept != 0) {
+      const StringDictRes& first = source[order[kept - 1]];
+      if (SameText(res.eng, res.engLength, first.eng, first.engLength)) {
+        conflicts += !SameText(res.chi, res.chiLength, first.chi, first.chiLength);
+        continue;
+      }
+    }
+    survives[order[k]] = 1;
+    order[kept++] = order[k];
+  }
+  order.resize(kept);
   std::vector<uint32_t> fileOrder;
   fileOrder.reserve(order.size());
   for (uint32_t i = 0; i < count; ++i)
@@ -80,6 +102,13 @@ std::optional<Produce> TrimSort(Job& job) {
   Produce produce;
   produce.writers.push_back(WriteSurvivors(job, kRepeatHeader, std::move(fileOrder)));
   produce.writers.push_back(WriteSurvivors(job, kSortHeader, std::move(order)));
+  produce.summary = [count, withEng, kept, conflicts] {
+    return SummaryLine({{"读入", count},
+                        {"ENG为空而略去", count - withEng},
+                        {"重复而略去", withEng - kept},
+                        {"其中CHI与保留的不同", conflicts},
+                        {"每个文件写出", kept}});
+  };
   return produce;
 }
 

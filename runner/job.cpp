@@ -5,6 +5,7 @@
 #include "dict/format.h"
 #include "dict/text_codec.h"
 #include "runner/run_header.h"
+#include "runner/summary.h"
 
 namespace px {
 
@@ -26,14 +27,21 @@ void Job::UseAsDict01(PXCStringDict& store, const std::string& sourcePath) {
   frame_.AddSource(sourcePath);
 }
 
-Produce Job::WriteEntries(BigVector<uint32_t> order, uint32_t count) {
+Produce Job::WriteEntries(BigVector<uint32_t> order, uint32_t count, std::string_view keptWord,
+                          std::string_view othersWord) {
   auto kept = std::make_shared<const BigVector<uint32_t>>(std::move(order));
-  return Produce(
+  const uint64_t read = dict01_->Count();
+  const uint64_t written = kept->size();
+  Produce produce(
       [this, kept](OutputFile& out) {
         out.Write(header_);
         return SaveEntries(out, dict01_->View(), *kept, now_);
       },
       count);
+  produce.summary = [read, written, keptWord, othersWord] {
+    return SummaryLine({{"读入", read}, {keptWord, written}, {othersWord, read - written}});
+  };
+  return produce;
 }
 
 Produce Job::WriteAll(const PXCStringDict& dict, uint32_t count) {
@@ -104,7 +112,7 @@ void Job::Finish(Produce& produce) {
   const std::string done = outputs_.size() > 1
                                ? Format(spec_.done, outputs_[0].c_str(), outputs_[1].c_str())
                                : Format(spec_.done, outputs_[0].c_str(), static_cast<int>(produce.count));
-  frame_.Report(done);
+  frame_.Report(done, produce.summary ? produce.summary() : std::string());
 }
 
 void RunJob(JobContext& context, const FunctionJob& function) {

@@ -25,6 +25,7 @@
 #include "runner/port.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
+#include "runner/summary.h"
 
 namespace px {
 
@@ -48,6 +49,9 @@ struct Produce {
   // failure.
   const std::atomic<bool>* gaveUp = nullptr;
   std::function<void()> whenGivenUp;
+  // The summary line (SummaryLine), asked for once every output is in
+  // place: counts that the writers find on their way are known by then.
+  std::function<std::string()> summary;
 };
 
 // The body of a function: its rule. Nothing means it has shown why it
@@ -167,8 +171,10 @@ class Job {
   }
 
   // The usual outputs: the header, then these entries of dictionary 01 in
-  // the written form with the writer's own header line.
-  Produce WriteEntries(BigVector<uint32_t> order, uint32_t count);
+  // the written form with the writer's own header line. Its summary counts
+  // the entries read, kept and the others, in these words.
+  Produce WriteEntries(BigVector<uint32_t> order, uint32_t count, std::string_view keptWord = "保留",
+                       std::string_view othersWord = "删除");
   // The header, then every entry of `dict` in the written form.
   Produce WriteAll(const PXCStringDict& dict, uint32_t count);
 

@@ -50,6 +50,9 @@ class RunPort {
   // The log box. Text is UTF-8 with CR LF line breaks.
   virtual void LogReplace(std::string_view text) = 0;
   virtual void LogAppend(std::string_view text) = 0;
+  // The run's summary line of counts, after its completion text. A front
+  // end that prints only the essentials (pxdict --quiet) keeps this one.
+  virtual void LogSummary(std::string_view text) { LogAppend(text); }
 
   virtual void ProgressShow(bool visible) = 0;
   virtual void ProgressRange(uint32_t maximum) = 0;  // range 0 to maximum

@@ -160,8 +160,9 @@ bool RunFrame::WriteOutputs(std::vector<OutputJob> jobs) {
   return false;
 }
 
-void RunFrame::Report(std::string_view text) {
+void RunFrame::Report(std::string_view text, std::string_view summary) {
   port_.LogAppend(text);
+  if (!summary.empty()) port_.LogSummary(summary);
   port_.ShowMessage(text::kCaptionInfo, MessageIcon::Information, text);
   context_.outcome = RunOutcome::Completed;
 }

@@ -102,8 +102,9 @@ class RunFrame {
   // message that names every file and which of them were replaced.
   bool WriteOutputs(std::vector<OutputJob> jobs);
 
-  // Step 7: log append and the information box.
-  void Report(std::string_view text);
+  // Step 7: log append, the summary line when there is one, and the
+  // information box.
+  void Report(std::string_view text, std::string_view summary = {});
   // An error message (caption "错误", stop icon unless another is named);
   // the run has failed.
   void Fail(std::string_view text, MessageIcon icon = MessageIcon::Stop);

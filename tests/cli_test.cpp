@@ -111,8 +111,9 @@ TEST(CliTest, FollowsTheCommandLineConventions) {
   };
   const std::string options =
       "  --yes          answers Yes to its question\n"
-      "  --quiet        prints only the completion text and the messages\n";
+      "  --quiet        prints only the summary line and the messages\n";
   const std::string done07 = "整理资源，把ENG部分的资源 转换成小写字母 完成！\n保存到文件：o.txt\n资源总数量：1\n";
+  const std::string summary07 = "结果：写出 1 条，修改 1 条。\n";
   const std::vector<Case> cases = {
       {"run NN --help: the help text and what the run needs",
        {"run", "4", "--help"},
@@ -151,15 +152,15 @@ TEST(CliTest, FollowsTheCommandLineConventions) {
        "功能号04：整理资源，使用字典2 翻译字典1。\n"
        "实际操作就是使用字典2作为外挂字典，对字典1的ENG部分进行动态翻译，并且输出到新字典文件中。\n",
        ""},
-      {"the completion text comes once, in the log",
+      {"the completion text comes once, in the log, and the summary line after it",
        {"run", "7", "--dict01", "D", "--output", "o.txt", "--yes"},
        0,
-       "资源数量：1\n开始 整理资源，把ENG部分的资源 转换成小写字母 ……\n" + done07,
+       "资源数量：1\n开始 整理资源，把ENG部分的资源 转换成小写字母 ……\n" + done07 + summary07,
        ""},
-      {"--opt=value, and --quiet leaves the completion text alone",
+      {"--opt=value, and --quiet leaves the summary line alone",
        {"run", "07", "--dict01=D", "--output=o.txt", "--yes", "--quiet"},
        0,
-       done07,
+       summary07,
        ""},
       {"--opt= gives the empty text",
        {"run", "12", "--dict01", "D", "--dict02=", "--output", "x.txt", "--yes", "--quiet"},
@@ -204,7 +205,7 @@ TEST(CliTest, FollowsTheCommandLineConventions) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(FileExists(dir.File("o.txt")), c.status == 0 && c.out.ends_with(done07));
+    EXPECT_EQ(FileExists(dir.File("o.txt")), c.status == 0 && c.out.ends_with(summary07));
     EXPECT_FALSE(FileExists(dir.File("x.txt")));
   }
 }
@@ -219,8 +220,9 @@ TEST(CliTest, RunWritesBothFilesAndLogsToStandardOutput) {
             "开始 做查重、排序 工作 ……\n"
             "去除相同资源 完成，处理的资源数量：3\n"
             "正在保存内存数据到文件中，请等待……\n"
-            "保存新的字典资源 完成！\n保存到文件：D.repeat.txt\n保存到文件：D.sort.txt\n\n");
-  EXPECT_EQ(r.err, "");  // the completion box repeats the log's last text
+            "保存新的字典资源 完成！\n保存到文件：D.repeat.txt\n保存到文件：D.sort.txt\n\n"
+            "结果：读入 3 条，ENG为空而略去 0 条，重复而略去 1 条，其中CHI与保留的不同 1 条，每个文件写出 2 条。\n");
+  EXPECT_EQ(r.err, "");  // the completion box repeats the log's completion text
   std::string sorted = MaskTimes(ReadFileBytes(dir.File("D.sort.txt")));
   EXPECT_EQ(sorted.substr(0, sorted.find("\r\n")), "Pemberlux String Dict Ver.0.19 YYYY-MM-DD hh:mm:ss");
   std::vector<Entry> expected{{"a", "甲", "r"}, {"b", "乙", ""}};

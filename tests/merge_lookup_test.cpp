@@ -119,7 +119,7 @@ TEST_F(MergeLookupTest, GoldenFilesLogsQuestionsAndLocks) {
        "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
       {"04", Worker{"04"}, kBothDicts, "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
        "资源数量：6\r\n开始 整理资源，使用字典2 翻译 字典1 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
-       "翻译了3条资源，3条资源没有找到翻译。\r\n整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
+       "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
       {"13", Worker{"13"}, kAlwaysLocked | kDict02Edit,
        "需要开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 吗？",
        "资源数量：6\r\n开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 ……\r\n"
@@ -258,8 +258,10 @@ TEST_F(MergeLookupTest, MergeRefusesDifferentCountsBeforeAnyQuestion) {
 
 constexpr const char* kUnsortedLine = "字典02没有按 ENG 排序，已经在整个字典02中查找。\r\n";
 
-std::string TallyLine(size_t translated, size_t left) {
-  return "翻译了" + std::to_string(translated) + "条资源，" + std::to_string(left) + "条资源没有找到翻译。\r\n";
+// The summary line of function 04.
+std::vector<std::string> TallyLine(size_t translated, size_t left) {
+  return {"结果：读入 " + std::to_string(translated + left) + " 条，翻译 " + std::to_string(translated) +
+          " 条，未翻译 " + std::to_string(left) + " 条。\r\n"};
 }
 
 TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKey) {
@@ -317,13 +319,11 @@ TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKey) {
     EXPECT_EQ(Engs(written), c.engs);
     EXPECT_EQ(Chis(written), c.chis);
     for (const Entry& e : written) EXPECT_EQ(e.remark00, "rem");
-    // The warning after the start line, the tally just before the report.
+    // The warning after the start line, the tally in the summary.
     const std::string start = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n";
     EXPECT_NE(casePort.log.find(start + (c.sorted ? "" : kUnsortedLine) + "正在保存"), std::string::npos);
     EXPECT_EQ(casePort.log.find(kUnsortedLine) != std::string::npos, !c.sorted);
-    EXPECT_NE(casePort.log.find(TallyLine(c.translated, c.engs.size() - c.translated) +
-                                "整理资源，使用字典2 翻译 字典1 完成！"),
-              std::string::npos);
+    EXPECT_EQ(casePort.summaries, TallyLine(c.translated, c.engs.size() - c.translated));
   }
 }
 
@@ -415,7 +415,7 @@ TEST_F(MergeLookupTest, TranslationOfManyEntries) {
     }
     EXPECT_GT(found, entries.size() / 2);
     EXPECT_LT(found, entries.size());
-    EXPECT_NE(casePort.log.find(TallyLine(found, entries.size() - found)), std::string::npos);
+    EXPECT_EQ(casePort.summaries, TallyLine(found, entries.size() - found));
     EXPECT_EQ(casePort.log.find(kUnsortedLine) != std::string::npos, !c.sorted);
   }
 }

@@ -12,6 +12,8 @@ void ScriptedPort::LogAppend(std::string_view text) {
   logCalls.emplace_back(text);
 }
 
+void ScriptedPort::LogSummary(std::string_view text) { summaries.emplace_back(text); }
+
 void ScriptedPort::ProgressShow(bool visible) {
   progressVisible = visible;
   progressEvents.emplace_back(visible ? "show" : "hide", 0);

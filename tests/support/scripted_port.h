@@ -37,6 +37,7 @@ class ScriptedPort : public RunPort {
   std::string log;                       // the log box's text
   std::vector<std::string> logCalls;     // each replace or append, in order
   std::vector<Message> messages;         // message boxes, the question included
+  std::vector<std::string> summaries;    // summary lines, kept apart from the log
   std::vector<SaveDialogSpec> saveDialogs;
   std::vector<uint32_t> ranges;          // every range set
   std::vector<std::pair<std::string, uint32_t>> progressEvents;  // "show"/"hide"/"range"/"pos"
@@ -49,6 +50,7 @@ class ScriptedPort : public RunPort {
   std::string Dict02Text() override { return dict02; }
   void LogReplace(std::string_view text) override;
   void LogAppend(std::string_view text) override;
+  void LogSummary(std::string_view text) override;
   void ProgressShow(bool visible) override;
   void ProgressRange(uint32_t maximum) override;
   void ProgressStep(uint32_t) override {}
