@@ -39,6 +39,7 @@ test-windows:
 
 screenshot: build
 	scripts/screenshot.sh build
+	scripts/screenshot.sh build docs/screenshot-enlarged.png 900x480 04 /home/translator/game/items.txt
 
 clean:
 	rm -rf build build-asan build-release build-fuzz build-windows build-host

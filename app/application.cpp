@@ -21,10 +21,13 @@ void InstallChineseQtTexts(QApplication& app) {
 }
 
 // For documentation: with PXDICT_SCREENSHOT set to a file name, the dialog
-// saves a picture of itself there once it is shown, and closes.
+// saves a picture of itself there once it is shown, and closes; with
+// PXDICT_SCREENSHOT_SIZE ("900x480") at that size rather than its own.
 void ScheduleScreenshot(CPX_StringDict_ToolsDlg& dialog) {
   const QString path = qEnvironmentVariable("PXDICT_SCREENSHOT");
   if (path.isEmpty()) return;
+  const QStringList size = qEnvironmentVariable("PXDICT_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+  if (size.size() == 2) dialog.resize(size[0].toInt(), size[1].toInt());
   QTimer::singleShot(0, &dialog, [&dialog, path] {
     const bool saved = dialog.grab().save(path);
     dialog.done(saved ? 0 : 1);
