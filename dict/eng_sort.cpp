@@ -27,9 +27,9 @@ struct Key {
   uint32_t index;
 };
 
-// The index of a key whose text equals the one before it, when repeats are
-// dropped. No store holds that many entries.
-constexpr uint32_t kRepeat = UINT32_MAX;
+// Set in the index of a key whose text equals the one before it, when
+// repeats are dropped. No store holds that many entries.
+constexpr uint32_t kRepeat = 0x80000000u;
 
 uint64_t ChunkAt(const Key& key, uint32_t offset) {
   uint64_t chunk = 0;
@@ -58,7 +58,7 @@ void SortTails(Key* begin, Key* end, uint32_t offset, bool dropRepeats) {
   });
   if (!dropRepeats) return;
   for (Key* k = begin + 1; k != end; ++k)
-    if (rest(*k) == rest(k[-1])) k->index = kRepeat;
+    if (rest(*k) == rest(k[-1])) k->index |= kRepeat;
 }
 
 struct Range {
@@ -107,7 +107,7 @@ int CompareResText(const char* a, const char* b) {
 }
 
 void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices,
-                      Repeats repeats) {
+                      Repeats repeats, const RepeatSink& onRepeat) {
   std::vector<Key, HugePageAllocator<Key>> keys(indices.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const StringDictRes& res = entries[indices[i]];
@@ -139,9 +139,15 @@ void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32
   } else {
     SortGroups(begin, end, 0, dropRepeats);
   }
+  // A repeat follows the entry kept in its place.
   size_t kept = 0;
-  for (const Key& key : keys)
-    if (key.index != kRepeat) indices[kept++] = key.index;
+  for (const Key& key : keys) {
+    if ((key.index & kRepeat) == 0) {
+      indices[kept++] = key.index;
+    } else if (onRepeat) {
+      onRepeat(key.index & ~kRepeat, indices[kept - 1]);
+    }
+  }
   indices.resize(kept);
 }
 

@@ -134,11 +134,13 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 
 // Orders `indices` (into `entries`) by ENG as CompareResText does; indices
 // of equal ENG texts stay in ascending order, or with DropLater only the
-// first of them stays. The ENG texts must hold no zero byte inside their
-// lengths.
+// first of them stays, and `onRepeat` (when given) hears of each one
+// dropped with the one kept in its place. The ENG texts must hold no zero
+// byte inside their lengths.
 enum class Repeats { Keep, DropLater };
+using RepeatSink = std::function<void(uint32_t dropped, uint32_t kept)>;
 void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices,
-                      Repeats repeats = Repeats::Keep);
+                      Repeats repeats = Repeats::Keep, const RepeatSink& onRepeat = nullptr);
 
 // 1 equal, 2 a before b, 3 a after b: unsigned bytes, shorter prefix first.
 int CompareResText(const char* a, const char* b);

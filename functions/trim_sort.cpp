@@ -73,27 +73,19 @@ std::optional<Produce> TrimSort(Job& job) {
   // side by side in file order, so the first of each run is the entry that
   // survives, exactly as if the entries were looked up one by one. The two
   // outputs are lists of the survivors' places in dictionary 01, written
-  // straight from its bytes: no text and no entry is copied. The walk over
-  // the runs also counts the repeats whose CHI differs from the one kept:
+  // straight from its bytes: no text and no entry is copied. The repeats
+  // whose CHI differs from the one kept are counted as the sort drops them:
   // conflicting translations are what a translator must look at.
   const uint64_t withEng = order.size();
-  SortIndicesByENG(source.View(), order, Repeats::Keep);
-  std::vector<char> survives(count, 0);
   uint64_t conflicts = 0;
-  size_t kept = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    const StringDictRes& res = source[order[k]];
-    if (kept != 0) {
-      const StringDictRes& first = source[order[kept - 1]];
-      if (SameText(res.eng, res.engLength, first.eng, first.engLength)) {
-        conflicts += !SameText(res.chi, res.chiLength, first.chi, first.chiLength);
-        continue;
-      }
-    }
-    survives[order[k]] = 1;
-    order[kept++] = order[k];
-  }
-  order.resize(kept);
+  SortIndicesByENG(source.View(), order, Repeats::DropLater, [&](uint32_t dropped, uint32_t instead) {
+    const StringDictRes& a = source[dropped];
+    const StringDictRes& b = source[instead];
+    conflicts += !SameText(a.chi, a.chiLength, b.chi, b.chiLength);
+  });
+  const uint64_t kept = order.size();
+  std::vector<char> survives(count, 0);
+  for (uint32_t i : order) survives[i] = 1;
   std::vector<uint32_t> fileOrder;
   fileOrder.reserve(order.size());
   for (uint32_t i = 0; i < count; ++i)

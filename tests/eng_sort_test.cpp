@@ -109,11 +109,22 @@ TEST(EngSortTest, DroppingRepeatsKeepsTheFirstOfEachText) {
   auto entries = Entries(texts);
   std::vector<uint32_t> order(texts.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  SortIndicesByENG(entries, order, Repeats::DropLater);
+  std::vector<std::pair<uint32_t, uint32_t>> dropped;  // (repeat, kept in its place)
+  SortIndicesByENG(entries, order, Repeats::DropLater,
+                   [&](uint32_t repeat, uint32_t kept) { dropped.emplace_back(repeat, kept); });
   std::vector<uint32_t> expected;
-  for (uint32_t i : ExpectedOrder(texts))
-    if (expected.empty() || texts[i] != texts[expected.back()]) expected.push_back(i);
+  std::vector<std::pair<uint32_t, uint32_t>> expectedDropped;
+  for (uint32_t i : ExpectedOrder(texts)) {
+    if (expected.empty() || texts[i] != texts[expected.back()]) {
+      expected.push_back(i);
+    } else {
+      expectedDropped.emplace_back(i, expected.back());
+    }
+  }
   EXPECT_EQ(order, expected);
+  std::sort(dropped.begin(), dropped.end());
+  std::sort(expectedDropped.begin(), expectedDropped.end());
+  EXPECT_EQ(dropped, expectedDropped);
 }
 
 }  // namespace
