@@ -29,7 +29,8 @@ bench: setup
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# pxdict.exe for Windows, cross-built with MinGW-w64; its suite runs under Wine.
+# pxdict.exe, the dialog PX_StringDict_Tools.exe and their installer for
+# Windows, cross-built with MinGW-w64; the suite runs under Wine.
 windows:
 	scripts/setup-windows.sh
 	scripts/build-windows.sh -DPXDICT_BUILD_TESTS=OFF
