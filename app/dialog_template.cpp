@@ -134,13 +134,13 @@ DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialo
   return controls;
 }
 
-void PlaceDialogControls(const DialogControls& controls, const DialogTemplate& dialogTemplate,
-                         const DialogUnits& units, QSize size) {
+void PlaceDialogControls(const DialogControls& controls, const DialogTemplate& dialogTemplate, const DialogUnits& units,
+                         QSize size) {
   const QSize grow = size - LeastSize(dialogTemplate, units);
   for (const DialogControls::Placed& placed : controls.all) {
     const QRect at = ControlRect(*placed.item, units);
-    const Rect moved = FollowResize({at.x(), at.y(), at.width(), at.height()}, placed.item->anchors, grow.width(),
-                                    grow.height());
+    const Rect moved =
+        FollowResize({at.x(), at.y(), at.width(), at.height()}, placed.item->anchors, grow.width(), grow.height());
     placed.widget->setGeometry(moved.x, moved.y, moved.width, moved.height);
   }
 }

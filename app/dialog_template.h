@@ -54,7 +54,7 @@ DialogControls CreateDialogControls(QDialog& dialog, const DialogTemplate& dialo
 
 // Places the controls for a client area of `size`, as the template says each
 // follows a window larger than its least size.
-void PlaceDialogControls(const DialogControls& controls, const DialogTemplate& dialogTemplate,
-                         const DialogUnits& units, QSize size);
+void PlaceDialogControls(const DialogControls& controls, const DialogTemplate& dialogTemplate, const DialogUnits& units,
+                         QSize size);
 
 }  // namespace px::ui

@@ -66,7 +66,7 @@ CPX_StringDict_ToolsDlg::CPX_StringDict_ToolsDlg(px::ui::DialogServices& service
   setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   units_ = px::ui::DialogUnits(font());
   controls_ = px::ui::CreateDialogControls(*this, dialogTemplate, units_);
-  new px::ui::EnterEscFilter(*this);  // owned by the dialog
+  new px::ui::EnterEscFilter(*this);                  // owned by the dialog
   new px::ui::FileDropFilter(*controls_.dict01Edit);  // owned by the edits
   new px::ui::FileDropFilter(*controls_.dict02Edit);
 
@@ -136,8 +136,8 @@ void CPX_StringDict_ToolsDlg::OnBrowseDict02() {
 
 void CPX_StringDict_ToolsDlg::BrowseInto(QString& field, const px::FileFilter& filter,
                                          std::string_view defaultExtension) {
-  const px::ui::FileDialogSpec spec{px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension),
-                                    openFolder_, {}};
+  const px::ui::FileDialogSpec spec{
+      px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension), openFolder_, {}};
   const std::optional<QString> path = services_.ChooseOpenFile(this, spec);
   if (!path) return;
   openFolder_ = FolderOfFile(*path);

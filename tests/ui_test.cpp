@@ -95,8 +95,11 @@ TEST(RememberedTest, TheRememberedFunctionOrFunction00) {
 
 TEST(RememberedTest, FolderOfAPath) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/home/t/items.txt", "/home/t"}, {"D:\\game\\items.txt", "D:\\game"}, {"/items.txt", "/"},
-      {"C:\\items.txt", "C:\\"},        {"items.txt", ""},
+      {"/home/t/items.txt", "/home/t"},
+      {"D:\\game\\items.txt", "D:\\game"},
+      {"/items.txt", "/"},
+      {"C:\\items.txt", "C:\\"},
+      {"items.txt", ""},
   };
   for (const auto& [path, folder] : cases) EXPECT_EQ(ui::FolderOf(path), folder) << path;
 }

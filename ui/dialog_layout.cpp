@@ -24,8 +24,7 @@ constexpr std::array<TemplateControl, 8> kMainDialogControls{{
     {kIdProgressBar, ControlKind::ProgressBar, "", 7, 93, 285, 6, kAnchorLeft | kAnchorRight | kAnchorBottom},
 }};
 
-constexpr DialogTemplate kMainDialog{
-    102, "Pemberlux 字符串字典工具", "MS Shell Dlg", 9, 300, 100, kMainDialogControls};
+constexpr DialogTemplate kMainDialog{102, "Pemberlux 字符串字典工具", "MS Shell Dlg", 9, 300, 100, kMainDialogControls};
 
 // One axis: a control anchored at both ends grows, at the far end alone
 // moves, at the near end alone (or neither) stays.

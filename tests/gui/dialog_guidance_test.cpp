@@ -73,8 +73,7 @@ class DialogGuidanceTest : public DialogTestBase {
     QTest::newRow("button 1002 at the right") << "button1002" << QRect(1, 0, 0, 0) << QRect();
     QTest::newRow("Execute at the right") << "button1006" << QRect(1, 0, 0, 0) << QRect();
     QTest::newRow("log box grows both ways") << "edit1008" << QRect(0, 0, 1, 0) << QRect(0, 0, 0, 1);
-    QTest::newRow("progress bar under it, its height kept")
-        << "progress1009" << QRect(0, 0, 1, 0) << QRect(0, 1, 0, 0);
+    QTest::newRow("progress bar under it, its height kept") << "progress1009" << QRect(0, 0, 1, 0) << QRect(0, 1, 0, 0);
   }
 
   void controlsFollowTheWindow() {
@@ -100,13 +99,27 @@ class DialogGuidanceTest : public DialogTestBase {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("cue1000");
     QTest::addColumn<QString>("cue1003");
-    QTest::newRow("00") << "00" << "字典01文件" << "";
-    QTest::newRow("04") << "04" << "字典01文件" << "字典02文件";
-    QTest::newRow("05") << "05" << "字典01文件" << "自定义字符";
-    QTest::newRow("13") << "13" << "字典01文件" << "关键字字典";
-    QTest::newRow("22") << "22" << "字典01文件" << "字节数";
-    QTest::newRow("25") << "25" << "字典01文件" << "ENG、CHI或Remark00";
-    QTest::newRow("43") << "43" << "Excel文件（*.xls;*.xml;*.xlsx）" << "字典02文件（可不填）";
+    QTest::newRow("00") << "00"
+                        << "字典01文件"
+                        << "";
+    QTest::newRow("04") << "04"
+                        << "字典01文件"
+                        << "字典02文件";
+    QTest::newRow("05") << "05"
+                        << "字典01文件"
+                        << "自定义字符";
+    QTest::newRow("13") << "13"
+                        << "字典01文件"
+                        << "关键字字典";
+    QTest::newRow("22") << "22"
+                        << "字典01文件"
+                        << "字节数";
+    QTest::newRow("25") << "25"
+                        << "字典01文件"
+                        << "ENG、CHI或Remark00";
+    QTest::newRow("43") << "43"
+                        << "Excel文件（*.xls;*.xml;*.xlsx）"
+                        << "字典02文件（可不填）";
   }
 
   void cuesFollowTheFunction() {
