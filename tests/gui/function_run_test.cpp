@@ -104,9 +104,12 @@ class FunctionRunTest : public DialogTestBase {
     QVERIFY(report.text.contains(source + QStringLiteral(".repeat.txt")));
     QVERIFY(report.text.contains(source + QStringLiteral(".sort.txt")));
 
-    // The count line replaced the help text; the report was appended last.
+    // The count line replaced the help text; the report was appended, and
+    // after it only the summary line of the counts.
     QVERIFY2(LogText().startsWith(QStringLiteral("资源数量：4\n")), qPrintable(LogText()));
-    QVERIFY(LogText().endsWith(report.text));
+    const QString afterReport = LogText().section(report.text, 1);
+    QVERIFY2(afterReport.startsWith(QStringLiteral("结果：")) && afterReport.count(QLatin1Char('\n')) == 1,
+             qPrintable(LogText()));
 
     // The last position of the run reached the bar: the count, on a range
     // of the count.
