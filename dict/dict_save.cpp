@@ -1,6 +1,8 @@
 // Writing a store in the written form: header line, entries, tail.
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dict/beijing_time.h"
 #include "dict/dict_format.h"
@@ -19,11 +21,9 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
 
 namespace {
 
-// Composes entry `number` at the end of `out` (an OutputFile or a
-// ComposeBuffer); the first entry of the break-after form loses its leading
-// CR LF.
-template <typename Out>
-bool ComposeOne(Out& out, uint32_t number, const StringDictRes& res, bool breakAfter) {
+// Composes entry `number` at the end of `out`; the first entry of the
+// break-after form loses its leading CR LF.
+bool ComposeOne(ComposeBuffer& out, uint32_t number, const StringDictRes& res, bool breakAfter) {
   char* room = out.Room(EntrySize(res, number));
   if (room == nullptr) return false;
   size_t length = static_cast<size_t>(ComposeEntry(room, number, res) - room);
@@ -35,50 +35,28 @@ bool ComposeOne(Out& out, uint32_t number, const StringDictRes& res, bool breakA
   return true;
 }
 
-// The end of the entries; the break-after form ends its last entry first.
-bool WriteTail(OutputFile& out, bool breakFirst) {
-  if (breakFirst) out.Write("\r\n");
-  return out.Write(marker::kTail);
-}
-
-// Entries are composed in batches on two threads and written in order (see
-// ordered_compose.h): the bytes are those of one composed block, without
-// holding the block. entryAt(i) is called on either thread.
-template <typename Each>
-bool ComposeBlocks(OutputFile& out, size_t count, Each entryAt, bool breakAfter = false) {
-  ComposeBatches batches;
-  batches.count = count;
-  batches.compose = [&](unsigned, size_t begin, size_t end, ComposeBuffer& buffer) {
-    for (size_t i = begin; i < end; ++i) ComposeOne(buffer, static_cast<uint32_t>(i), entryAt(i), breakAfter);
-    return true;
-  };
-  if (!ComposeInOrder(out, batches)) return false;
-  return WriteTail(out, breakAfter && count > 0);
-}
-
-template <typename Each>
-bool SaveComposed(OutputFile& out, size_t count, std::chrono::system_clock::time_point now, Each entryAt) {
-  out.Write(SaveHeaderLine(now));
-  return ComposeBlocks(out, count, entryAt);
-}
-
 }  // namespace
 
-bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order) {
-  return ComposeBlocks(out, order.size(), [&](size_t i) -> const StringDictRes& { return entries[order[i]]; });
+EntryBatchFill AllEntries(std::span<const StringDictRes> entries) {
+  return [entries](unsigned, uint32_t begin, uint32_t end, StringDictRes* out) {
+    std::copy(entries.begin() + begin, entries.begin() + end, out);
+  };
 }
 
-bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries) {
-  return ComposeBlocks(
-      out, entries.size(), [&](size_t i) -> const StringDictRes& { return entries[i]; }, true);
+EntryBatchFill PickedEntries(std::span<const StringDictRes> entries, std::span<const uint32_t> order) {
+  return [entries, order](unsigned, uint32_t begin, uint32_t end, StringDictRes* out) {
+    // Each picked entry read cold would stall the gathering: ask for the
+    // entries a little ahead (their texts are asked for as they are composed).
+    constexpr uint32_t kAhead = 16;
+    for (uint32_t i = begin; i < end; ++i) {
+      if (i + kAhead < order.size()) __builtin_prefetch(&entries[order[i + kAhead]]);
+      out[i - begin] = entries[order[i]];
+    }
+  };
 }
 
-bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt) {
-  return ComposeBlocks(
-      out, count, [&](size_t i) { return entryAt(static_cast<uint32_t>(i)); }, true);
-}
-
-bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill) {
+bool SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, const EntryLayout& layout) {
+  if (layout.headerLine) out.Write(SaveHeaderLine(*layout.headerLine));
   ComposeBatches batches;
   batches.count = count;
   std::vector<StringDictRes> gathered[2];  // a batch's entries, one array per composing thread
@@ -96,40 +74,18 @@ bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const Entry
         __builtin_prefetch(ahead.chi);
         __builtin_prefetch(ahead.remark00);
       }
-      ComposeOne(buffer, static_cast<uint32_t>(begin + k), entries[k], true);
+      if (!ComposeOne(buffer, static_cast<uint32_t>(begin + k), entries[k], layout.breakAfter)) return false;
     }
     return true;
   };
   if (!ComposeInOrder(out, batches)) return false;
-  return WriteTail(out, count > 0);
-}
-
-bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
-                 std::chrono::system_clock::time_point now) {
-  return SaveComposed(out, entries.size(), now, [&](size_t i) -> const StringDictRes& { return entries[i]; });
-}
-
-bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order,
-                 std::chrono::system_clock::time_point now) {
-  // Sorted entries lie all over the file's bytes, and each one read cold
-  // would stall the writer: ask for the entries a little ahead, and for the
-  // texts of those asked for earlier.
-  constexpr size_t kEntriesAhead = 16;
-  constexpr size_t kTextsAhead = 8;
-  return SaveComposed(out, order.size(), now, [&](size_t i) -> const StringDictRes& {
-    if (i + kEntriesAhead < order.size()) __builtin_prefetch(&entries[order[i + kEntriesAhead]]);
-    if (i + kTextsAhead < order.size()) {
-      const StringDictRes& ahead = entries[order[i + kTextsAhead]];
-      __builtin_prefetch(ahead.eng);
-      __builtin_prefetch(ahead.chi);
-      __builtin_prefetch(ahead.remark00);
-    }
-    return entries[order[i]];
-  });
+  // The break-after form ends its last entry before the tail.
+  if (layout.breakAfter && count > 0) out.Write("\r\n");
+  return out.Write(marker::kTail);
 }
 
 bool PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {
-  return SaveEntries(out, entries_, now);
+  return SaveEntries(out, Count(), AllEntries(entries_), {.headerLine = now});
 }
 
 }  // namespace px

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,34 +102,35 @@ class PXCStringDict {
   std::vector<StringDictRes, HugePageAllocator<StringDictRes>> entries_;
 };
 
-// Writes entries in the written form (header line, entries, tail) through
-// one buffered output file. These writers compose the entries in batches on
-// this thread and a helper (see ordered_compose.h); entryAt is called on
-// both.
-bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries,
-                 std::chrono::system_clock::time_point now);
-// The same, for the entries that `order` names, in that order.
-bool SaveEntries(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order,
-                 std::chrono::system_clock::time_point now);
-// The entries that `order` names, numbered from 0, and the tail, without
-// the header line: for files whose RunHeader is followed by the entries
-// directly.
-bool SaveEntryBlocks(OutputFile& out, std::span<const StringDictRes> entries, std::span<const uint32_t> order);
-// The entries numbered from 0, each with its line break after it rather
-// than before it, and the tail, without the header line. Between two entries
-// the bytes are those of the written form, so the run of entries is the
-// written form's run less its first CR LF, plus one CR LF at its end.
-bool SaveEntriesBreakAfter(OutputFile& out, std::span<const StringDictRes> entries);
-// The same for `count` entries that entryAt(i) gives one by one.
-bool SaveEntriesBreakAfter(OutputFile& out, uint32_t count, const std::function<StringDictRes(uint32_t)>& entryAt);
-// The same, for entries that take work to gather (lookups, texts read all
-// over memory), which then runs in the batches beside the writing.
-// fill(worker, begin, end, entries) puts entries [begin, end) at
-// entries[0 .. end - begin); it runs on this thread (`worker` 0) or the
-// helper (1), two batches at once, and must not call the port.
+// Gathers entries [begin, end) of a run into entries[0 .. end - begin). It
+// runs on the writing thread (`worker` 0) or its helper (1), two batches at
+// once, and must not call the port: lookups and texts read all over memory
+// are then gathered beside the writing.
 using EntryBatchFill =
     std::function<void(unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries)>;
-bool SaveEntriesBreakAfterInBatches(OutputFile& out, uint32_t count, const EntryBatchFill& fill);
+// Every entry of `entries`, in place.
+EntryBatchFill AllEntries(std::span<const StringDictRes> entries);
+// The entries that `order` names, in that order (each fetched a little
+// ahead: picked entries lie all over the file's bytes).
+EntryBatchFill PickedEntries(std::span<const StringDictRes> entries, std::span<const uint32_t> order);
+
+// How SaveEntries lays out its entries.
+struct EntryLayout {
+  // The store's header line first (SaveHeaderLine with this time); none for
+  // files whose RunHeader is followed by the entries directly.
+  std::optional<std::chrono::system_clock::time_point> headerLine = std::nullopt;
+  // Each entry's line break after it rather than before it. Between two
+  // entries the bytes are those of the written form, so the run of entries
+  // is the written form's run less its first CR LF, plus one CR LF at its
+  // end.
+  bool breakAfter = false;
+};
+
+// The one writer of entries: `count` entries that `fill` gathers, numbered
+// from 0, and the tail, through one buffered output file. The entries are
+// composed in batches on this thread and a helper and written in order (see
+// ordered_compose.h). False when a write failed.
+bool SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, const EntryLayout& layout = {});
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

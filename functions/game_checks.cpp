@@ -758,8 +758,8 @@ std::optional<Produce> CheckForGame(Job& job) {
   Produce produce(
       [&job, found](OutputFile& out) {
         out.Write(job.Header());
-        return SaveEntries(out, std::span<const StringDictRes>(found->flagged.data(), found->flagged.size()),
-                           job.Now());
+        const std::span<const StringDictRes> flagged(found->flagged.data(), found->flagged.size());
+        return SaveEntries(out, static_cast<uint32_t>(flagged.size()), AllEntries(flagged), {.headerLine = job.Now()});
       },
       written);
   const uint64_t checked = found->checked;

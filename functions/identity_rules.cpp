@@ -64,7 +64,7 @@ std::optional<Produce> ClearSameChi(Job& job) {
   Produce produce(
       [&job, &source](OutputFile& out) {
         out.Write(job.Header());
-        return SaveEntriesBreakAfter(out, source.View());
+        return SaveEntries(out, source.Count(), AllEntries(source.View()), {.breakAfter = true});
       },
       source.Count());
   produce.summary = [&source, cleared] { return ChangedSummary(source.Count(), cleared); };

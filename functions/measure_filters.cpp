@@ -107,7 +107,7 @@ std::optional<Produce> Measure(Job& job, StepFor stepFor, Pick pick) {
   Produce produce(
       [&job, kept](OutputFile& out) {
         out.Write(job.Header());
-        return SaveEntryBlocks(out, job.Dict01().View(), *kept);
+        return SaveEntries(out, static_cast<uint32_t>(kept->size()), PickedEntries(job.Dict01().View(), *kept));
       },
       count);
   const uint64_t written = kept->size();

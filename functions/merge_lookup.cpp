@@ -132,7 +132,10 @@ std::optional<Produce> MergeEngChi(Job& job) {
   Produce produce(
       [&job, &dict01, &dict02](OutputFile& out) {
         out.Write(job.Header());
-        return SaveEntriesBreakAfter(out, dict01.Count(), [&](uint32_t i) { return WithChi(dict01[i], &dict02[i]); });
+        auto paired = [&](unsigned, uint32_t begin, uint32_t end, StringDictRes* entries) {
+          for (uint32_t i = begin; i < end; ++i) entries[i - begin] = WithChi(dict01[i], &dict02[i]);
+        };
+        return SaveEntries(out, dict01.Count(), paired, {.breakAfter = true});
       },
       dict01.Count());
   produce.summary = [&dict01, &dict02] {
@@ -172,7 +175,7 @@ std::optional<Produce> TranslateByDict02(Job& job) {
           translatedBy[worker] += hits;  // once a batch: the two counts share a cache line
         };
         out.Write(job.Header());
-        if (!SaveEntriesBreakAfterInBatches(out, dict01.Count(), translated)) return false;
+        if (!SaveEntries(out, dict01.Count(), translated, {.breakAfter = true})) return false;
         *translatedCount = translatedBy[0] + translatedBy[1];
         return true;
       },

@@ -51,7 +51,8 @@ bool SameText(const char* a, uint32_t aLength, const char* b, uint32_t bLength) 
 Produce::Writer WriteSurvivors(Job& job, const char* headerFormat, std::vector<uint32_t> places) {
   return [&job, header = RunHeader(headerFormat, job.Now()), order = std::move(places)](OutputFile& out) {
     out.Write(header);
-    return SaveEntries(out, job.Dict01().View(), order, job.Now());
+    return SaveEntries(out, static_cast<uint32_t>(order.size()), PickedEntries(job.Dict01().View(), order),
+                       {.headerLine = job.Now()});
   };
 }
 

@@ -35,7 +35,8 @@ Produce Job::WriteEntries(BigVector<uint32_t> order, uint32_t count, std::string
   Produce produce(
       [this, kept](OutputFile& out) {
         out.Write(header_);
-        return SaveEntries(out, dict01_->View(), *kept, now_);
+        return SaveEntries(out, static_cast<uint32_t>(kept->size()), PickedEntries(dict01_->View(), *kept),
+                           {.headerLine = now_});
       },
       count);
   produce.summary = [read, written, keptWord, othersWord] {
