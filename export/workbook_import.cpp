@@ -543,7 +543,7 @@ std::optional<Produce> WithReference(Job& job) {
     job.Log(Format(kRemarkKept, static_cast<int>(remarkChanged.count),
                    NamedEntries(remarkChanged.first, remarkChanged.count).c_str()));
   job.Log(Format(kRestored, static_cast<int>(edited)));
-  if (RefuseTooLarge(job, out)) return std::nullopt;
+  if (!job.RefuseMarkerCuts(out.View()) || RefuseTooLarge(job, out)) return std::nullopt;
   Produce produce = job.WriteAll(out, count);
   const uint64_t sheets = job.Loaded<LoadedWorkbook>().entries.SheetNames().size();
   produce.summary = [count, sheets, edited] {
@@ -570,7 +570,7 @@ std::optional<Produce> WorkbookImport(Job& job) {
   if (job.HasDict02()) return WithReference(job);
   job.Log(kNoReference);
   for (uint32_t i = 0; i < count; ++i) job.Progress().Before(i);
-  if (RefuseTooLarge(job, job.Dict01())) return std::nullopt;
+  if (!job.RefuseMarkerCuts(job.Dict01().View()) || RefuseTooLarge(job, job.Dict01())) return std::nullopt;
   Produce produce = job.WriteAll(job.Dict01(), count);
   const uint64_t sheets = book.entries.SheetNames().size();
   produce.summary = [count, sheets] { return SummaryLine({{"写出", count}, {"来自", sheets, "个工作表"}}); };

@@ -92,7 +92,7 @@ std::optional<Produce> DecodeAll(Job& job) {
     Decode(source[i], prefix);
     if (source[i].chiLength != before) ++decoded;
   }
-  if (!RefuseMarkerCuts(job, source.View())) return std::nullopt;
+  if (!job.RefuseMarkerCuts(source.View())) return std::nullopt;
   std::optional<Produce> produce = RewriteEach(job, [](StringDictRes& res, TextScratch&) { return res; });
   produce->summary = [&source, decoded] { return ChangedSummary(source.Count(), decoded); };
   return produce;

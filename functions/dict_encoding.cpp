@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dict/dict_format.h"
 #include "dict/format.h"
@@ -21,8 +22,8 @@
 namespace px {
 namespace {
 
-// The failure texts of a direction: the entry's number, its section, the
-// bytes at fault and how many entries hold a fault.
+// The failure lines of a direction: the entry's number, its section and
+// the bytes at fault (for a character the target lacks, the character too).
 struct FaultTexts {
   const char* notSource;
   const char* notInTarget;
@@ -31,14 +32,19 @@ struct FaultTexts {
 constexpr const char* kSections[] = {"eng", "chi", "remark00"};
 
 constexpr FaultTexts kToUtf8Faults{
-    "第%08d个资源的%s部分含有不是GBK编码的字节：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
+    "第%08d个资源的%s部分含有不是GBK编码的字节：%s\r\n",
     "",  // every GBK character has a UTF-8 form
 };
 
 constexpr FaultTexts kToGbkFaults{
-    "第%08d个资源的%s部分含有不是UTF-8编码的字节：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
-    "第%08d个资源的%s部分含有GBK编码中没有的字符：%s\r\n共有%d个资源无法转换，没有输出文件！\r\n",
+    "第%08d个资源的%s部分含有不是UTF-8编码的字节：%s\r\n",
+    "第%08d个资源的%s部分含有GBK编码中没有的字符：%s\r\n",
 };
+
+// The entries listed in the message; the count tells the rest.
+constexpr size_t kFaultsListed = 10;
+constexpr const char* kFaultCount = "共有%d个资源无法转换，没有输出文件！\r\n";
+constexpr const char* kFaultCountCut = "共有%d个资源无法转换，以上只列出前%d个。没有输出文件！\r\n";
 
 constexpr const char* kTooLarge = "转换后的字典文件大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
 
@@ -168,25 +174,33 @@ bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& d
   return out.Ok();
 }
 
-// The first text of entries [begin, end) that does not convert whole, and
-// how many entries hold one.
+// One entry's first text that does not convert whole.
+struct FaultLine {
+  uint32_t index;
+  int section;
+  CodecFaultKind kind;
+  std::string bytes;  // as the message shows them
+};
+
+// The first faults of entries [begin, end), and how many entries hold one.
 struct FaultTally {
   uint32_t affected = 0;
-  uint32_t firstIndex = 0;
-  int firstSection = 0;
-  CodecFault first{};
-  std::string firstBytes;
+  std::vector<FaultLine> listed;
 
   void Add(FaultTally&& later) {
-    if (affected == 0 && later.affected != 0) {
-      firstIndex = later.firstIndex;
-      firstSection = later.firstSection;
-      first = later.first;
-      firstBytes = std::move(later.firstBytes);
-    }
+    for (FaultLine& line : later.listed)
+      if (listed.size() < kFaultsListed) listed.push_back(std::move(line));
     affected += later.affected;
   }
 };
+
+// The bytes in hexadecimal; a valid character that the target lacks is
+// shown as well, so that the translator sees what to replace.
+std::string ShownFault(std::string_view text, const CodecFault& fault) {
+  const std::string_view bytes = fault.at < text.size() ? text.substr(fault.at, fault.length) : std::string_view();
+  if (fault.kind != CodecFaultKind::kNotInTarget) return HexBytes(bytes);
+  return "“" + std::string(bytes) + "”（" + HexBytes(bytes) + "）";
+}
 
 template <typename Codec>
 FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, uint32_t end) {
@@ -196,17 +210,24 @@ FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, u
       const std::string_view text = TextOf(dict[i], s);
       CodecFault fault;
       if (!codec.FindFault(text, &fault)) continue;
-      if (tally.affected == 0) {
-        tally.firstIndex = i;
-        tally.firstSection = s;
-        tally.first = fault;
-        tally.firstBytes = HexBytes(fault.at < text.size() ? text.substr(fault.at, fault.length) : std::string_view());
-      }
+      if (tally.listed.size() < kFaultsListed) tally.listed.push_back({i, s, fault.kind, ShownFault(text, fault)});
       ++tally.affected;
       break;
     }
   }
   return tally;
+}
+
+template <const FaultTexts& kFaults>
+std::string FaultMessage(const FaultTally& faults) {
+  std::string message;
+  for (const FaultLine& line : faults.listed)
+    message += Format(line.kind == CodecFaultKind::kNotSource ? kFaults.notSource : kFaults.notInTarget,
+                      static_cast<int>(line.index), kSections[line.section], line.bytes.c_str());
+  message += faults.affected > faults.listed.size()
+                 ? Format(kFaultCountCut, static_cast<int>(faults.affected), static_cast<int>(faults.listed.size()))
+                 : Format(kFaultCount, static_cast<int>(faults.affected));
+  return message;
 }
 
 // Every entry checked, in chunks, each in two halves side by side.
@@ -271,10 +292,7 @@ std::optional<Produce> Convert(Job& job) {
     }
     const FaultTally faults = FindAllFaults(run->codecs, source);
     for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
-    const std::string message =
-        Format(faults.first.kind == CodecFaultKind::kNotSource ? kFaults.notSource : kFaults.notInTarget,
-               static_cast<int>(faults.firstIndex), kSections[faults.firstSection], faults.firstBytes.c_str(),
-               static_cast<int>(faults.affected));
+    const std::string message = FaultMessage<kFaults>(faults);
     job.Log(message);
     job.Fail(message);
   };

@@ -70,7 +70,7 @@ std::optional<Produce> UnescapeEngChi(Job& job) {
     decoded.AppendResRef(res);
   }
   job.Progress().Finish();
-  if (!RefuseMarkerCuts(job, decoded.View())) return std::nullopt;
+  if (!job.RefuseMarkerCuts(decoded.View())) return std::nullopt;
   Produce produce = job.WriteAll(decoded, source.Count());
   produce.summary = [&source, changed] { return ChangedSummary(source.Count(), changed); };
   return produce;

@@ -83,18 +83,6 @@ std::optional<Produce> RewriteEach(Job& job, Rewrite rewrite, SavingLine saving 
   return produce;
 }
 
-// For transforms that turn escapes or groups back into bytes: false, with
-// the error shown and logged, when a text of `entries` would be cut by the
-// next load (see FindMarkerCut); nothing is written then.
-inline bool RefuseMarkerCuts(Job& job, std::span<const StringDictRes> entries) {
-  const MarkerCuts cuts = FindMarkerCuts(entries);
-  if (cuts.count == 0) return true;
-  const std::string message = MarkerCutsMessage(cuts);
-  job.Log(message);
-  job.Fail(message);
-  return false;
-}
-
 // The body of a transform whose rule needs nothing but the entry.
 template <StringDictRes (*Rule)(StringDictRes&, TextScratch&)>
 std::optional<Produce> RewriteWith(Job& job) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "dict/dict_format.h"
 #include "dict/format.h"
 #include "dict/text_codec.h"
 #include "runner/run_header.h"
@@ -52,6 +53,15 @@ Produce Job::WriteAll(const PXCStringDict& dict, uint32_t count) {
         return dict.SaveToTXTFileA(out, now_);
       },
       count);
+}
+
+bool Job::RefuseMarkerCuts(std::span<const StringDictRes> entries) {
+  const MarkerCuts cuts = FindMarkerCuts(entries);
+  if (cuts.count == 0) return true;
+  const std::string message = MarkerCutsMessage(cuts);
+  Log(message);
+  Fail(message);
+  return false;
 }
 
 bool Job::RunCheck(CheckAt at) {

@@ -170,6 +170,11 @@ class Job {
     return *static_cast<T*>(loaded_.get());
   }
 
+  // For functions that turn escapes or groups back into bytes: false, with
+  // the error shown and logged, when a text of `entries` would be cut by
+  // the next load (see FindMarkerCut); nothing is written then.
+  bool RefuseMarkerCuts(std::span<const StringDictRes> entries);
+
   // The usual outputs: the header, then these entries of dictionary 01 in
   // the written form with the writer's own header line. Its summary counts
   // the entries read, kept and the others, in these words.

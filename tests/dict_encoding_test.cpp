@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/format.h"
 #include "dict/string_dict.h"
 #include "dict/text_codec.h"
 #include "functions/dict_encoding.h"
@@ -182,22 +183,35 @@ TEST(GbkCodecTest, ConvertsInPiecesWithoutSplittingACharacter) {
   EXPECT_EQ(std::string(out, step.written), "a国");
 }
 
-TEST_F(DictEncodingTest, TextsThatDoNotConvertStopTheRunAndNameTheFirst) {
+TEST_F(DictEncodingTest, TextsThatDoNotConvertStopTheRunAndNameTheFirstTen) {
   struct Case {
     Worker worker;
     std::vector<Entry> entries;
     std::string message;
   };
+  // Twelve entries with a character GBK lacks: ten are listed.
+  std::vector<Entry> twelve;
+  std::string tenLines;
+  for (int i = 0; i < 12; ++i) {
+    twelve.push_back({"ok", "", ""});
+    twelve.push_back({"Ä" + std::to_string(i), "", ""});
+    if (i < 10) tenLines += Format("第%08d个资源的eng部分含有GBK编码中没有的字符：“Ä”（C3 84）\r\n", 2 * i + 1);
+  }
   const Case cases[] = {
       {Worker{"41"},
        {{"ok", "\xB9\xFA", ""}, {"x", "\xB9\xFA\xFF\x41", ""}, {"y", "", "\x81"}, {"z", "", ""}},
-       "第00000001个资源的chi部分含有不是GBK编码的字节：FF\r\n共有2个资源无法转换，没有输出文件！\r\n"},
+       "第00000001个资源的chi部分含有不是GBK编码的字节：FF\r\n"
+       "第00000002个资源的remark00部分含有不是GBK编码的字节：81\r\n共有2个资源无法转换，没有输出文件！\r\n"},
+      // A character GBK lacks is shown; of an entry only its first fault.
       {Worker{"42"},
        {{"ok", "国", ""}, {"x", "", ""}, {"\xF0\x9F\x98\x80", "\xC3", ""}, {"e", "", "Ä"}},
-       "第00000002个资源的eng部分含有GBK编码中没有的字符：F0 9F 98 80\r\n共有2个资源无法转换，没有输出文件！\r\n"},
+       "第00000002个资源的eng部分含有GBK编码中没有的字符：“\xF0\x9F\x98\x80”（F0 9F 98 80）\r\n"
+       "第00000003个资源的remark00部分含有GBK编码中没有的字符：“Ä”（C3 84）\r\n"
+       "共有2个资源无法转换，没有输出文件！\r\n"},
       {Worker{"42"},
        {{"ok", "国", ""}, {"x", "", "\xE5\x9B"}},
        "第00000001个资源的remark00部分含有不是UTF-8编码的字节：E5 9B\r\n共有1个资源无法转换，没有输出文件！\r\n"},
+      {Worker{"42"}, twelve, tenLines + "共有12个资源无法转换，以上只列出前10个。没有输出文件！\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -383,6 +383,22 @@ TEST_F(WorkbookImportTest, AMisplacedRowStopsTheRunNamingSheetAndRow) {
   EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
 }
 
+TEST_F(WorkbookImportTest, ACellWhoseEscapesSpellAMarkerLineIsRefused) {
+  // The escapes of 40 turn back into CR LF around an end marker: written,
+  // the next load would cut the CHI there.
+  WriteFileBytes(dir.File("book.xml"),
+                 Workbook2003(Row2003("00000000", "a", "甲") +
+                              Row2003("00000001", "b", "x\\x0D\\x0Akqmrt_res_CHI_End\\x0D\\x0Ay")));
+  Run(dir.File("book.xml"));
+  const auto errors = port.MessagesWithCaption("错误");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].text.starts_with("第00000001条资源的CHI")) << errors[0].text;
+  EXPECT_TRUE(errors[0].text.ends_with("共有1处资源文本无法正确读取，没有输出文件！\r\n")) << errors[0].text;
+  EXPECT_TRUE(port.log.ends_with(errors[0].text));
+  EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
 TEST_F(WorkbookImportTest, FilesThatAreNoWorkbookAreRefusedWithTheLoadFailure) {
   const std::pair<std::string, std::string> cases[] = {
       {"missing.xml", ""},
