@@ -40,7 +40,9 @@ class TextScratch {
 // Whether a rule changed a text: another length, or other bytes in a new
 // place (a text rewritten in place at its length is marked by its rule).
 inline bool TextDiffers(const char* before, uint32_t beforeLength, const char* after, uint32_t afterLength) {
-  return beforeLength != afterLength || (before != after && std::memcmp(before, after, afterLength) != 0);
+  // An empty text may have no bytes at all (a null pointer).
+  return beforeLength != afterLength ||
+         (afterLength != 0 && before != after && std::memcmp(before, after, afterLength) != 0);
 }
 
 inline bool EntryDiffers(const StringDictRes& before, const StringDictRes& after) {
