@@ -186,7 +186,7 @@ const DictFunction kCatalogue[] = {
      "不指定字典02也可以输出，但CHI末尾的换行无法恢复。\r\n"
      "翻译好的中文放在CHI部分；ENG、Remark00不要修改。输出的字典可以用功能号42转换为GBK字典。\r\n",
      kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
-     &kWorkbookImport, "字典02文件（可不填）", nullptr, {"Excel文件（*.xls;*.xml;*.xlsx）", "*.xls;*.xml;*.xlsx"}},
+     &kWorkbookImport, "字典02文件（可不填）", {"Excel文件（*.xls;*.xml;*.xlsx）", "*.xls;*.xml;*.xlsx"}},
     {"44",
      "功能号44：检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），输出有问题的资源，源文件不做改动。",
      "功能号44：检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），输出有问题的资源，源文件不做改动。\r\n\r\n"
@@ -209,12 +209,7 @@ std::span<const DictFunction> FunctionCatalogue() { return kCatalogue; }
 
 int IndexOf(const DictFunction& row) { return static_cast<int>(&row - kCatalogue); }
 
-void RunFunction(const DictFunction& row, JobContext& context) {
-  if (row.job != nullptr)
-    RunJob(context, *row.job);
-  else
-    row.worker(&context);
-}
+void RunFunction(const DictFunction& row, JobContext& context) { RunJob(context, *row.job); }
 
 const DictFunction* FindFunctionByNumber(std::string_view number) {
   for (const DictFunction& row : kCatalogue)

@@ -1,7 +1,8 @@
 #pragma once
-// The table of the functions: the 28 of the combo box's first release and
-// the round trip's 41 to 43 after them. It fills the combo box, `pxdict list` and
-// `pxdict help`, and names the worker that Execute starts.
+// The table of the functions: the 28 of the combo box's first release, the
+// round trip's 41 to 43 and the game check 44 after them. It fills the combo
+// box, `pxdict list` and `pxdict help`, and names the function that Execute
+// runs.
 
 #include <cstdint>
 #include <span>
@@ -13,7 +14,6 @@ namespace px {
 
 struct JobContext;
 struct FunctionJob;
-using WorkerFn = uint32_t (*)(JobContext*);
 
 // One row; its place in the table is its place in the combo box.
 struct DictFunction {
@@ -26,7 +26,6 @@ struct DictFunction {
   // The grey cue of edit 1003 while it is empty: what the function takes
   // there. Empty for a function that hides the edit.
   std::string_view dict02Cue = {};
-  WorkerFn worker = nullptr;
   // The Open dialog's filter of button 1001; empty for the dictionary
   // filter. Only functions that read something else set it.
   FileFilter dict01Filter = {};

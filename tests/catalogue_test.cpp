@@ -21,7 +21,7 @@ TEST(CatalogueTest, HasAllRowsInComboOrder) {
     std::string prefix = std::string("功能号") + numbers[i] + "：";
     EXPECT_EQ(rows[i].title.substr(0, prefix.size()), prefix);
     EXPECT_EQ(rows[i].help.substr(0, prefix.size()), prefix);
-    EXPECT_TRUE(rows[i].job != nullptr || rows[i].worker != nullptr);
+    EXPECT_NE(rows[i].job, nullptr);
     EXPECT_EQ(rows[i].inputsShown & (kDict01Edit | kDict01Browse), kDict01Edit | kDict01Browse);
   }
   EXPECT_EQ(IndexOf(*FindFunctionByNumber("40")), 26);

@@ -6,7 +6,6 @@
 namespace px::ui {
 namespace {
 
-constexpr Anchors kTopLeft = kAnchorLeft | kAnchorTop;
 constexpr Anchors kTopWide = kAnchorLeft | kAnchorTop | kAnchorRight;
 constexpr Anchors kTopRight = kAnchorTop | kAnchorRight;
 

@@ -18,12 +18,12 @@ std::string_view Stem(std::string_view name) {
 }
 
 std::string OutputExtension(const DictFunction& row) {
-  const SaveDialogSpec& dialog = row.job != nullptr ? row.job->spec.saveDialog : kTxtSaveDialog;
+  const SaveDialogSpec& dialog = row.job->spec.saveDialog;
   std::string_view extension = dialog.defaultExtension;  // "*.txt"
   if (extension.starts_with('*')) extension.remove_prefix(1);
   if (extension.empty() || extension == ".*") extension = ".txt";
   // A UTF-8 dictionary beside its GBK source should say which one it is.
-  if (extension == ".txt" && row.job != nullptr && row.job->spec.headerUtf8) return ".utf8.txt";
+  if (extension == ".txt" && row.job->spec.headerUtf8) return ".utf8.txt";
   return std::string(extension);
 }
 
