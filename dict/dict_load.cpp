@@ -17,6 +17,7 @@
 #endif
 
 #include "dict/dict_format.h"
+#include "dict/first_places.h"
 #include "dict/file_io.h"
 #include "dict/string_dict.h"
 #include "dict/format.h"
@@ -271,28 +272,6 @@ bool NonBlankTail(const char* from, const char* to) {
   return false;
 }
 
-// The first few places of one kind of trouble, and how many there were: the
-// log names the first ones and counts the rest.
-template <typename Place, size_t kShown>
-struct Places {
-  static constexpr size_t kLimit = kShown;
-  void Note(const Place& place) {
-    if (count++ < kShown) first.push_back(place);
-  }
-  // Takes over the places of a later stretch, whose entries follow this
-  // one's `offset` entries.
-  void Append(const Places& upper, uint32_t offset) {
-    for (Place place : upper.first) {
-      if (first.size() >= kShown) break;
-      place.entry += offset;
-      first.push_back(place);
-    }
-    count += upper.count;
-  }
-  std::vector<Place> first;
-  uint32_t count = 0;
-};
-
 using EntryTable = std::vector<StringDictRes, HugePageAllocator<StringDictRes>>;
 
 // A text that ends in its own end marker's name: the line break that the
@@ -346,9 +325,9 @@ struct Stretch {
   char* lastEnd = nullptr;  // behind the last entry's Remark00 end marker
   const Section* missing = nullptr;
   bool missingEnd = false;
-  Places<MarkerText, 20> markerTexts;
-  Places<Merge, 10> merges;
-  Places<Stray, 10> strays;
+  FirstPlaces<MarkerText, 20> markerTexts;
+  FirstPlaces<Merge, 10> merges;
+  FirstPlaces<Stray, 10> strays;
   uint32_t numbersPassed = 0;  // by the searches inside entries
 };
 
@@ -416,9 +395,9 @@ void Stretch::Append(Stretch&& upper) {
   // The gap before the upper stretch's first entry is this stretch's.
   if (lastEnd != nullptr) NoteGap(lastEnd, upper.first, offset - 1, kLastSection);
   entries.insert(entries.end(), upper.entries.begin(), upper.entries.end());
-  markerTexts.Append(upper.markerTexts, offset);
-  merges.Append(upper.merges, offset);
-  strays.Append(upper.strays, offset);
+  markerTexts.Append(std::move(upper.markerTexts), offset);
+  merges.Append(std::move(upper.merges), offset);
+  strays.Append(std::move(upper.strays), offset);
   numbersPassed += upper.numbersPassed;
   cursor = upper.cursor;
   next = upper.next;

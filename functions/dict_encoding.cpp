@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dict/dict_format.h"
+#include "dict/first_places.h"
 #include "dict/format.h"
 #include "dict/text_routines.h"
 #include "dict/ordered_compose.h"
@@ -41,8 +42,6 @@ constexpr FaultTexts kToGbkFaults{
     "第%08d个资源的%s部分含有GBK编码中没有的字符：%s\r\n",
 };
 
-// The entries listed in the message; the count tells the rest.
-constexpr size_t kFaultsListed = 10;
 constexpr const char* kFaultCount = "共有%d个资源无法转换，没有输出文件！\r\n";
 constexpr const char* kFaultCountCut = "共有%d个资源无法转换，以上只列出前%d个。没有输出文件！\r\n";
 
@@ -176,23 +175,14 @@ bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& d
 
 // One entry's first text that does not convert whole.
 struct FaultLine {
-  uint32_t index;
+  uint32_t entry;
   int section;
   CodecFaultKind kind;
   std::string bytes;  // as the message shows them
 };
 
-// The first faults of entries [begin, end), and how many entries hold one.
-struct FaultTally {
-  uint32_t affected = 0;
-  std::vector<FaultLine> listed;
-
-  void Add(FaultTally&& later) {
-    for (FaultLine& line : later.listed)
-      if (listed.size() < kFaultsListed) listed.push_back(std::move(line));
-    affected += later.affected;
-  }
-};
+// The entries listed in the message, and how many hold a fault.
+using FaultTally = FirstPlaces<FaultLine, 10>;
 
 // The bytes in hexadecimal; a valid character that the target lacks is
 // shown as well, so that the translator sees what to replace.
@@ -210,8 +200,7 @@ FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, u
       const std::string_view text = TextOf(dict[i], s);
       CodecFault fault;
       if (!codec.FindFault(text, &fault)) continue;
-      if (tally.listed.size() < kFaultsListed) tally.listed.push_back({i, s, fault.kind, ShownFault(text, fault)});
-      ++tally.affected;
+      tally.Note({i, s, fault.kind, ShownFault(text, fault)});
       break;
     }
   }
@@ -221,12 +210,12 @@ FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, u
 template <const FaultTexts& kFaults>
 std::string FaultMessage(const FaultTally& faults) {
   std::string message;
-  for (const FaultLine& line : faults.listed)
+  for (const FaultLine& line : faults.first)
     message += Format(line.kind == CodecFaultKind::kNotSource ? kFaults.notSource : kFaults.notInTarget,
-                      static_cast<int>(line.index), kSections[line.section], line.bytes.c_str());
-  message += faults.affected > faults.listed.size()
-                 ? Format(kFaultCountCut, static_cast<int>(faults.affected), static_cast<int>(faults.listed.size()))
-                 : Format(kFaultCount, static_cast<int>(faults.affected));
+                      static_cast<int>(line.entry), kSections[line.section], line.bytes.c_str());
+  message += faults.count > faults.first.size()
+                 ? Format(kFaultCountCut, static_cast<int>(faults.count), static_cast<int>(faults.first.size()))
+                 : Format(kFaultCount, static_cast<int>(faults.count));
   return message;
 }
 
@@ -242,8 +231,8 @@ FaultTally FindAllFaults(CodecPair<Codec>& codecs, const PXCStringDict& dict) {
     FaultTally lower, upper;
     OnTwoThreads([&] { upper = FindFaults(codecs[1], dict, middle, end); },
                  [&] { lower = FindFaults(codecs[0], dict, begin, middle); });
-    faults.Add(std::move(lower));
-    faults.Add(std::move(upper));
+    faults.Append(std::move(lower));
+    faults.Append(std::move(upper));
     begin = end;
   }
   return faults;
