@@ -1,11 +1,9 @@
 #include "app/file_filter.h"
 
-
 namespace px::ui {
 
 QString ToQtNameFilter(const FileFilter& filter) {
-  QString patterns =
-      QString::fromUtf8(filter.patterns.data(), static_cast<qsizetype>(filter.patterns.size()));
+  QString patterns = QString::fromUtf8(filter.patterns.data(), static_cast<qsizetype>(filter.patterns.size()));
   patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
   const QString label = QString::fromUtf8(filter.label.data(), static_cast<qsizetype>(filter.label.size()));
   return QStringLiteral("%1 (%2)").arg(label, patterns.simplified());

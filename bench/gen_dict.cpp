@@ -48,9 +48,7 @@ class Rng {
     return result;
   }
   // Uniform in [0, n).
-  uint32_t Below(uint32_t n) {
-    return static_cast<uint32_t>(((Next() >> 32) * static_cast<uint64_t>(n)) >> 32);
-  }
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(((Next() >> 32) * static_cast<uint64_t>(n)) >> 32); }
   // Uniform in [lo, hi].
   uint32_t Range(uint32_t lo, uint32_t hi) { return lo + Below(hi - lo + 1); }
   // Uniform in [0, 1).
@@ -64,58 +62,62 @@ class Rng {
 
 // Common words of game and UI text.
 constexpr std::string_view kWords[] = {
-    "the", "a", "an", "of", "to", "and", "in", "on", "for", "with", "your", "you",
-    "is", "are", "be", "not", "this", "that", "it", "at", "from", "by", "or", "all",
-    "new", "game", "load", "save", "quit", "start", "continue", "options", "settings",
-    "sound", "music", "volume", "video", "screen", "resolution", "full", "window",
-    "mode", "language", "control", "controls", "key", "keyboard", "mouse", "button",
-    "press", "click", "select", "confirm", "cancel", "back", "next", "previous", "page",
-    "menu", "main", "exit", "return", "title", "yes", "no", "ok", "apply", "reset",
-    "default", "help", "about", "credits", "version", "level", "stage", "chapter",
-    "mission", "quest", "task", "reward", "gold", "coin", "coins", "gem", "gems",
-    "item", "items", "inventory", "bag", "equip", "equipment", "weapon", "armor",
-    "shield", "helmet", "boots", "ring", "potion", "scroll", "key", "map", "world",
-    "town", "village", "castle", "forest", "cave", "dungeon", "tower", "river",
-    "mountain", "desert", "island", "bridge", "gate", "door", "chest", "shop", "store",
-    "buy", "sell", "price", "trade", "merchant", "blacksmith", "inn", "rest", "sleep",
-    "health", "mana", "energy", "stamina", "attack", "defense", "speed", "magic",
-    "skill", "skills", "spell", "power", "strength", "agility", "luck", "critical",
-    "damage", "hit", "miss", "dodge", "block", "heal", "poison", "fire", "ice",
-    "lightning", "water", "earth", "wind", "light", "dark", "holy", "enemy", "enemies",
-    "monster", "boss", "hero", "player", "party", "member", "character", "class",
-    "warrior", "mage", "archer", "thief", "priest", "knight", "dragon", "king",
-    "queen", "prince", "princess", "soldier", "guard", "friend", "ally", "team",
-    "battle", "fight", "victory", "defeat", "win", "lose", "escape", "run", "flee",
-    "turn", "round", "time", "day", "night", "morning", "today", "again", "now",
-    "soon", "never", "always", "only", "more", "less", "very", "too", "much", "many",
-    "some", "any", "every", "each", "other", "first", "last", "final", "best",
-    "great", "small", "large", "big", "old", "young", "strong", "weak", "fast",
-    "slow", "high", "low", "long", "short", "good", "bad", "rare", "common", "legendary",
-    "epic", "unknown", "hidden", "secret", "ancient", "lost", "broken", "golden",
-    "silver", "iron", "wooden", "crystal", "cursed", "blessed", "can", "cannot",
-    "will", "would", "should", "must", "may", "have", "has", "had", "do", "does",
-    "don't", "can't", "won't", "it's", "you're", "let's", "get", "got", "give",
-    "take", "use", "open", "close", "find", "found", "learn", "learned", "unlock",
-    "unlocked", "complete", "completed", "failed", "success", "error", "warning",
-    "please", "wait", "loading", "saving", "connecting", "network", "server", "online",
-    "offline", "account", "login", "logout", "password", "name", "enter", "change",
-    "delete", "remove", "add", "create", "edit", "copy", "file", "slot", "data",
-    "progress", "achievement", "achievements", "trophy", "score", "rank", "record",
-    "experience", "points", "bonus", "daily", "event", "limited", "free", "cost",
-    "upgrade", "enhance", "craft", "material", "materials", "recipe", "cook", "fish",
-    "mine", "gather", "collect", "deliver", "talk", "ask", "tell", "say", "listen",
-    "look", "see", "know", "think", "want", "need", "try", "help", "follow", "lead",
-    "go", "come", "leave", "stay", "here", "there", "where", "what", "who", "why",
-    "how", "when", "my", "our", "their", "his", "her", "we", "they", "he", "she",
-    "me", "us", "them", "out", "up", "down", "into", "over", "under", "after",
-    "before", "until", "while", "because", "if", "then", "than", "but", "so",
+    "the",          "a",          "an",        "of",       "to",         "and",        "in",         "on",
+    "for",          "with",       "your",      "you",      "is",         "are",        "be",         "not",
+    "this",         "that",       "it",        "at",       "from",       "by",         "or",         "all",
+    "new",          "game",       "load",      "save",     "quit",       "start",      "continue",   "options",
+    "settings",     "sound",      "music",     "volume",   "video",      "screen",     "resolution", "full",
+    "window",       "mode",       "language",  "control",  "controls",   "key",        "keyboard",   "mouse",
+    "button",       "press",      "click",     "select",   "confirm",    "cancel",     "back",       "next",
+    "previous",     "page",       "menu",      "main",     "exit",       "return",     "title",      "yes",
+    "no",           "ok",         "apply",     "reset",    "default",    "help",       "about",      "credits",
+    "version",      "level",      "stage",     "chapter",  "mission",    "quest",      "task",       "reward",
+    "gold",         "coin",       "coins",     "gem",      "gems",       "item",       "items",      "inventory",
+    "bag",          "equip",      "equipment", "weapon",   "armor",      "shield",     "helmet",     "boots",
+    "ring",         "potion",     "scroll",    "key",      "map",        "world",      "town",       "village",
+    "castle",       "forest",     "cave",      "dungeon",  "tower",      "river",      "mountain",   "desert",
+    "island",       "bridge",     "gate",      "door",     "chest",      "shop",       "store",      "buy",
+    "sell",         "price",      "trade",     "merchant", "blacksmith", "inn",        "rest",       "sleep",
+    "health",       "mana",       "energy",    "stamina",  "attack",     "defense",    "speed",      "magic",
+    "skill",        "skills",     "spell",     "power",    "strength",   "agility",    "luck",       "critical",
+    "damage",       "hit",        "miss",      "dodge",    "block",      "heal",       "poison",     "fire",
+    "ice",          "lightning",  "water",     "earth",    "wind",       "light",      "dark",       "holy",
+    "enemy",        "enemies",    "monster",   "boss",     "hero",       "player",     "party",      "member",
+    "character",    "class",      "warrior",   "mage",     "archer",     "thief",      "priest",     "knight",
+    "dragon",       "king",       "queen",     "prince",   "princess",   "soldier",    "guard",      "friend",
+    "ally",         "team",       "battle",    "fight",    "victory",    "defeat",     "win",        "lose",
+    "escape",       "run",        "flee",      "turn",     "round",      "time",       "day",        "night",
+    "morning",      "today",      "again",     "now",      "soon",       "never",      "always",     "only",
+    "more",         "less",       "very",      "too",      "much",       "many",       "some",       "any",
+    "every",        "each",       "other",     "first",    "last",       "final",      "best",       "great",
+    "small",        "large",      "big",       "old",      "young",      "strong",     "weak",       "fast",
+    "slow",         "high",       "low",       "long",     "short",      "good",       "bad",        "rare",
+    "common",       "legendary",  "epic",      "unknown",  "hidden",     "secret",     "ancient",    "lost",
+    "broken",       "golden",     "silver",    "iron",     "wooden",     "crystal",    "cursed",     "blessed",
+    "can",          "cannot",     "will",      "would",    "should",     "must",       "may",        "have",
+    "has",          "had",        "do",        "does",     "don't",      "can't",      "won't",      "it's",
+    "you're",       "let's",      "get",       "got",      "give",       "take",       "use",        "open",
+    "close",        "find",       "found",     "learn",    "learned",    "unlock",     "unlocked",   "complete",
+    "completed",    "failed",     "success",   "error",    "warning",    "please",     "wait",       "loading",
+    "saving",       "connecting", "network",   "server",   "online",     "offline",    "account",    "login",
+    "logout",       "password",   "name",      "enter",    "change",     "delete",     "remove",     "add",
+    "create",       "edit",       "copy",      "file",     "slot",       "data",       "progress",   "achievement",
+    "achievements", "trophy",     "score",     "rank",     "record",     "experience", "points",     "bonus",
+    "daily",        "event",      "limited",   "free",     "cost",       "upgrade",    "enhance",    "craft",
+    "material",     "materials",  "recipe",    "cook",     "fish",       "mine",       "gather",     "collect",
+    "deliver",      "talk",       "ask",       "tell",     "say",        "listen",     "look",       "see",
+    "know",         "think",      "want",      "need",     "try",        "help",       "follow",     "lead",
+    "go",           "come",       "leave",     "stay",     "here",       "there",      "where",      "what",
+    "who",          "why",        "how",       "when",     "my",         "our",        "their",      "his",
+    "her",          "we",         "they",      "he",       "she",        "me",         "us",         "them",
+    "out",          "up",         "down",      "into",     "over",       "under",      "after",      "before",
+    "until",        "while",      "because",   "if",       "then",       "than",       "but",        "so",
 };
 constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 constexpr std::string_view kRemarkPrefixes[] = {
-    "UI_Menu",  "UI_Shop",   "UI_Dialog", "Item_Name", "Item_Desc", "Quest_Title",
-    "Quest_Desc", "NPC_Talk", "Skill_Name", "Skill_Desc", "Map_Name", "Sys_Msg",
-    "Tutorial", "Battle_Log", "Achievement",
+    "UI_Menu",    "UI_Shop",    "UI_Dialog", "Item_Name", "Item_Desc", "Quest_Title", "Quest_Desc",  "NPC_Talk",
+    "Skill_Name", "Skill_Desc", "Map_Name",  "Sys_Msg",   "Tutorial",  "Battle_Log",  "Achievement",
 };
 constexpr uint32_t kRemarkPrefixCount = sizeof(kRemarkPrefixes) / sizeof(kRemarkPrefixes[0]);
 
@@ -126,14 +128,14 @@ constexpr std::string_view kAsciiTokens[] = {
 constexpr uint32_t kAsciiTokenCount = sizeof(kAsciiTokens) / sizeof(kAsciiTokens[0]);
 
 // Full-width GBK punctuation, as byte pairs.
-constexpr char kComma[] = "\xA3\xAC";        // ，
-constexpr char kPeriod[] = "\xA1\xA3";       // 。
-constexpr char kExclaim[] = "\xA3\xA1";      // ！
-constexpr char kQuestion[] = "\xA3\xBF";     // ？
-constexpr char kColon[] = "\xA3\xBA";        // ：
-constexpr char kEnumComma[] = "\xA1\xA2";    // 、
-constexpr char kOpenQuote[] = "\xA1\xB0";    // “
-constexpr char kCloseQuote[] = "\xA1\xB1";   // ”
+constexpr char kComma[] = "\xA3\xAC";       // ，
+constexpr char kPeriod[] = "\xA1\xA3";      // 。
+constexpr char kExclaim[] = "\xA3\xA1";     // ！
+constexpr char kQuestion[] = "\xA3\xBF";    // ？
+constexpr char kColon[] = "\xA3\xBA";       // ：
+constexpr char kEnumComma[] = "\xA1\xA2";   // 、
+constexpr char kOpenQuote[] = "\xA1\xB0";   // “
+constexpr char kCloseQuote[] = "\xA1\xB1";  // ”
 
 void AppendWord(std::string& out, Rng& rng, bool capital, bool allCaps) {
   const std::string_view word = kWords[rng.Below(kWordCount)];
@@ -263,11 +265,20 @@ void MakeChi(std::string& out, Rng& rng, size_t targetBytes, uint32_t lines, cha
     }
     if (quoted) out.append(kCloseQuote);
     switch (engEnd) {
-      case '.': out.append(kPeriod); break;
-      case '!': out.append(kExclaim); break;
-      case '?': out.append(kQuestion); break;
-      case ':': out.append(kColon); break;
-      default: break;
+      case '.':
+        out.append(kPeriod);
+        break;
+      case '!':
+        out.append(kExclaim);
+        break;
+      case '?':
+        out.append(kQuestion);
+        break;
+      case ':':
+        out.append(kColon);
+        break;
+      default:
+        break;
     }
   }
   if (rng.Chance(0.01)) out.insert(size_t{0}, 1, ' ');
@@ -503,8 +514,7 @@ int main(int argc, char** argv) {
   if (!dict.Close()) return 1;
   if (engPath != nullptr && !engLines.Close()) return 1;
 
-  std::fprintf(stderr, "pxdict_gen: %s: %zu entries (%llu with a repeated ENG), %llu bytes\n",
-               outPath, engEnds.size(), static_cast<unsigned long long>(duplicates),
-               static_cast<unsigned long long>(written));
+  std::fprintf(stderr, "pxdict_gen: %s: %zu entries (%llu with a repeated ENG), %llu bytes\n", outPath, engEnds.size(),
+               static_cast<unsigned long long>(duplicates), static_cast<unsigned long long>(written));
   return 0;
 }

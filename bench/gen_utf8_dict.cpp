@@ -72,8 +72,8 @@ void AppendChinese(std::string& out, Rng& rng, uint32_t chars, uint32_t lines) {
 }
 
 void AppendEnglish(std::string& out, Rng& rng, uint32_t words) {
-  static const char* const kWords[] = {"the", "sword", "of", "Gold", "quest", "Load", "Game", "shield",
-                                       "dragon", "Save", "wait", "equip", "reward", "potion", "level"};
+  static const char* const kWords[] = {"the",    "sword", "of",   "Gold",  "quest",  "Load",   "Game", "shield",
+                                       "dragon", "Save",  "wait", "equip", "reward", "potion", "level"};
   for (uint32_t w = 0; w < words; ++w) {
     if (w > 0) out += ' ';
     out += kWords[rng.Below(sizeof kWords / sizeof kWords[0])];

@@ -17,10 +17,10 @@ struct FunctionJob;
 
 // One row; its place in the table is its place in the combo box.
 struct DictFunction {
-  std::string_view number; // "00" .. "25", "40", "50", "41" .. "43"
-  std::string_view title;  // combo box line (UTF-8)
-  std::string_view help;   // log box text on selection (UTF-8, CR LF)
-  InputSet inputsShown;    // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
+  std::string_view number;  // "00" .. "25", "40", "50", "41" .. "43"
+  std::string_view title;   // combo box line (UTF-8)
+  std::string_view help;    // log box text on selection (UTF-8, CR LF)
+  InputSet inputsShown;     // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
   // What a run does: the frame's data and the function's rule.
   const FunctionJob* job;
   // The grey cue of edit 1003 while it is empty: what the function takes

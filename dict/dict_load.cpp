@@ -17,13 +17,13 @@
 #endif
 
 #include "dict/dict_format.h"
-#include "dict/first_places.h"
 #include "dict/file_io.h"
-#include "dict/string_dict.h"
+#include "dict/first_places.h"
 #include "dict/format.h"
-#include "os/file.h"
 #include "dict/huge_page_allocator.h"
+#include "dict/string_dict.h"
 #include "dict/two_threads.h"
+#include "os/file.h"
 
 namespace px {
 namespace {
@@ -141,8 +141,7 @@ struct Section {
 const Section kSections[] = {
     {marker::kEngStart, marker::kEngEnd, "ENG", &StringDictRes::eng, &StringDictRes::engLength},
     {marker::kChiStart, marker::kChiEnd, "CHI", &StringDictRes::chi, &StringDictRes::chiLength},
-    {marker::kRemarkStart, marker::kRemarkEnd, "Remark00", &StringDictRes::remark00,
-     &StringDictRes::remark00Length},
+    {marker::kRemarkStart, marker::kRemarkEnd, "Remark00", &StringDictRes::remark00, &StringDictRes::remark00Length},
 };
 
 bool ReadRange(int fd, char* out, uint64_t offset, uint64_t length) {
@@ -446,8 +445,10 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
     Stretch upper(middle, size / 256 + 16);
     OnTwoThreads([&] { upper.Run(nullptr); }, [&] { whole.Run(middle); });
     if (whole.next != nullptr) {
-      if (whole.next == upper.first) whole.Append(std::move(upper));
-      else whole.Run(nullptr);
+      if (whole.next == upper.first)
+        whole.Append(std::move(upper));
+      else
+        whole.Run(nullptr);
     }
   }
 
@@ -514,9 +515,9 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
     loadWarnings_ += "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\r\n";
   for (const MarkerText& marker : whole.markerTexts.first) {
     const std::string_view name = marker.section->end.substr(0, marker.section->end.size() - 2);
-    loadWarnings_ += Format("警告：第%08d条资源的%s部分含有关键字 %.*s，保存后无法原样读回。\r\n",
-                            static_cast<int>(marker.entry), marker.section->name, static_cast<int>(name.size()),
-                            name.data());
+    loadWarnings_ +=
+        Format("警告：第%08d条资源的%s部分含有关键字 %.*s，保存后无法原样读回。\r\n", static_cast<int>(marker.entry),
+               marker.section->name, static_cast<int>(name.size()), name.data());
   }
   if (whole.markerTexts.count > whole.markerTexts.kLimit)
     loadWarnings_ += Format("警告：共有%u处资源文本含有关键字，以上只列出前%u处。\r\n", whole.markerTexts.count,
@@ -535,8 +536,10 @@ bool PXCStringDict::Parse(char* begin, uint64_t size) {
   StringDictRes* first = entries_.data();
   StringDictRes* last = first + entries_.size();
   StringDictRes* half = first + entries_.size() / 2;
-  if (size < kTwoStretchesFrom) terminate(first, last);
-  else OnTwoThreads([&] { terminate(half, last); }, [&] { terminate(first, half); });
+  if (size < kTwoStretchesFrom)
+    terminate(first, last);
+  else
+    OnTwoThreads([&] { terminate(half, last); }, [&] { terminate(first, half); });
   return true;
 }
 

@@ -15,8 +15,8 @@ namespace px {
 
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
   StampTime t = BeijingTime(now);
-  return Format("Pemberlux PXCStringDict::SaveToTXTFileA %s %04d-%02d-%02d %02d:%02d:%02d\r\n\r\n\r\n",
-                kFileVersion, t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return Format("Pemberlux PXCStringDict::SaveToTXTFileA %s %04d-%02d-%02d %02d:%02d:%02d\r\n\r\n\r\n", kFileVersion,
+                t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 namespace {

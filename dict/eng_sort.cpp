@@ -106,8 +106,8 @@ int CompareResText(const char* a, const char* b) {
   return order == 0 ? 1 : order < 0 ? 2 : 3;
 }
 
-void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices,
-                      Repeats repeats, const RepeatSink& onRepeat) {
+void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32_t>& indices, Repeats repeats,
+                      const RepeatSink& onRepeat) {
   std::vector<Key, HugePageAllocator<Key>> keys(indices.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const StringDictRes& res = entries[indices[i]];
@@ -134,8 +134,7 @@ void SortIndicesByENG(std::span<const StringDictRes> entries, std::vector<uint32
   Key* split = middle;
   while (split != end && split != begin && split->chunk == (split - 1)->chunk) ++split;
   if (parallel && split != end) {
-    OnTwoThreads([&] { SortGroups(begin, split, 0, dropRepeats); },
-                 [&] { SortGroups(split, end, 0, dropRepeats); });
+    OnTwoThreads([&] { SortGroups(begin, split, 0, dropRepeats); }, [&] { SortGroups(split, end, 0, dropRepeats); });
   } else {
     SortGroups(begin, end, 0, dropRepeats);
   }

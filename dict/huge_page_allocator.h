@@ -29,7 +29,9 @@ struct HugePageAllocator {
   void deallocate(T* p, size_t n) { os::FreeBig(p, n * sizeof(T)); }
 
   template <typename U>
-  bool operator==(const HugePageAllocator<U>&) const { return true; }
+  bool operator==(const HugePageAllocator<U>&) const {
+    return true;
+  }
 };
 
 // A per-entry array (flags, indices, pointers) or any other big working

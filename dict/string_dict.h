@@ -84,8 +84,7 @@ class PXCStringDict {
   bool SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const;
 
  private:
-  int SetResText(uint32_t index, const char* text, char* StringDictRes::*field,
-                 uint32_t StringDictRes::*length);
+  int SetResText(uint32_t index, const char* text, char* StringDictRes::*field, uint32_t StringDictRes::*length);
   char* CopyToPool(const char* text, size_t length);
   bool Parse(char* begin, uint64_t size);
   // Sets LoadError() (with `path` when the reason is about the file itself)
@@ -96,8 +95,8 @@ class PXCStringDict {
   std::string loadError_;
   std::string loadErrorReason_;
   std::string loadWarnings_;
-  ByteBlock fileBytes_;                      // a loaded file, parsed in place
-  std::vector<ByteBlock> pool_;              // copies made by the writers
+  ByteBlock fileBytes_;          // a loaded file, parsed in place
+  std::vector<ByteBlock> pool_;  // copies made by the writers
   size_t poolBlockUsed_ = 0;
   std::vector<StringDictRes, HugePageAllocator<StringDictRes>> entries_;
 };
@@ -106,8 +105,7 @@ class PXCStringDict {
 // runs on the writing thread (`worker` 0) or its helper (1), two batches at
 // once, and must not call the port: lookups and texts read all over memory
 // are then gathered beside the writing.
-using EntryBatchFill =
-    std::function<void(unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries)>;
+using EntryBatchFill = std::function<void(unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries)>;
 // Every entry of `entries`, in place.
 EntryBatchFill AllEntries(std::span<const StringDictRes> entries);
 // The entries that `order` names, in that order (each fetched a little

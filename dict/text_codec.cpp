@@ -42,8 +42,10 @@ std::string Utf8ToGbk(std::string_view utf8) {
     const size_t n = Utf8CharLength(utf8.substr(i));
     unsigned char bytes[os::CharConverter::kMaxOut];
     const size_t m = converter.Convert(reinterpret_cast<const unsigned char*>(utf8.data() + i), n, bytes);
-    if (m == 0) out.push_back('?');
-    else out.append(reinterpret_cast<const char*>(bytes), m);
+    if (m == 0)
+      out.push_back('?');
+    else
+      out.append(reinterpret_cast<const char*>(bytes), m);
     i += n;
   }
   return out;
@@ -200,8 +202,7 @@ namespace {
 // checks. Stops at the first fault, or at the first character that begins
 // at or after maxTaken.
 template <bool kWrite>
-CodecStep GbkWalk(GbkToUtf8::Cache& cache, std::string_view text, size_t maxTaken, char* out,
-                  CodecFault* fault) {
+CodecStep GbkWalk(GbkToUtf8::Cache& cache, std::string_view text, size_t maxTaken, char* out, CodecFault* fault) {
   const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = begin + text.size();
   const auto* const stop = begin + std::min(maxTaken, text.size());

@@ -26,8 +26,7 @@ inline constexpr char32_t kReplacementChar = 0xFFFD;
 // The common case of Chinese text: a whole three-byte form at p whose lead
 // byte puts no limit on the second byte, so that it is well formed.
 inline bool IsPlainThreeByte(const unsigned char* p, const unsigned char* end) {
-  return end - p >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED && (p[1] & 0xC0) == 0x80 &&
-         (p[2] & 0xC0) == 0x80;
+  return end - p >= 3 && p[0] >= 0xE1 && p[0] <= 0xEF && p[0] != 0xED && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80;
 }
 
 inline char32_t PlainThreeByteValue(const unsigned char* p) {
@@ -129,13 +128,13 @@ class GbkCodeUnitTest {
 
 // Why a text does not convert.
 enum class CodecFaultKind {
-  kNotSource,     // the bytes are not valid in the source encoding
-  kNotInTarget,   // a valid character that the target encoding lacks
+  kNotSource,    // the bytes are not valid in the source encoding
+  kNotInTarget,  // a valid character that the target encoding lacks
 };
 
 struct CodecFault {
-  size_t at;       // offset of the first bytes that stand in the way
-  size_t length;   // how many bytes they are (1 to 4)
+  size_t at;      // offset of the first bytes that stand in the way
+  size_t length;  // how many bytes they are (1 to 4)
   CodecFaultKind kind;
 };
 

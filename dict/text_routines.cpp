@@ -31,10 +31,14 @@ uint32_t HexToValue(const char* text) {
   for (int i = 0; i < 8; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     uint32_t digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10u;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10u;
-    else break;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10u;
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10u;
+    else
+      break;
     value = value * 16 + digit;
   }
   return value;

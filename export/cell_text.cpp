@@ -77,12 +77,24 @@ size_t CellTextWriter::Write(const char* p, const char* lineEnd, char* out) {
     if (b < 0x80) {
       ++s;
       switch (b) {
-        case '"': out = Put(out, "&quot;", 6); break;
-        case '&': out = Put(out, "&amp;", 5); break;
-        case '\'': out = Put(out, "&apos;", 6); break;
-        case '<': out = Put(out, "&lt;", 4); break;
-        case '>': out = Put(out, "&gt;", 4); break;
-        case '\\': out = Put(out, "\\\\", 2); break;
+        case '"':
+          out = Put(out, "&quot;", 6);
+          break;
+        case '&':
+          out = Put(out, "&amp;", 5);
+          break;
+        case '\'':
+          out = Put(out, "&apos;", 6);
+          break;
+        case '<':
+          out = Put(out, "&lt;", 4);
+          break;
+        case '>':
+          out = Put(out, "&gt;", 4);
+          break;
+        case '\\':
+          out = Put(out, "\\\\", 2);
+          break;
         default:
           // Every ASCII character is in GBK; the test is asked all the same
           // so that one rule decides. Tab is the one control character

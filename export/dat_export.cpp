@@ -71,11 +71,10 @@ std::optional<Produce> DatExport(Job& job) {
 
 }  // namespace
 
-const FunctionJob kDatExport{
-    {.question = kQuestion,
-     .saveDialog = {{"dat字典文件（*.dat）", "*.dat"}, "*.dat"},
-     .startLine = kStartLine,
-     .done = kDoneText},
-    DatExport};
+const FunctionJob kDatExport{{.question = kQuestion,
+                              .saveDialog = {{"dat字典文件（*.dat）", "*.dat"}, "*.dat"},
+                              .startLine = kStartLine,
+                              .done = kDoneText},
+                             DatExport};
 
 }  // namespace px

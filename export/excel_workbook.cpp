@@ -161,8 +161,7 @@ class WorkbookWriter {
       const char* engEnd = LineEnd(eng.at, eng.end);
       const char* chiEnd = LineEnd(chi.at, chi.end);
       const char* remarkEnd = LineEnd(remark.at, remark.end);
-      const size_t textBytes =
-          static_cast<size_t>((engEnd - eng.at) + (chiEnd - chi.at) + (remarkEnd - remark.at));
+      const size_t textBytes = static_cast<size_t>((engEnd - eng.at) + (chiEnd - chi.at) + (remarkEnd - remark.at));
       char* row = out_.Room(kRowFrame + kCellBytesPerInputByte * textBytes);
       if (row == nullptr) return;
       char* o = Put(row, kRowStart);
@@ -218,8 +217,8 @@ void RefuseNonUtf8(Job& job, uint32_t first, int section, const Utf8Fault& fault
   Utf8Fault ignored;
   for (uint32_t i = first + 1; i < source.Count(); ++i)
     if (NonUtf8Section(source[i], &ignored) >= 0) ++affected;
-  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section], HexBytes({fault.at, fault.length}).c_str(),
-                                     static_cast<int>(affected));
+  const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section],
+                                     HexBytes({fault.at, fault.length}).c_str(), static_cast<int>(affected));
   job.Log(message);
   job.Fail(message, MessageIcon::Warning);
 }
@@ -262,14 +261,13 @@ std::optional<Produce> ExcelWorkbook(Job& job) {
 
 }  // namespace
 
-const FunctionJob kExcelWorkbook{
-    {.loadFailed01 = text::kLoadFailed,
-     .loadLimit = kMaxUtf8DictFileSize,
-     .question = kQuestion,
-     .saveDialog = {{"Excel文件（*.xls）", "*.xls"}, "*.xls"},
-     .startLine = kStartLine,
-     .savingLine = true,
-     .done = kDoneText},
-    ExcelWorkbook};
+const FunctionJob kExcelWorkbook{{.loadFailed01 = text::kLoadFailed,
+                                  .loadLimit = kMaxUtf8DictFileSize,
+                                  .question = kQuestion,
+                                  .saveDialog = {{"Excel文件（*.xls）", "*.xls"}, "*.xls"},
+                                  .startLine = kStartLine,
+                                  .savingLine = true,
+                                  .done = kDoneText},
+                                 ExcelWorkbook};
 
 }  // namespace px

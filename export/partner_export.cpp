@@ -72,8 +72,8 @@ bool WriteEntries(OutputFile& out, const PXCStringDict& dict) {
   for (const StringDictRes& res : dict.View()) {
     if (res.engLength == 0) continue;
     ++k;
-    const size_t need = 2 * (kEngLabel.size() + 9) + 6 +
-                        kEscapedBytesPerByte * (static_cast<size_t>(res.engLength) + res.chiLength);
+    const size_t need =
+        2 * (kEngLabel.size() + 9) + 6 + kEscapedBytesPerByte * (static_cast<size_t>(res.engLength) + res.chiLength);
     char* const start = out.Room(need);
     if (start == nullptr) return false;
     char* o = PutNumberedLabel(start, kEngLabel, k);
@@ -113,13 +113,12 @@ std::optional<Produce> PartnerExport(Job& job) {
 
 }  // namespace
 
-const FunctionJob kPartnerExport{
-    {.loadFailed01 = text::kLoadFailed,
-     .question = kQuestion,
-     .startLine = kStartLine,
-     .header = kHeader,
-     .savingLine = true,
-     .done = kDoneText},
-    PartnerExport};
+const FunctionJob kPartnerExport{{.loadFailed01 = text::kLoadFailed,
+                                  .question = kQuestion,
+                                  .startLine = kStartLine,
+                                  .header = kHeader,
+                                  .savingLine = true,
+                                  .done = kDoneText},
+                                 PartnerExport};
 
 }  // namespace px

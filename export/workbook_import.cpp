@@ -29,7 +29,8 @@ constexpr const char* kWorkbookFaultBox = "文件：%s\n\n%s";
 
 constexpr const char* kNoHeader = "不是表头行（Number、English、Chinese、Remark00 在第1行）。";
 constexpr const char* kEmptyRow = "空行。导出的表格中只有资源行、表头行和结束行。";
-constexpr const char* kWrongNumber = "资源编号应该是 %08u，这里是“%s”。编号必须从 00000000 开始逐一递增，不能缺少、重复。";
+constexpr const char* kWrongNumber =
+    "资源编号应该是 %08u，这里是“%s”。编号必须从 00000000 开始逐一递增，不能缺少、重复。";
 constexpr const char* kForeignRow = "不是功能号40导出的资源行。";
 constexpr const char* kEngEnded = "ENG 已经结束（ENG_res_is_End!），这一行还有英文或换行标记。";
 constexpr const char* kAfterEnd = "结束行（kqmrt_All_res_End）之后还有内容。";
@@ -221,8 +222,7 @@ bool WorkbookEntries::EndSheet() {
 bool WorkbookEntries::Row(const WorkbookRow& row) {
   if (state_ == SheetState::kEnded) return row.Empty() || Refuse(row.number, kAfterEnd);
   // A row left out of the file is an empty row.
-  if (row.number != lastRow_ + 1)
-    return Refuse(lastRow_ + 1, state_ == SheetState::kHeader ? kNoHeader : kEmptyRow);
+  if (row.number != lastRow_ + 1) return Refuse(lastRow_ + 1, state_ == SheetState::kHeader ? kNoHeader : kEmptyRow);
   lastRow_ = row.number;
   if (state_ == SheetState::kHeader) {
     if (!IsHeader(row)) return Refuse(row.number, kNoHeader);
@@ -397,9 +397,12 @@ bool RefuseTooLarge(Job& job, const PXCStringDict& dict) {
 
 std::string_view TextOf(const StringDictRes& res, int section) {
   switch (section) {
-    case 0: return {res.eng, res.engLength};
-    case 1: return {res.chi, res.chiLength};
-    default: return {res.remark00, res.remark00Length};
+    case 0:
+      return {res.eng, res.engLength};
+    case 1:
+      return {res.chi, res.chiLength};
+    default:
+      return {res.remark00, res.remark00Length};
   }
 }
 
@@ -497,8 +500,8 @@ std::optional<Produce> WithReference(Job& job) {
       const std::string_view text = TextOf(ref, section);
       Utf8Fault fault;
       if (FindNonUtf8(text.data(), text.data() + text.size(), &fault)) {
-        const std::string message =
-            Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section], HexBytes({fault.at, fault.length}).c_str());
+        const std::string message = Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section],
+                                           HexBytes({fault.at, fault.length}).c_str());
         job.Log(message);
         job.Fail(message);
         return std::nullopt;
@@ -579,19 +582,18 @@ std::optional<Produce> WorkbookImport(Job& job) {
 
 }  // namespace
 
-const FunctionJob kWorkbookImport{
-    {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
-     .readsDict02 = true,
-     .dict02Optional = true,
-     .loadDict01 = LoadWorkbook,
-     .loadLimit = kMaxUtf8DictFileSize,
-     .question = kQuestion,
-     .startLine = kStartLine,
-     .header = kHeader,
-     .headerUtf8 = true,
-     .savingLine = true,
-     .done = kDoneText,
-     .outputLimit = kMaxUtf8DictFileSize},
-    WorkbookImport};
+const FunctionJob kWorkbookImport{{.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
+                                   .readsDict02 = true,
+                                   .dict02Optional = true,
+                                   .loadDict01 = LoadWorkbook,
+                                   .loadLimit = kMaxUtf8DictFileSize,
+                                   .question = kQuestion,
+                                   .startLine = kStartLine,
+                                   .header = kHeader,
+                                   .headerUtf8 = true,
+                                   .savingLine = true,
+                                   .done = kDoneText,
+                                   .outputLimit = kMaxUtf8DictFileSize},
+                                  WorkbookImport};
 
 }  // namespace px

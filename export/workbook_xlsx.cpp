@@ -477,8 +477,7 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
     }
     if (!sink.BeginSheet(sheet.name)) return WorkbookRead::kStoppedBySink;
     SheetReader reader(sink, shared.strings);
-    if (!ParseMember(zip.get(), ResolveTarget(folder, target->target), reader, why))
-      return WorkbookRead::kUnreadable;
+    if (!ParseMember(zip.get(), ResolveTarget(folder, target->target), reader, why)) return WorkbookRead::kUnreadable;
     if (reader.Stopped()) return WorkbookRead::kStoppedBySink;
     if (!sink.EndSheet()) return WorkbookRead::kStoppedBySink;
   }

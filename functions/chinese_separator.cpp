@@ -82,7 +82,8 @@ const FunctionJob kAddCustomChar{
      .startLine = "开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 ……\r\n",
      .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
                "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符\r\n\r\n\r\n",
-     .done = "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done =
+         "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     AddCustomChar};
 
 const FunctionJob kRemoveSpaceBetween{
@@ -90,7 +91,8 @@ const FunctionJob kRemoveSpaceBetween{
      .startLine = "开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 ……\r\n",
      .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
                "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。\r\n\r\n\r\n",
-     .done = "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done =
+         "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteWith<RemoveSpaceBetween>};
 
 }  // namespace px

@@ -74,9 +74,8 @@ std::optional<std::string> ReadPrefix(Job& job) {
 
 template <StringDictRes (*Rule)(StringDictRes&, const std::string&, TextScratch&)>
 std::optional<Produce> WithPrefix(Job& job) {
-  return RewriteEach(job, [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch& scratch) {
-    return Rule(res, prefix, scratch);
-  });
+  return RewriteEach(
+      job, [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch& scratch) { return Rule(res, prefix, scratch); });
 }
 
 // The groups are decoded before anything is written: a decoded text may
@@ -109,7 +108,8 @@ const FunctionJob kGbkToCodeMode{
      .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
                "功能号15：整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串。前缀标记：%s\r\n\r\n\r\n",
      .headerParam = true,
-     .done = "整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done =
+         "整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     WithPrefix<Encode<GbkPairAt>>};
 
 const FunctionJob kCodeModeToChars{
@@ -133,7 +133,8 @@ const FunctionJob kBig5ToCodeMode{
      .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
                "功能号17：整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串。前缀标记：%s\r\n\r\n\r\n",
      .headerParam = true,
-     .done = "整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done =
+         "整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     WithPrefix<Encode<Big5PairAt>>};
 
 }  // namespace px

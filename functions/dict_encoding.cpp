@@ -13,10 +13,10 @@
 #include "dict/dict_format.h"
 #include "dict/first_places.h"
 #include "dict/format.h"
-#include "dict/text_routines.h"
 #include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/text_codec.h"
+#include "dict/text_routines.h"
 #include "dict/two_threads.h"
 #include "runner/job.h"
 
@@ -53,9 +53,12 @@ constexpr size_t kPiece = 1 << 16;
 
 std::string_view TextOf(const StringDictRes& res, int section) {
   switch (section) {
-    case 0: return {res.eng, res.engLength};
-    case 1: return {res.chi, res.chiLength};
-    default: return {res.remark00, res.remark00Length};
+    case 0:
+      return {res.eng, res.engLength};
+    case 1:
+      return {res.chi, res.chiLength};
+    default:
+      return {res.remark00, res.remark00Length};
   }
 }
 

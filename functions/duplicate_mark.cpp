@@ -117,13 +117,12 @@ std::optional<Produce> MarkDuplicates(Job& job) {
 
 }  // namespace
 
-const FunctionJob kMarkDuplicates{
-    {.loadFailed01 = text::kLoadFailed,
-     .question = kQuestion,
-     .startLine = kFirstStartLine,
-     .header = kHeader,
-     .savingLine = true,
-     .done = kDone},
-    MarkDuplicates};
+const FunctionJob kMarkDuplicates{{.loadFailed01 = text::kLoadFailed,
+                                   .question = kQuestion,
+                                   .startLine = kFirstStartLine,
+                                   .header = kHeader,
+                                   .savingLine = true,
+                                   .done = kDone},
+                                  MarkDuplicates};
 
 }  // namespace px

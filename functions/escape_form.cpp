@@ -83,7 +83,8 @@ const FunctionJob kEscapeEng{
      .startLine = "开始 整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串 ……\r\n",
      .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
                "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。\r\n\r\n\r\n",
-     .done = "整理资源，把ENG、CHI两部分的资源中非显示字符转换成\\x模式 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
+     .done =
+         "整理资源，把ENG、CHI两部分的资源中非显示字符转换成\\x模式 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteWith<EscapeEng>};
 
 const FunctionJob kUnescapeEngChi{

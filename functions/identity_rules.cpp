@@ -17,7 +17,8 @@ constexpr const char* kQuestion = "需要开始 整理资源，整理 ENG 和 CH
 constexpr const char* kStartLine = "开始 整理资源，整理 ENG 和 CHI 完全相同的资源 ……\r\n";
 constexpr const char* kHeader =
     "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号03：整理资源，整理 ENG 和 CHI 完全相同的资源\r\n\r\n\r\n";
-constexpr const char* kDoneText = "整理资源，整理 ENG 和 CHI 完全相同的资源 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
+constexpr const char* kDoneText =
+    "整理资源，整理 ENG 和 CHI 完全相同的资源 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
 }  // namespace clear_same
 
 namespace fill_empty {
@@ -44,8 +45,7 @@ constexpr const char* kDoneText = "保存新的字典资源 完成！\r\n保存�
 }  // namespace
 
 bool EngEqualsChi(const StringDictRes& res) {
-  return res.engLength == res.chiLength &&
-         (res.engLength == 0 || std::memcmp(res.eng, res.chi, res.engLength) == 0);
+  return res.engLength == res.chiLength && (res.engLength == 0 || std::memcmp(res.eng, res.chi, res.engLength) == 0);
 }
 
 namespace {
@@ -110,29 +110,26 @@ std::optional<Produce> DropUntranslated(Job& job) {
 
 }  // namespace
 
-const FunctionJob kClearSameChi{
-    {.question = clear_same::kQuestion,
-     .startLine = clear_same::kStartLine,
-     .header = clear_same::kHeader,
-     .savingLine = true,
-     .done = clear_same::kDoneText},
-    ClearSameChi};
+const FunctionJob kClearSameChi{{.question = clear_same::kQuestion,
+                                 .startLine = clear_same::kStartLine,
+                                 .header = clear_same::kHeader,
+                                 .savingLine = true,
+                                 .done = clear_same::kDoneText},
+                                ClearSameChi};
 
-const FunctionJob kFillEmptyChi{
-    {.question = fill_empty::kQuestion,
-     .startLine = fill_empty::kStartLine,
-     .header = fill_empty::kHeader,
-     .done = fill_empty::kDoneText},
-    FillEmptyChi};
+const FunctionJob kFillEmptyChi{{.question = fill_empty::kQuestion,
+                                 .startLine = fill_empty::kStartLine,
+                                 .header = fill_empty::kHeader,
+                                 .done = fill_empty::kDoneText},
+                                FillEmptyChi};
 
-const FunctionJob kDropUntranslated{
-    {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
-     .loadFailed01 = text::kLoadFailed,
-     .question = drop_untranslated::kQuestion,
-     .startLine = drop_untranslated::kStartLine,
-     .header = drop_untranslated::kHeader,
-     .savingLine = true,
-     .done = drop_untranslated::kDoneText},
-    DropUntranslated};
+const FunctionJob kDropUntranslated{{.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
+                                     .loadFailed01 = text::kLoadFailed,
+                                     .question = drop_untranslated::kQuestion,
+                                     .startLine = drop_untranslated::kStartLine,
+                                     .header = drop_untranslated::kHeader,
+                                     .savingLine = true,
+                                     .done = drop_untranslated::kDoneText},
+                                    DropUntranslated};
 
 }  // namespace px

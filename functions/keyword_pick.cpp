@@ -10,8 +10,8 @@
 
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
-#include "dict/two_threads.h"
 #include "dict/keyword_matcher.h"
+#include "dict/two_threads.h"
 #include "runner/job.h"
 
 namespace px {
@@ -19,8 +19,7 @@ namespace {
 
 constexpr const char* kEngQuestion =
     "需要开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 吗？";
-constexpr const char* kEngStartLine =
-    "开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 ……\r\n";
+constexpr const char* kEngStartLine = "开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 ……\r\n";
 constexpr const char* kEngHeader =
     "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号13：整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动。\r\n"
@@ -64,8 +63,7 @@ std::optional<Produce> PickByEngKeywords(Job& job) {
     const KeywordMatcher matcher(keywords, KeywordMemoryBudget(dict01, job.Dict02()));
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
       matcher.ForEachText(
-          begin, end, [&](uint32_t i) { return EngOf(dict01[i]); },
-          [&](uint32_t i, bool found) { holds[i] = found; });
+          begin, end, [&](uint32_t i) { return EngOf(dict01[i]); }, [&](uint32_t i, bool found) { holds[i] = found; });
     });
   }
   BigVector<uint32_t> picked;
@@ -109,8 +107,7 @@ std::optional<Produce> PickBySectionKeywords(Job& job) {
     for (const auto& [matcher, section] : sections) {
       if (matcher->Empty()) continue;
       matcher->ForEachText(
-          begin, end,
-          [&, section = section](uint32_t i) { return holds[i] ? std::string_view() : section(dict01[i]); },
+          begin, end, [&, section = section](uint32_t i) { return holds[i] ? std::string_view() : section(dict01[i]); },
           mark);
     }
   });
@@ -127,29 +124,27 @@ std::optional<Produce> PickBySectionKeywords(Job& job) {
 
 }  // namespace
 
-const FunctionJob kPickByEngKeywords{
-    // Button 1002 stays enabled during this run.
-    {.locked = kAlwaysLocked | kDict02Edit,
-     .readsDict02 = true,
-     // The count line names dictionary 02's count, the keywords.
-     .countDict02 = true,
-     .question = kEngQuestion,
-     .compareDict02 = true,
-     .startLine = kEngStartLine,
-     .header = kEngHeader,
-     .done = kEngDone},
-    PickByEngKeywords};
+const FunctionJob kPickByEngKeywords{// Button 1002 stays enabled during this run.
+                                     {.locked = kAlwaysLocked | kDict02Edit,
+                                      .readsDict02 = true,
+                                      // The count line names dictionary 02's count, the keywords.
+                                      .countDict02 = true,
+                                      .question = kEngQuestion,
+                                      .compareDict02 = true,
+                                      .startLine = kEngStartLine,
+                                      .header = kEngHeader,
+                                      .done = kEngDone},
+                                     PickByEngKeywords};
 
-const FunctionJob kPickBySectionKeywords{
-    // Edit 1003 and button 1002 stay enabled during this run.
-    {.readsDict02 = true,
-     .countLine = text::kCountLine01,
-     .question = kSectionQuestion,
-     .compareDict02 = true,
-     .startLine = kSectionStartLine,
-     .header = kSectionHeader,
-     .savingLine = true,
-     .done = kSectionDone},
-    PickBySectionKeywords};
+const FunctionJob kPickBySectionKeywords{// Edit 1003 and button 1002 stay enabled during this run.
+                                         {.readsDict02 = true,
+                                          .countLine = text::kCountLine01,
+                                          .question = kSectionQuestion,
+                                          .compareDict02 = true,
+                                          .startLine = kSectionStartLine,
+                                          .header = kSectionHeader,
+                                          .savingLine = true,
+                                          .done = kSectionDone},
+                                         PickBySectionKeywords};
 
 }  // namespace px

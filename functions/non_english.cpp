@@ -55,13 +55,12 @@ std::optional<Produce> NonEnglish(Job& job) {
 
 }  // namespace
 
-const FunctionJob kNonEnglish{
-    {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
-     .loadFailed01 = text::kLoadFailed,
-     .question = kQuestion,
-     .startLine = kStartLine,
-     .header = kHeader,
-     .done = kDoneText},
-    NonEnglish};
+const FunctionJob kNonEnglish{{.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
+                               .loadFailed01 = text::kLoadFailed,
+                               .question = kQuestion,
+                               .startLine = kStartLine,
+                               .header = kHeader,
+                               .done = kDoneText},
+                              NonEnglish};
 
 }  // namespace px

@@ -8,9 +8,9 @@
 
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
-#include "dict/two_threads.h"
-#include "dict/text_routines.h"
 #include "dict/keyword_matcher.h"
+#include "dict/text_routines.h"
+#include "dict/two_threads.h"
 #include "runner/job.h"
 
 namespace px {
@@ -44,8 +44,7 @@ constexpr const char* kHeader =
 
 // Marks the entries whose Remark00 holds a key, on two threads (the matcher
 // is only read).
-void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatcher& matcher,
-                       BigVector<char>& drop) {
+void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatcher& matcher, BigVector<char>& drop) {
   InTwoHalves(static_cast<uint32_t>(entries.size()), [&](uint32_t begin, uint32_t end) {
     matcher.ForEachText(
         begin, end, [&](uint32_t i) { return std::string_view(entries[i].remark00, entries[i].remark00Length); },
@@ -137,25 +136,23 @@ std::optional<Produce> ValidCharFilter(Job& job) {
 
 }  // namespace
 
-const FunctionJob kRemarkFilter{
-    {.readsDict02 = true,
-     .countLine = text::kCountLine01,
-     .question = remark_filter::kQuestion,
-     .compareDict02 = true,
-     .startLine = kStartLine,
-     .header = remark_filter::kHeader,
-     .savingLine = true,
-     .done = kDoneText},
-    RemarkFilter};
+const FunctionJob kRemarkFilter{{.readsDict02 = true,
+                                 .countLine = text::kCountLine01,
+                                 .question = remark_filter::kQuestion,
+                                 .compareDict02 = true,
+                                 .startLine = kStartLine,
+                                 .header = remark_filter::kHeader,
+                                 .savingLine = true,
+                                 .done = kDoneText},
+                                RemarkFilter};
 
-const FunctionJob kValidCharFilter{
-    {.check = CheckSection,
-     .countLine = text::kCountLine01,
-     .question = valid_filter::kQuestion,
-     .startLine = kStartLine,
-     .header = valid_filter::kHeader,
-     .savingLine = true,
-     .done = kDoneText},
-    ValidCharFilter};
+const FunctionJob kValidCharFilter{{.check = CheckSection,
+                                    .countLine = text::kCountLine01,
+                                    .question = valid_filter::kQuestion,
+                                    .startLine = kStartLine,
+                                    .header = valid_filter::kHeader,
+                                    .savingLine = true,
+                                    .done = kDoneText},
+                                   ValidCharFilter};
 
 }  // namespace px

@@ -51,7 +51,6 @@ inline bool EntryDiffers(const StringDictRes& before, const StringDictRes& after
          TextDiffers(before.remark00, before.remark00Length, after.remark00, after.remark00Length);
 }
 
-
 // Whether "正在保存…" is logged once the entries are written, before the
 // end marker (function 05 logs it there).
 enum class SavingLine { None, AfterEntries };

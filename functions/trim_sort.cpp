@@ -107,14 +107,13 @@ std::optional<Produce> TrimSort(Job& job) {
 
 }  // namespace
 
-const FunctionJob kTrimSort{
-    {.loadFailed01 = text::kLoadFailed,
-     .question = kQuestion,
-     .confirmBeforeCount = true,
-     .derivedOutputs = {".repeat.txt", ".sort.txt"},
-     .startLine = kStartLine,
-     .savingLine = true,
-     .done = kDoneText},
-    TrimSort};
+const FunctionJob kTrimSort{{.loadFailed01 = text::kLoadFailed,
+                             .question = kQuestion,
+                             .confirmBeforeCount = true,
+                             .derivedOutputs = {".repeat.txt", ".sort.txt"},
+                             .startLine = kStartLine,
+                             .savingLine = true,
+                             .done = kDoneText},
+                            TrimSort};
 
 }  // namespace px

@@ -30,8 +30,8 @@ void CheckText(const char* text, uint32_t length) {
 // A text holding a marker word cannot be told from the markers around it
 // once written, so only stores without one must come back unchanged.
 bool HoldsMarkerWord(const px::StringDictRes& res) {
-  for (std::string_view text : {Text(res.eng, res.engLength), Text(res.chi, res.chiLength),
-                                Text(res.remark00, res.remark00Length)})
+  for (std::string_view text :
+       {Text(res.eng, res.engLength), Text(res.chi, res.chiLength), Text(res.remark00, res.remark00Length)})
     if (text.find("kqmrt_res_") != std::string_view::npos) return true;
   return false;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_files.h"
 #include "catalogue/catalogue.h"
+#include "fuzz/fuzz_files.h"
 #include "runner/job_context.h"
 #include "tests/support/scripted_port.h"
 

@@ -9,10 +9,14 @@ namespace {
 
 const char* IconvName(Encoding encoding) {
   switch (encoding) {
-    case Encoding::Utf8: return "UTF-8";
-    case Encoding::Utf16Le: return "UTF-16LE";
-    case Encoding::Gbk: return "GBK";
-    case Encoding::Big5: return "BIG5";
+    case Encoding::Utf8:
+      return "UTF-8";
+    case Encoding::Utf16Le:
+      return "UTF-16LE";
+    case Encoding::Gbk:
+      return "GBK";
+    case Encoding::Big5:
+      return "BIG5";
   }
   return "UTF-8";
 }

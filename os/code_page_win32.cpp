@@ -15,10 +15,14 @@ namespace {
 
 UINT CodePageOf(Encoding encoding) {
   switch (encoding) {
-    case Encoding::Gbk: return 936;
-    case Encoding::Big5: return 950;
-    case Encoding::Utf8: return CP_UTF8;
-    case Encoding::Utf16Le: break;
+    case Encoding::Gbk:
+      return 936;
+    case Encoding::Big5:
+      return 950;
+    case Encoding::Utf8:
+      return CP_UTF8;
+    case Encoding::Utf16Le:
+      break;
   }
   return 0;
 }
@@ -86,8 +90,7 @@ class CharConverter::Impl {
       // Windows decodes some invalid pairs to a default character; only a
       // sequence that comes back unchanged was a character.
       std::string back;
-      if (!FromWide(from_, wide, &back) || back.size() != length || std::memcmp(back.data(), in, length) != 0)
-        return 0;
+      if (!FromWide(from_, wide, &back) || back.size() != length || std::memcmp(back.data(), in, length) != 0) return 0;
     }
     std::string bytes;
     if (!FromWide(to_, wide, &bytes) || bytes.empty() || bytes.size() > kMaxOut) return 0;

@@ -13,8 +13,10 @@ void* AllocateBig(size_t size) {
 
 void FreeBig(void* p, size_t size) {
   if (p == nullptr) return;
-  if (size < kMapFrom) ::operator delete(p);
-  else UnmapPages(p, RoundToHugePages(size));
+  if (size < kMapFrom)
+    ::operator delete(p);
+  else
+    UnmapPages(p, RoundToHugePages(size));
 }
 
 }  // namespace px::os

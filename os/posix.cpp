@@ -114,7 +114,8 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 bool RemoveFileNow(const char* path) { return ::unlink(path) == 0; }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -166,7 +167,7 @@ void* MapPages(size_t size) {
 void UnmapPages(void* p, size_t size) { ::munmap(p, size); }
 
 std::tm UtcCalendar(std::time_t t) {
-  std::tm tm {};
+  std::tm tm{};
   ::gmtime_r(&t, &tm);
   return tm;
 }

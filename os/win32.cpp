@@ -44,22 +44,31 @@ int ErrnoOf(DWORD error) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_PATHNAME: return ENOENT;
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
     case ERROR_INVALID_NAME:
-    case ERROR_INVALID_PARAMETER: return EINVAL;
-    default: return EIO;
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    default:
+      return EIO;
   }
 }
 
@@ -105,8 +114,8 @@ File CreateTemporary(const std::string& folder, std::string* name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = folder + ".pxtmp-";
     for (int i = 0; i < 6; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
-    HANDLE h = ::CreateFileW(Wide(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        ::CreateFileW(Wide(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       FailWithLastError();
@@ -150,7 +159,7 @@ bool IsFolder(const std::string& path) {
 
 bool RegularFileSize(int fd, uint64_t* size) {
   HANDLE h = HandleOf(fd);
-  LARGE_INTEGER n {};
+  LARGE_INTEGER n{};
   if (!IsDiskFile(h)) {
     errno = EINVAL;
     return false;
@@ -161,7 +170,7 @@ bool RegularFileSize(int fd, uint64_t* size) {
 }
 
 int64_t ReadAt(int fd, void* out, size_t length, uint64_t offset) {
-  OVERLAPPED at {};
+  OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   const DWORD want = length > (1u << 30) ? (1u << 30) : static_cast<DWORD>(length);
@@ -207,14 +216,14 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   // Windows has no inode numbers (stat reports 0 for every file): the
   // volume serial number and the file index name a file.
   auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE h = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     const bool ok = ::GetFileInformationByHandle(h, info) != 0;
     ::CloseHandle(h);
     return ok;
   };
-  BY_HANDLE_FILE_INFORMATION ia {}, ib {};
+  BY_HANDLE_FILE_INFORMATION ia{}, ib{};
   if (!identify(a, &ia) || !identify(b, &ib)) return false;
   return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
          ia.nFileIndexLow == ib.nFileIndexLow;
@@ -241,9 +250,7 @@ bool HasDrive(std::string_view path) {
 }
 }  // namespace
 
-bool HasFolder(std::string_view path) {
-  return path.find_first_of("/\\") != std::string_view::npos || HasDrive(path);
-}
+bool HasFolder(std::string_view path) { return path.find_first_of("/\\") != std::string_view::npos || HasDrive(path); }
 
 std::string_view FolderOf(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
@@ -259,8 +266,8 @@ bool SamePathText(std::string_view a, std::string_view b) {
     if (c == L'/') c = L'\\';
   if (x.empty() || y.empty()) return a == b;
   // The file system's own folding of letter case, not the user's locale.
-  return ::CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()),
-                                TRUE) == CSTR_EQUAL;
+  return ::CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()), TRUE) ==
+         CSTR_EQUAL;
 }
 
 void* MapPages(size_t size) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
@@ -268,7 +275,7 @@ void* MapPages(size_t size) { return ::VirtualAlloc(nullptr, size, MEM_RESERVE |
 void UnmapPages(void* p, size_t) { ::VirtualFree(p, 0, MEM_RELEASE); }
 
 std::tm UtcCalendar(std::time_t t) {
-  std::tm tm {};
+  std::tm tm{};
   const __time64_t t64 = t;
   ::_gmtime64_s(&tm, &t64);
   return tm;

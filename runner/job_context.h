@@ -11,10 +11,10 @@ class RunPort;
 // How the last run ended; front ends that need a status (the command line)
 // read it after the worker has returned.
 enum class RunOutcome {
-  None,          // no run yet, or still running
-  Completed,     // the completion message was shown
-  Failed,        // an error or refusal message was shown
-  Declined,      // the user answered No or gave no output
+  None,       // no run yet, or still running
+  Completed,  // the completion message was shown
+  Failed,     // an error or refusal message was shown
+  Declined,   // the user answered No or gave no output
 };
 
 struct JobContext {

@@ -14,12 +14,12 @@ namespace px {
 
 // The dialog's inputs that a run can lock, as bits.
 enum Input : unsigned {
-  kDict01Edit = 1u << 0,      // edit 1000
-  kDict01Browse = 1u << 1,    // button 1001
-  kDict02Edit = 1u << 2,      // edit 1003
-  kDict02Browse = 1u << 3,    // button 1002
-  kFunctionCombo = 1u << 4,   // combo box 1005
-  kExecuteButton = 1u << 5,   // button 1006
+  kDict01Edit = 1u << 0,     // edit 1000
+  kDict01Browse = 1u << 1,   // button 1001
+  kDict02Edit = 1u << 2,     // edit 1003
+  kDict02Browse = 1u << 3,   // button 1002
+  kFunctionCombo = 1u << 4,  // combo box 1005
+  kExecuteButton = 1u << 5,  // button 1006
 };
 using InputSet = unsigned;
 inline constexpr InputSet kAlwaysLocked = kDict01Edit | kDict01Browse | kFunctionCombo | kExecuteButton;

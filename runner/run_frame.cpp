@@ -7,8 +7,8 @@
 
 #include "dict/file_io.h"
 #include "dict/format.h"
-#include "dict/text_routines.h"
 #include "dict/text_codec.h"
+#include "dict/text_routines.h"
 #include "os/file.h"
 
 namespace px {

@@ -42,7 +42,6 @@ inline constexpr const char* kCaptionNotice = "提示";
 inline constexpr const char* kCaptionInfo = "信息";
 }  // namespace text
 
-
 enum class DictSource { Dict01, Dict02 };
 
 // One output file of step 6. `produce` writes its bytes; it may run on a
@@ -85,8 +84,7 @@ class RunFrame {
 
   // Step 4: the save dialog; refuses a path equal to a source (in other
   // letter case, or the same file under another spelling).
-  std::optional<std::string> ChooseOutput(const SaveDialogSpec& dialog = kTxtSaveDialog,
-                                          bool compareDict02 = false);
+  std::optional<std::string> ChooseOutput(const SaveDialogSpec& dialog = kTxtSaveDialog, bool compareDict02 = false);
 
   // Step 6: writes one output file through `produce`, committing it only
   // when every write succeeded. On failure shows the write-failure message.

@@ -15,8 +15,7 @@ std::string RunHeader(std::string_view formatUtf8, std::chrono::system_clock::ti
   std::string format = Utf8ToGbk(formatUtf8);
   StampTime t = BeijingTime(now);
   std::string param(paramGbk);
-  return Format(format.c_str(), kFileVersion, t.year, t.month, t.day, t.hour, t.minute, t.second,
-                param.c_str());
+  return Format(format.c_str(), kFileVersion, t.year, t.month, t.day, t.hour, t.minute, t.second, param.c_str());
 }
 
 std::string RunHeaderUtf8(std::string_view formatUtf8, std::chrono::system_clock::time_point now) {

@@ -12,7 +12,7 @@ apt_install_missing \
   fonts-noto-cjk \
   xvfb xauth imagemagick \
   time \
-  clang libclang-rt-dev \
+  clang libclang-rt-dev clang-format \
   desktop-file-utils lintian \
   libreoffice-calc-nogui unzip \
   libexpat1-dev libzip-dev

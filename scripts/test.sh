@@ -7,6 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+scripts/check-format.sh
+
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXDICT_WERROR=ON -DPXDICT_BUILD_GUI=ON -DPXDICT_BUILD_TESTS=ON
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 

@@ -19,8 +19,8 @@ struct EngCase {
 const std::vector<EngCase> kCases = {
     {"Hello World!", "hello world!", "HELLO WORLD!"},
     {"09 @[`{ \xC4\xE9", "09 @[`{ \xC4\xE9", "09 @[`{ \xC4\xE9"},  // digits, punctuation, other bytes
-    {"\x81\x41", "\x81\x61", "\x81\x41"},                            // 丄: the trail byte is a letter
-    {"\x81\x61", "\x81\x61", "\x81\x41"},                            // 乤
+    {"\x81\x41", "\x81\x61", "\x81\x41"},                          // 丄: the trail byte is a letter
+    {"\x81\x61", "\x81\x61", "\x81\x41"},                          // 乤
     {"AZaz", "azaz", "AZAZ"},
     {"", "", ""},
 };

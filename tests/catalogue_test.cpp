@@ -10,9 +10,9 @@ namespace {
 TEST(CatalogueTest, HasAllRowsInComboOrder) {
   auto rows = FunctionCatalogue();
   ASSERT_EQ(rows.size(), 32u);
-  const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09",
-                           "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
-                           "20", "21", "22", "23", "24", "25", "40", "50", "41", "42", "43", "44"};
+  const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10",
+                           "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
+                           "22", "23", "24", "25", "40", "50", "41", "42", "43", "44"};
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(IndexOf(rows[i]), static_cast<int>(i));

@@ -36,20 +36,32 @@ void ExpectChi(Worker worker, const std::string& dict02, const std::vector<ChiCa
 TEST(AddCustomCharTest, FollowsEveryDoubleByteCharacterOnce) {
   ExpectChi(Worker{"05"}, "7C",
             {
-                {"\xD6\xD0\xCE\xC4", "\xD6\xD0|\xCE\xC4|"},     // 中文
-                {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4|"},    // an existing bar is not doubled
-                {"a\xD6\xD0" "b", "a\xD6\xD0|b"},
-                {"\xA3\xAC", "\xA3\xAC|"},                      // full-width comma counts
-                {"a\xD6", "a\xD6"},                             // lone lead byte at the end
-                {"\xD6\x7F", "\xD6\x7F"},                       // 0x7F is no trail byte
-                {"\x81\x40" "@", "\x81\x40|@"},                 // an ASCII trail byte goes with its lead
+                {"\xD6\xD0\xCE\xC4", "\xD6\xD0|\xCE\xC4|"},   // 中文
+                {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4|"},  // an existing bar is not doubled
+                {"a\xD6\xD0"
+                 "b",
+                 "a\xD6\xD0|b"},
+                {"\xA3\xAC", "\xA3\xAC|"},  // full-width comma counts
+                {"a\xD6", "a\xD6"},         // lone lead byte at the end
+                {"\xD6\x7F", "\xD6\x7F"},   // 0x7F is no trail byte
+                {"\x81\x40"
+                 "@",
+                 "\x81\x40|@"},  // an ASCII trail byte goes with its lead
                 {"\x80\xFF", "\x80\xFF"},
                 {"", ""},
             });
 }
 
 TEST(AddCustomCharTest, CustomCharacterAlreadyThereIsTheOneKept) {
-  ExpectChi(Worker{"05"}, "41", {{"\xD6\xD0" "A", "\xD6\xD0" "A"}, {"\xD6\xD0" "B", "\xD6\xD0" "AB"}});
+  ExpectChi(Worker{"05"}, "41",
+            {{"\xD6\xD0"
+              "A",
+              "\xD6\xD0"
+              "A"},
+             {"\xD6\xD0"
+              "B",
+              "\xD6\xD0"
+              "AB"}});
   ExpectChi(Worker{"05"}, "20", {{"\xD6\xD0\xCE\xC4", "\xD6\xD0 \xCE\xC4 "}});
 }
 
@@ -97,7 +109,8 @@ TEST(AddCustomCharTest, WritesTheGoldenFileAndLogsItsSteps) {
   EXPECT_EQ(run.port.log,
             "资源数量：3\r\n"
             "开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 ……\r\n"
-            "正在保存内存数据到文件中，请等待……\r\n" + done);
+            "正在保存内存数据到文件中，请等待……\r\n" +
+                done);
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[0].text, "需要开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 吗？");
   EXPECT_EQ(run.port.messages[1].caption, "信息");
@@ -118,21 +131,22 @@ TEST(AddCustomCharTest, LoadFailureUsesTheDictionary01Text) {
 TEST(RemoveSpaceBetweenTest, RemovesOneSpaceBetweenTwoDoubleByteCharacters) {
   ExpectChi(Worker{"06"}, "",
             {
-                {"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"},                          // 中 文
-                {"\xD6\xD0 \xCE\xC4 \xD7\xD6", "\xD6\xD0\xCE\xC4\xD7\xD6"},         // 中 文 字
-                {"\xD6\xD0  \xCE\xC4", "\xD6\xD0  \xCE\xC4"},                       // two spaces stay
+                {"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"},                   // 中 文
+                {"\xD6\xD0 \xCE\xC4 \xD7\xD6", "\xD6\xD0\xCE\xC4\xD7\xD6"},  // 中 文 字
+                {"\xD6\xD0  \xCE\xC4", "\xD6\xD0  \xCE\xC4"},                // two spaces stay
                 {"\xD6\xD0 a", "\xD6\xD0 a"},
                 {"a \xD6\xD0", "a \xD6\xD0"},
                 {" \xD6\xD0 ", " \xD6\xD0 "},
-                {"\xD6\xD0 \xCE", "\xD6\xD0 \xCE"},                                 // lone lead byte after
-                {"\x81@ \x81@", "\x81@\x81@"},                                      // ASCII trail bytes
+                {"\xD6\xD0 \xCE", "\xD6\xD0 \xCE"},  // lone lead byte after
+                {"\x81@ \x81@", "\x81@\x81@"},       // ASCII trail bytes
                 {"\xA3\xAC \xD6\xD0", "\xA3\xAC\xD6\xD0"},
                 {"", ""},
             });
 }
 
 TEST(RemoveSpaceBetweenTest, IgnoresEdit1003) {
-  ExpectChi(Worker{"06"}, "7C", {{"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"}, {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4"}});
+  ExpectChi(Worker{"06"}, "7C",
+            {{"\xD6\xD0 \xCE\xC4", "\xD6\xD0\xCE\xC4"}, {"\xD6\xD0|\xCE\xC4", "\xD6\xD0|\xCE\xC4"}});
 }
 
 TEST(RemoveSpaceBetweenTest, WritesTheGoldenFileAndLogsItsSteps) {
@@ -144,7 +158,8 @@ TEST(RemoveSpaceBetweenTest, WritesTheGoldenFileAndLogsItsSteps) {
                            run.output + "\r\n资源总数量：3\r\n";
   EXPECT_EQ(run.port.log,
             "资源数量：3\r\n"
-            "开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 ……\r\n" + done);
+            "开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 ……\r\n" +
+                done);
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[0].text, "需要开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 吗？");
   EXPECT_EQ(run.port.messages[1].text, done);

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "dict/string_dict.h"
 #include "dict/text_codec.h"
 #include "functions/identity_rules.h"
 #include "functions/measure_filters.h"
 #include "functions/non_english.h"
 #include "functions/remark_valid_filters.h"
-#include "catalogue/catalogue.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
@@ -22,9 +22,7 @@
 
 namespace px::test {
 
-bool operator==(const Entry& a, const Entry& b) {
-  return a.eng == b.eng && a.chi == b.chi && a.remark00 == b.remark00;
-}
+bool operator==(const Entry& a, const Entry& b) { return a.eng == b.eng && a.chi == b.chi && a.remark00 == b.remark00; }
 
 namespace {
 
@@ -72,14 +70,25 @@ TEST(CleanFilterRules, LooksEnglish) {
     const char* eng;
     bool kept;
   } cases[] = {
-      {"OK", false},           {"Go on", false},       {"Hello", false},
-      {"abcdefghijklmnopqrstuvwxyzabcd", false},       {"New game", true},
-      {"1 2 3", false},        {"abc\tdef", false},    {"", false},
-      {"abc ", true},          {" abc", true},         {"ab cd", false},
-      {"\xD6\xD0\xCE\xC4 abc", true},                  // Chinese, a blank, abc
-      {"\x81" "Abc d", true},  // a GBK trail byte in the letter range counts
-      {"\xC4\xE3\xBA\xC3 \xB0\xA1", false},            // no letters at all
-      {"ab\x81" "cd x", false},                        // a lead byte ends the run
+      {"OK", false},
+      {"Go on", false},
+      {"Hello", false},
+      {"abcdefghijklmnopqrstuvwxyzabcd", false},
+      {"New game", true},
+      {"1 2 3", false},
+      {"abc\tdef", false},
+      {"", false},
+      {"abc ", true},
+      {" abc", true},
+      {"ab cd", false},
+      {"\xD6\xD0\xCE\xC4 abc", true},  // Chinese, a blank, abc
+      {"\x81"
+       "Abc d",
+       true},                                // a GBK trail byte in the letter range counts
+      {"\xC4\xE3\xBA\xC3 \xB0\xA1", false},  // no letters at all
+      {"ab\x81"
+       "cd x",
+       false},  // a lead byte ends the run
   };
   for (const auto& c : cases) EXPECT_EQ(LooksEnglish(c.eng), c.kept) << c.eng;
 }
@@ -89,14 +98,18 @@ TEST(CleanFilterRules, EngEqualsChi) {
     std::string eng, chi;
     bool same;
   } cases[] = {
-      {"Start", "Start", true}, {"Start", "start", false}, {"Start", "Start game", false},
-      {"Start ", "Start", false}, {"", "", true},           {"", "abc", false},
+      {"Start", "Start", true},
+      {"Start", "start", false},
+      {"Start", "Start game", false},
+      {"Start ", "Start", false},
+      {"", "", true},
+      {"", "abc", false},
       {"abc", "", false},
   };
   for (const auto& c : cases) {
     std::string eng = c.eng, chi = c.chi;
-    StringDictRes res{eng.data(), chi.data(), nullptr, static_cast<uint32_t>(eng.size()),
-                      static_cast<uint32_t>(chi.size()), 0};
+    StringDictRes res{
+        eng.data(), chi.data(), nullptr, static_cast<uint32_t>(eng.size()), static_cast<uint32_t>(chi.size()), 0};
     EXPECT_EQ(EngEqualsChi(res), c.same) << c.eng << "|" << c.chi;
   }
 }
@@ -106,9 +119,20 @@ TEST(CleanFilterRules, HasTwoBlankRuns) {
     const char* eng;
     bool picked;
   } cases[] = {
-      {"a b c", true},  {"a b", false},    {"a  b", false},   {"a b ", false}, {" a b", true},
-      {"a b  c", true}, {"a\tb\tc", false}, {"a\xA1\xA1" "b\xA1\xA1" "c", false},
-      {"", false},      {"  ", false},     {"a b  ", false},
+      {"a b c", true},
+      {"a b", false},
+      {"a  b", false},
+      {"a b ", false},
+      {" a b", true},
+      {"a b  c", true},
+      {"a\tb\tc", false},
+      {"a\xA1\xA1"
+       "b\xA1\xA1"
+       "c",
+       false},
+      {"", false},
+      {"  ", false},
+      {"a b  ", false},
   };
   for (const auto& c : cases) EXPECT_EQ(HasTwoBlankRuns(c.eng), c.picked) << c.eng;
 }
@@ -118,12 +142,20 @@ TEST(CleanFilterRules, HasValidChar) {
     std::string text;
     bool valid;
   } cases[] = {
-      {"123 !?", false},   {"a1", true},        {"", false},
-      {"\xD6\xD0\xCE\xC4", true},               // Chinese characters
-      {"\xA3\xAC\xA1\xA3", true},               // full-width punctuation only
-      {"\xB0", false},     {"\x81 ", false},    {"1\x81", false},  // a lead byte at the end
-      {"\xFF\xFF", true},  {"\x80\x80", false}, {"\x81\x3F", false}, {"\x81\x40", true},
-      {"@[`{", false},     {"Z", true},
+      {"123 !?", false},
+      {"a1", true},
+      {"", false},
+      {"\xD6\xD0\xCE\xC4", true},  // Chinese characters
+      {"\xA3\xAC\xA1\xA3", true},  // full-width punctuation only
+      {"\xB0", false},
+      {"\x81 ", false},
+      {"1\x81", false},  // a lead byte at the end
+      {"\xFF\xFF", true},
+      {"\x80\x80", false},
+      {"\x81\x3F", false},
+      {"\x81\x40", true},
+      {"@[`{", false},
+      {"Z", true},
   };
   for (const auto& c : cases) EXPECT_EQ(HasValidChar(c.text), c.valid) << c.text;
 }
@@ -143,8 +175,9 @@ TEST(CleanFilterOutput, NonEnglishTrimsAndKeepsPhrases) {
 TEST(CleanFilterOutput, FillEmptyChiCopiesEng) {
   FilterRun run({{"Options", "", "r"}, {"Back", " ", ""}, {"", "", ""}, {"Exit", "\xCD\xCB", ""}});
   run.Run(Worker{"09"});
-  EXPECT_EQ(run.OutEntries(), (std::vector<Entry>{
-                                  {"Options", "Options", "r"}, {"Back", " ", ""}, {"", "", ""}, {"Exit", "\xCD\xCB", ""}}));
+  EXPECT_EQ(
+      run.OutEntries(),
+      (std::vector<Entry>{{"Options", "Options", "r"}, {"Back", " ", ""}, {"", "", ""}, {"Exit", "\xCD\xCB", ""}}));
 }
 
 TEST(CleanFilterOutput, LongChiCountsBytes) {
@@ -218,8 +251,8 @@ TEST(CleanFilterOutput, ByteCountsAcceptedAndRefused) {
 }
 
 TEST(CleanFilterOutput, RemarkKeysDropEntries) {
-  const std::vector<Entry> entries{{"a", "", "from old build"}, {"b", "", "OLD"}, {"c", "", "tm p"},
-                                   {"d", "", ""},               {"e", "", "xtmpx"}, {"f", "", "ol"}};
+  const std::vector<Entry> entries{{"a", "", "from old build"}, {"b", "", "OLD"}, {"c", "", "tm p"}, {"d", "", ""},
+                                   {"e", "", "xtmpx"},          {"f", "", "ol"}};
   {
     FilterRun run(entries);
     WriteFileBytes(run.dir.File("keys.txt"), DictBytes({{"k1", "", "old"}, {"k2", "", "tmp"}}));
@@ -261,8 +294,8 @@ TEST(CleanFilterOutput, RemarkKeysOnALargeDictionary) {
 }
 
 TEST(CleanFilterOutput, ValidCharSections) {
-  const std::vector<Entry> entries{{"123 !?", "a", ""}, {"a1", "", "x"}, {"", "\xA1\xA3", "1"},
-                                   {"\xD6\xD0", "\xB0", "\xB0\xA1"}};
+  const std::vector<Entry> entries{
+      {"123 !?", "a", ""}, {"a1", "", "x"}, {"", "\xA1\xA3", "1"}, {"\xD6\xD0", "\xB0", "\xB0\xA1"}};
   const struct {
     const char* name;
     std::vector<std::string> kept;
@@ -316,9 +349,12 @@ TEST(CleanFilterOutput, RemarkFilterRefusesDictionary02AsOutput) {
 // One golden file per written form: the store's writer (20), function 03's
 // own blocks, and the blocks without a header line (22).
 TEST(CleanFilterOutput, GoldenFiles) {
-  const std::vector<Entry> entries{{"Start", "Start", "r0"},      {"Start", "start", ""},
-                                   {"", "abc", "r2"},             {"Exit", "EXIT", "two\r\nlines"},
-                                   {"", "", ""},                  {"Long text here", "\xB3\xA4", ""},
+  const std::vector<Entry> entries{{"Start", "Start", "r0"},
+                                   {"Start", "start", ""},
+                                   {"", "abc", "r2"},
+                                   {"Exit", "EXIT", "two\r\nlines"},
+                                   {"", "", ""},
+                                   {"Long text here", "\xB3\xA4", ""},
                                    {"abc", "", "r6"}};
   const struct {
     Worker worker;
@@ -345,8 +381,8 @@ struct TextCase {
   InputSet locked;
   const char* loadFailed;  // with %s for the path
   const char* question;
-  const char* log;         // with %s for the output path
-  const char* title;       // the RunHeader's title line
+  const char* log;    // with %s for the output path
+  const char* title;  // the RunHeader's title line
 };
 
 const TextCase kTextCases[] = {
@@ -364,8 +400,7 @@ const TextCase kTextCases[] = {
      "资源数量：3\r\n开始 整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同 ……\r\n"
      "整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同 完成！\r\n保存到文件：%s\r\n资源总数量：3\r\n",
      "功能号09：整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。"},
-    {Worker{"20"}, "", kAlwaysLocked | kDict02Edit | kDict02Browse,
-     "文件：%s\n\n不存在，或者格式非法，请查询后再试！",
+    {Worker{"20"}, "", kAlwaysLocked | kDict02Edit | kDict02Browse, "文件：%s\n\n不存在，或者格式非法，请查询后再试！",
      "需要开始 整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的 吗？",
      "资源数量：3\r\n开始 输出新资源 ……\r\n功能号20已完成，处理的资源数量：3\r\n正在保存内存数据到文件中，请等待……\r\n"
      "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：1\r\n",
@@ -417,8 +452,7 @@ TEST(CleanFilterTexts, EachRunLogsAsksAndReports) {
     EXPECT_EQ(run.port.messages[0].text, c.question);
     EXPECT_EQ(run.port.messages[1].caption, "信息");
     EXPECT_EQ(run.port.messages[1].icon, MessageIcon::Information);
-    EXPECT_EQ(run.port.log.substr(run.port.log.size() - run.port.messages[1].text.size()),
-              run.port.messages[1].text);
+    EXPECT_EQ(run.port.log.substr(run.port.log.size() - run.port.messages[1].text.size()), run.port.messages[1].text);
     EXPECT_EQ(run.port.everDisabled, c.locked);
     EXPECT_EQ(run.port.disabled, 0u);
     EXPECT_EQ(run.context.outcome.load(), RunOutcome::Completed);
@@ -452,20 +486,22 @@ TEST(CleanFilterTexts, RemarkFilterTexts) {
   WriteFileBytes(ok.dir.File("keys.txt"), DictBytes({{"k", "", "old"}}));
   ok.port.dict02 = ok.dir.File("keys.txt");
   ok.Run(Worker{"24"});
-  EXPECT_EQ(ok.port.log, "当前字典01资源数量：2\r\n开始 整理资源 ……\r\n去除相同资源 完成，处理后剩余的资源数量：1\r\n"
-                         "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：" +
-                             ok.Out() + "\r\n\r\n");
+  EXPECT_EQ(ok.port.log,
+            "当前字典01资源数量：2\r\n开始 整理资源 ……\r\n去除相同资源 完成，处理后剩余的资源数量：1\r\n"
+            "正在保存内存数据到文件中，请等待……\r\n保存新的字典资源 完成！\r\n保存到文件：" +
+                ok.Out() + "\r\n\r\n");
   ASSERT_EQ(ok.port.messages.size(), 2u);
   EXPECT_EQ(ok.port.messages[0].text,
             "需要开始 整理资源，使用字典02中的Remark00为关键字，将字典01中任何Remark00中包含字典02的都删除，"
             "输出剩余的到新资源，源文件不做改动 吗？");
   EXPECT_EQ(ok.port.everDisabled, kAlwaysLocked);
   const std::string out = ReadFileBytes(ok.Out());
-  EXPECT_EQ(out.find("\r\n" +
-                     Utf8ToGbk("功能号24：整理资源，使用字典02中的Remark00为关键字，将字典01中任何Remark00中包含字典02的都"
-                               "删除，输出剩余的到新资源，源文件不做改动。") +
-                     "\r\n\r\n\r\n"),
-            out.find("\r\n"));
+  EXPECT_EQ(
+      out.find("\r\n" +
+               Utf8ToGbk("功能号24：整理资源，使用字典02中的Remark00为关键字，将字典01中任何Remark00中包含字典02的都"
+                         "删除，输出剩余的到新资源，源文件不做改动。") +
+               "\r\n\r\n\r\n"),
+      out.find("\r\n"));
 }
 
 // --- progress windows -----------------------------------------------------------
@@ -484,8 +520,7 @@ TEST(CleanFilterProgress, WindowsCountWhatEachRuleCounts) {
       {Worker{"01"}, "", "已经处理了00008000条资源！\r\n"},  // every entry
       {Worker{"20"}, "", "已经处理了00008001条资源！\r\n"},  // kept ones
       {Worker{"21"}, "", "已经处理了00008001条资源！\r\n"},  // written ones
-      {Worker{"22"}, "0", "已经处理了00008000条资源！\r\n"},
-      {Worker{"25"}, "CHI", "已经处理了00008000条资源！\r\n"},
+      {Worker{"22"}, "0", "已经处理了00008000条资源！\r\n"}, {Worker{"25"}, "CHI", "已经处理了00008000条资源！\r\n"},
   };
   for (const auto& c : cases) {
     FilterRun run(entries, c.param);

@@ -235,7 +235,8 @@ TEST(CliTest, RunWritesBothFilesAndLogsToStandardOutput) {
 TEST(CliTest, RunReplacesEarlierAndReadOnlyOutputs) {
   TempDir dir;
   WriteFileBytes(dir.File("D"), DictBytes({{"b", "", ""}, {"a", "", ""}}));
-  WriteFileBytes(dir.File("D.repeat.txt"), "an earlier output, longer than the new one will be" + std::string(4000, '.'));
+  WriteFileBytes(dir.File("D.repeat.txt"),
+                 "an earlier output, longer than the new one will be" + std::string(4000, '.'));
   WriteFileBytes(dir.File("D.sort.txt"), "read-only");
   SetReadOnly(dir.File("D.sort.txt"));
   CliResult r = RunCli(dir, {"run", "00", "--dict01", "D", "--yes"});
@@ -272,7 +273,7 @@ TEST(CliTest, TransformsExitZeroWhenDoneAndOneWhenRefused) {
   TempDir dir;
   WriteFileBytes(dir.File("D"), DictBytes({{"Ab", "\xD6\xD0,", ""}}));
   const std::vector<std::pair<std::string, std::string>> runs = {
-      {"05", "7C"}, {"06", ""}, {"07", ""}, {"08", ""}, {"10", ""},
+      {"05", "7C"}, {"06", ""},  {"07", ""},  {"08", ""},  {"10", ""},
       {"11", ""},   {"12", ","}, {"15", "|"}, {"16", "|"}, {"17", "|"},
   };
   for (const auto& [number, dict02] : runs) {
@@ -310,7 +311,8 @@ TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
 
 #ifdef _WIN32
 TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
-  GTEST_SKIP() << "signals are POSIX's; Windows has the console's Ctrl-C handler, which a test cannot send to a process without a console";
+  GTEST_SKIP()
+      << "signals are POSIX's; Windows has the console's Ctrl-C handler, which a test cannot send to a process without a console";
 }
 #else
 // Ctrl-C while the outputs are written: the run leaves no temporary file and
@@ -336,8 +338,8 @@ TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
   // The saving line comes just before the outputs are opened.
   std::string out;
   char buffer[4096];
-  for (ssize_t n; out.find("正在保存内存数据到文件中") == std::string::npos &&
-                  (n = ::read(log[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t n;
+       out.find("正在保存内存数据到文件中") == std::string::npos && (n = ::read(log[0], buffer, sizeof buffer)) > 0;)
     out.append(buffer, static_cast<size_t>(n));
   // Then wait until it holds an output open: a file in the folder other
   // than the source (an unnamed one shows as "#inode (deleted)").
@@ -362,8 +364,10 @@ TEST(CliTest, InterruptWhileWritingLeavesNothingBehind) {
   for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
     names.push_back(item.path().filename().string());
   std::sort(names.begin(), names.end());
-  if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGINT);
-  else EXPECT_EQ(WEXITSTATUS(status), 0);  // finished before the signal came
+  if (WIFSIGNALED(status))
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+  else
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // finished before the signal came
   // Interrupted while writing: nothing. Otherwise (the run finished, or the
   // signal came after both outputs were in place): both, whole.
   if (names != std::vector<std::string>{"D"}) {
@@ -400,7 +404,8 @@ TEST(CliTest, RunMergeLookupFunctionsExitZeroOrOneOnUnequalCounts) {
     EXPECT_NE(ReadFileBytes(dir.File(out)).find("kqmrt_res_No.00000001\r\n"), std::string::npos);
   }
   WriteFileBytes(dir.File("three.txt"), DictBytes({{"a", "", ""}, {"b", "", ""}, {"c", "", ""}}));
-  CliResult r = RunCli(dir, {"run", "02", "--dict01", "one.txt", "--dict02", "three.txt", "--output", "x.txt", "--yes"});
+  CliResult r =
+      RunCli(dir, {"run", "02", "--dict01", "one.txt", "--dict02", "three.txt", "--output", "x.txt", "--yes"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("字典01的资源数量：2 和 字典02的资源数量：3 不等！"), std::string::npos);
   EXPECT_FALSE(FileExists(dir.File("x.txt")));
@@ -418,9 +423,8 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
   ASSERT_EQ(RunCli(dir, {"run", "40", "--dict01", "d.txt", "--output", "book.xls", "--yes"}).status, 0);
   // What edit 1003 holds for the functions that read it.
   const std::map<std::string, std::string> dict02 = {
-      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"},  {"06", "k.txt"}, {"12", ".,"},  {"13", "k.txt"},
-      {"14", "k.txt"}, {"15", "|"},     {"16", "|"},   {"17", "|"},     {"22", "3"},   {"23", "3"},
-      {"24", "k.txt"}, {"25", "ENG"}};
+      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"}, {"06", "k.txt"}, {"12", ".,"}, {"13", "k.txt"}, {"14", "k.txt"},
+      {"15", "|"},     {"16", "|"},     {"17", "|"},  {"22", "3"},     {"23", "3"},  {"24", "k.txt"}, {"25", "ENG"}};
   for (const DictFunction& row : FunctionCatalogue()) {
     const std::string number(row.number);
     SCOPED_TRACE(number);

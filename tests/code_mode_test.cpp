@@ -41,49 +41,59 @@ void ExpectChi(Worker worker, const std::vector<ModeCase>& cases) {
 
 TEST(GbkToCodeModeTest, WritesThePrefixAndFourDigitsForEveryGbkPair) {
   ExpectChi(Worker{"15"}, {
-                                  {"|", "\xD6\xD0\xCE\xC4", "|D6D0|CEC4"},
-                                  {"|", "a\xD6\xD0" "b", "a|D6D0b"},
-                                  {"|", "\xA3\xAC", "|A3AC"},
-                                  {"|", "a\xD6", "a\xD6"},
-                                  {"|", "\xD6\x7F", "\xD6\x7F"},
-                                  {"|", "\x81\x5C", "|815C"},
-                                  {"|", "\x80\xFF", "\x80\xFF"},
-                                  {"|", "", ""},
-                                  {"Z:", "\xD6\xD0", "Z:D6D0"},
-                                  {"", "\xD6\xD0" "a", "D6D0a"},
-                              });
+                              {"|", "\xD6\xD0\xCE\xC4", "|D6D0|CEC4"},
+                              {"|",
+                               "a\xD6\xD0"
+                               "b",
+                               "a|D6D0b"},
+                              {"|", "\xA3\xAC", "|A3AC"},
+                              {"|", "a\xD6", "a\xD6"},
+                              {"|", "\xD6\x7F", "\xD6\x7F"},
+                              {"|", "\x81\x5C", "|815C"},
+                              {"|", "\x80\xFF", "\x80\xFF"},
+                              {"|", "", ""},
+                              {"Z:", "\xD6\xD0", "Z:D6D0"},
+                              {"",
+                               "\xD6\xD0"
+                               "a",
+                               "D6D0a"},
+                          });
 }
 
 TEST(Big5ToCodeModeTest, WritesThePrefixAndFourDigitsForEveryBig5Pair) {
   ExpectChi(Worker{"17"}, {
-                                   {"|", "\xA4\xA4", "|A4A4"},        // 中
-                                   {"|", "\xA5\x5C", "|A55C"},        // 功
-                                   {"|", "\xD6\xD0", "|D6D0"},
-                                   {"|", "\x81\x5C", "\x81\x5C"},     // no Big5 lead byte
-                                   {"|", "\xA4\x7F", "\xA4\x7F"},
-                                   {"|", "\xA4\xA0", "\xA4\xA0"},
-                                   {"|", "a\xA4", "a\xA4"},
-                               });
+                              {"|", "\xA4\xA4", "|A4A4"},  // 中
+                              {"|", "\xA5\x5C", "|A55C"},  // 功
+                              {"|", "\xD6\xD0", "|D6D0"},
+                              {"|", "\x81\x5C", "\x81\x5C"},  // no Big5 lead byte
+                              {"|", "\xA4\x7F", "\xA4\x7F"},
+                              {"|", "\xA4\xA0", "\xA4\xA0"},
+                              {"|", "a\xA4", "a\xA4"},
+                          });
 }
 
 TEST(CodeModeToCharsTest, TurnsGroupsOfTheFirstPrefixByteBack) {
   ExpectChi(Worker{"16"}, {
-                                    {"|", "|B9FA", "\xB9\xFA"},
-                                    {"|", "|b9fa", "|b9fa"},
-                                    {"|", "|B9F", "|B9F"},
-                                    {"|", "|4142", "AB"},
-                                    {"|", "x|0041y", "xy"},
-                                    {"|", "|4100", "A"},
-                                    {"|", "|D6D0|CEC4", "\xD6\xD0\xCE\xC4"},
-                                    {"|", "||4142", "|AB"},
-                                    {"Z:", "Z:D6D0", "Z:D6D0"},
-                                    {"|A", "|AD6D0", "\xAD\x6D" "0"},
-                                    {"", "|D6D0", "|D6D0"},
-                                });
+                              {"|", "|B9FA", "\xB9\xFA"},
+                              {"|", "|b9fa", "|b9fa"},
+                              {"|", "|B9F", "|B9F"},
+                              {"|", "|4142", "AB"},
+                              {"|", "x|0041y", "xy"},
+                              {"|", "|4100", "A"},
+                              {"|", "|D6D0|CEC4", "\xD6\xD0\xCE\xC4"},
+                              {"|", "||4142", "|AB"},
+                              {"Z:", "Z:D6D0", "Z:D6D0"},
+                              {"|A", "|AD6D0",
+                               "\xAD\x6D"
+                               "0"},
+                              {"", "|D6D0", "|D6D0"},
+                          });
 }
 
 TEST(CodeModeTest, DecodingUndoesEncodingWithAOneBytePrefix) {
-  const std::string chi = "\xD6\xD0 a\xA3\xAC" "b\x81\x40\xD6";
+  const std::string chi =
+      "\xD6\xD0 a\xA3\xAC"
+      "b\x81\x40\xD6";
   WorkerRun encode;
   encode.Run(Worker{"15"}, {{"e", chi, ""}}, "|");
   WorkerRun decode;
@@ -101,7 +111,9 @@ TEST(CodeModeTest, DecodingUndoesEncodingWithAOneBytePrefix) {
   WriteFileBytes(decodeD.source, encodeD.OutputBytes());
   decodeD.port.dict02 = "D";
   decodeD.Run(Worker{"16"});
-  EXPECT_EQ(decodeD.OutputEntries()[0].chi, "\xDD\x6D" "0");
+  EXPECT_EQ(decodeD.OutputEntries()[0].chi,
+            "\xDD\x6D"
+            "0");
 }
 
 TEST(CodeModeTest, ReadsThePrefixBeforeTheQuestion) {

@@ -62,15 +62,17 @@ TEST(CodePage, Utf8ToGbk) {
 }
 
 TEST(CodePage, Utf16ToGbkAndBig5) {
-  EXPECT_EQ(Convert(Encoding::Utf16Le, Encoding::Gbk, "\x2D\x4E"), "\xD6\xD0");    // U+4E2D
-  EXPECT_EQ(Convert(Encoding::Utf16Le, Encoding::Gbk, "\x00\xE0"), "missing");     // U+E000
-  EXPECT_EQ(Convert(Encoding::Utf16Le, Encoding::Big5, "\x2D\x4E"), "\xA4\xA4");   // U+4E2D
+  EXPECT_EQ(Convert(Encoding::Utf16Le, Encoding::Gbk, "\x2D\x4E"), "\xD6\xD0");   // U+4E2D
+  EXPECT_EQ(Convert(Encoding::Utf16Le, Encoding::Gbk, "\x00\xE0"), "missing");    // U+E000
+  EXPECT_EQ(Convert(Encoding::Utf16Le, Encoding::Big5, "\x2D\x4E"), "\xA4\xA4");  // U+4E2D
   EXPECT_EQ(Convert(Encoding::Big5, Encoding::Utf8, "\xA4\xA4"), "中");
-  EXPECT_EQ(Convert(Encoding::Big5, Encoding::Utf8, "\xFA\x40"), "missing");       // user-defined
+  EXPECT_EQ(Convert(Encoding::Big5, Encoding::Utf8, "\xFA\x40"), "missing");  // user-defined
 }
 
 TEST(CodePage, Utf8ToGbkTextReplacesWhatGbkLacks) {
-  EXPECT_EQ(Utf8ToGbk("a中ö€b"), "a\xD6\xD0?\x80" "b");
+  EXPECT_EQ(Utf8ToGbk("a中ö€b"),
+            "a\xD6\xD0?\x80"
+            "b");
   EXPECT_EQ(Utf8ToGbk("\xF0\x9F\x98\x80!"), "?!");
   EXPECT_EQ(Utf8ToGbk("\xE4\xB8"), "?");  // an incomplete character at the end
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -45,8 +44,7 @@ std::optional<std::vector<Entry>> ReadDat(const std::string& bytes) {
       const uint64_t length = U32At(bytes, record + 12 + 4 * t);
       if (offset != expectedOffset || area + offset + length + kDatTextGap > bytes.size()) return std::nullopt;
       texts[t] = bytes.substr(area + offset, length);
-      if (bytes.compare(area + offset + length, kDatTextGap, std::string(kDatTextGap, '\0')) != 0)
-        return std::nullopt;
+      if (bytes.compare(area + offset + length, kDatTextGap, std::string(kDatTextGap, '\0')) != 0) return std::nullopt;
       expectedOffset = offset + length + kDatTextGap;
     }
     entries.push_back({texts[0], texts[1], texts[2]});
@@ -115,7 +113,9 @@ TEST_F(DatExportTest, RecordsChainTheTexts) {
 TEST_F(DatExportTest, RoundTripGivesBackTheSourceDictionary) {
   auto entries = NumberedEntries(20000);
   entries[3] = {"multi\r\nline\rtext\n", "\xD6\xD0\xCE\xC4", "\xA4\xA4\xA4\xE5"};  // GBK, Big5
-  entries[4] = {"UTF-8 \xE6\x96\x87", "", "with\x01" "control"};
+  entries[4] = {"UTF-8 \xE6\x96\x87", "",
+                "with\x01"
+                "control"};
   entries[5] = {"", "", ""};
   entries[6] = {std::string(70000, 'x'), "\\x41", " spaces kept "};
   const std::string dat = Export(DictBytes(entries));

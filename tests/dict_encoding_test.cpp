@@ -48,9 +48,10 @@ class DictEncodingTest : public ::testing::Test {
 TEST_F(DictEncodingTest, GbkToUtf8WritesTheDictionaryWithItsHeaderInUtf8) {
   Run(Worker{"41"}, kData + "input.gbk.txt");
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.utf8.txt"));
-  EXPECT_EQ(port.log, "资源数量：5\r\n开始 转换资源编码 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
-                      "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：" + dir.File("out.txt") +
-                          "\r\n资源总数量：5\r\n");
+  EXPECT_EQ(port.log,
+            "资源数量：5\r\n开始 转换资源编码 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+            "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：" +
+                dir.File("out.txt") + "\r\n资源总数量：5\r\n");
   ASSERT_EQ(port.messages.size(), 2u);
   EXPECT_EQ(port.messages[0].text, "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？");
   EXPECT_EQ(port.messages[1].caption, "信息");
@@ -102,7 +103,7 @@ TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
     bool fromGbk;
     std::string text;
     std::string converted;  // when it converts
-    size_t at, length;       // the fault otherwise
+    size_t at, length;      // the fault otherwise
     CodecFaultKind kind;
   };
   const CodecFaultKind source = CodecFaultKind::kNotSource, target = CodecFaultKind::kNotInTarget;
@@ -110,17 +111,17 @@ TEST(GbkCodecTest, ConvertsOnlyWholeTextsAndNamesTheFirstFault) {
       {true, "plain ASCII, tab\tand\r\nbreaks", "plain ASCII, tab\tand\r\nbreaks", 0, 0, source},
       {true, "\xB9\xFA\x80", "国€", 0, 0, source},  // the euro sign is GBK's 0x80
       {true, "ab\xFF", "", 2, 1, source},
-      {true, "ab\x81", "", 2, 1, source},        // a lead byte at the end
+      {true, "ab\x81", "", 2, 1, source},             // a lead byte at the end
       {true, "\xB9\xFA\x81\x30x", "", 2, 2, source},  // a lead byte with a foreign trail
-      {true, "\xA1\x40", "", 0, 2, source},      // user-defined area: no character
+      {true, "\xA1\x40", "", 0, 2, source},           // user-defined area: no character
       {false, "国€é", "\xB9\xFA\x80\xA8\xA6", 0, 0, source},
-      {false, "a\xC3", "", 1, 1, source},        // cut short
-      {false, "\xED\xA0\x80", "", 0, 1, source}, // a surrogate
-      {false, "\xC0\xAF", "", 0, 1, source},     // overlong
+      {false, "a\xC3", "", 1, 1, source},         // cut short
+      {false, "\xED\xA0\x80", "", 0, 1, source},  // a surrogate
+      {false, "\xC0\xAF", "", 0, 1, source},      // overlong
       {false, "xÄ", "", 1, 2, target},
       {false, "\xF0\x9F\x98\x80", "", 0, 4, target},
-      {false, "\xEF\xBF\xBD", "", 0, 3, target},  // U+FFFD itself is a character
-      {false, "国\xEF\xBF\xBD", "", 3, 3, target}, // after a run of Chinese
+      {false, "\xEF\xBF\xBD", "", 0, 3, target},    // U+FFFD itself is a character
+      {false, "国\xEF\xBF\xBD", "", 3, 3, target},  // after a run of Chinese
       {false, "国\xE5\x9B", "", 3, 2, source},      // a Chinese character cut short
   };
   GbkToUtf8 toUtf8;
@@ -175,7 +176,9 @@ TEST(GbkCodecTest, CharactersAmongAsciiConvertAtEveryOffsetInTheirRoom) {
 
 TEST(GbkCodecTest, ConvertsInPiecesWithoutSplittingACharacter) {
   GbkToUtf8 toUtf8;
-  const std::string gbk = "a\xB9\xFA" "b";
+  const std::string gbk =
+      "a\xB9\xFA"
+      "b";
   char out[16];
   // A piece of two bytes ends inside the pair: the pair is taken whole.
   const CodecStep step = toUtf8.Convert(gbk, 2, out);

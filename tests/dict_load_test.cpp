@@ -49,8 +49,8 @@ std::vector<Texts> TextsOf(const PXCStringDict& dict) {
     for (const auto& [text, length] : texts) {
       if (text == nullptr) return ::testing::AssertionFailure() << "entry " << i << " has no text";
       if (std::strlen(text) != length)
-        return ::testing::AssertionFailure() << "entry " << i << ": zero at " << std::strlen(text)
-                                             << ", length " << length;
+        return ::testing::AssertionFailure()
+               << "entry " << i << ": zero at " << std::strlen(text) << ", length " << length;
     }
   }
   return ::testing::AssertionSuccess();
@@ -84,9 +84,8 @@ LoadResult LoadBytes(const std::string& bytes) {
 std::string RawEntry(const std::string& numberLine, const std::string& eng, const std::string& chi,
                      const std::string& remark) {
   return "\r\nkqmrt_res_No." + numberLine + "\r\n" +  //
-         "kqmrt_res_ENG_Start\r\n" + eng + "kqmrt_res_ENG_End\r\n" +
-         "kqmrt_res_CHI_Start\r\n" + chi + "kqmrt_res_CHI_End\r\n" +
-         "kqmrt_res_Remark00_Start\r\n" + remark + "kqmrt_res_Remark00_End\r\n";
+         "kqmrt_res_ENG_Start\r\n" + eng + "kqmrt_res_ENG_End\r\n" + "kqmrt_res_CHI_Start\r\n" + chi +
+         "kqmrt_res_CHI_End\r\n" + "kqmrt_res_Remark00_Start\r\n" + remark + "kqmrt_res_Remark00_End\r\n";
 }
 
 std::string EraseFirst(std::string bytes, std::string_view what, size_t from = 0) {
@@ -133,15 +132,16 @@ TEST(DictLoadParse, WrittenFormsReadAlike) {
   ExpectParses({
       {"written form with the tail", DictBytes({kOpen, kTwoLines}), both},
       {"without the tail", "header\r\n" + EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines), both},
-      {"last line without its line break",
-       DropLast("header\r\n" + EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines), 2), both},
+      {"last line without its line break", DropLast("header\r\n" + EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines), 2),
+       both},
       // Some functions write the line break after each entry instead of before.
       {"line break after each entry",
        "header\r\n" + EntryBytes(0, kOpen).substr(2) + "\r\n" + EntryBytes(1, kTwoLines).substr(2) +
            "\r\n\r\n\r\n\r\nkqmrt_res_All_End\r\n",
        both},
       {"byte-order mark and section markers in the header area",
-       "\xEF\xBB\xBF" "head\r\nkqmrt_res_ENG_Start\r\nnot an entry\r\nkqmrt_res_ENG_End\r\n" +
+       "\xEF\xBB\xBF"
+       "head\r\nkqmrt_res_ENG_Start\r\nnot an entry\r\nkqmrt_res_ENG_End\r\n" +
            EntryBytes(0, kOpen) + EntryBytes(1, kTwoLines),
        both},
   });
@@ -150,12 +150,16 @@ TEST(DictLoadParse, WrittenFormsReadAlike) {
 TEST(DictLoadParse, SectionTextsDropTheTwoBytesBeforeTheEndMarker) {
   ExpectParses({
       {"end marker right after the start marker, or after one empty line",
-       RawEntry("00000000", "", "\r\n", ""), {{"", "", ""}}},
+       RawEntry("00000000", "", "\r\n", ""),
+       {{"", "", ""}}},
       {"the two bytes are dropped whatever they are",
-       RawEntry("00000000", "abcXY", "\xB4\xF2\xBF\xAA", "tab\t\n"), {{"abc", "\xB4\xF2", "tab"}}},
+       RawEntry("00000000", "abcXY", "\xB4\xF2\xBF\xAA", "tab\t\n"),
+       {{"abc", "\xB4\xF2", "tab"}}},
       {"texts of one, two and three bytes right before the end marker",
-       RawEntry("00000000", "a", "ab", "abc"), {{"", "", "a"}}},
-      {"inner line breaks stay", RawEntry("00000000", "one\r\ntwo\r\n", "\r\n\r\n", "x\ny\r\n"),
+       RawEntry("00000000", "a", "ab", "abc"),
+       {{"", "", "a"}}},
+      {"inner line breaks stay",
+       RawEntry("00000000", "one\r\ntwo\r\n", "\r\n\r\n", "x\ny\r\n"),
        {{"one\r\ntwo", "\r\n", "x\ny"}}},
   });
 }
@@ -168,7 +172,8 @@ TEST(DictLoadParse, EntriesAreNumberedByPosition) {
        {{"A", "1", ""}, {"B", "2", ""}, {"C", "3", ""}, {"D", "4", ""}}},
       // The entry number marker begins with CR LF, so a first line cannot hold one.
       {"file beginning with kqmrt_res_No.",
-       EntryBytes(0, kOpen).substr(2) + EntryBytes(1, kClose), {TextsFrom(kClose)}},
+       EntryBytes(0, kOpen).substr(2) + EntryBytes(1, kClose),
+       {TextsFrom(kClose)}},
       // The search resumes inside the Remark00 end marker, so its own line
       // break can open the next entry.
       {"no empty line between entries",
@@ -204,9 +209,9 @@ TEST(DictLoadParse, MarkersAreFoundBySearch) {
 TEST(DictLoadParse, ZeroByteEndsTheSearch) {
   ExpectParses({
       {"zero byte between entries hides the rest",
-       "h" + EntryBytes(0, kOpen) + "\0"s + EntryBytes(1, kClose), {TextsFrom(kOpen)}},
-      {"zero byte in the tail", DictBytes({kOpen, kClose}) + "\0junk"s,
-       {TextsFrom(kOpen), TextsFrom(kClose)}},
+       "h" + EntryBytes(0, kOpen) + "\0"s + EntryBytes(1, kClose),
+       {TextsFrom(kOpen)}},
+      {"zero byte in the tail", DictBytes({kOpen, kClose}) + "\0junk"s, {TextsFrom(kOpen), TextsFrom(kClose)}},
   });
 }
 
@@ -293,10 +298,11 @@ class DictLoadHalves : public ::testing::Test {
     bytes = DictBytes(entries);
     ASSERT_GT(bytes.size(), 1u << 20);
     // The first entry that begins in the upper half.
-    middleEntry = static_cast<unsigned>(std::count_if(entries.begin(), entries.end(), [&, at = size_t{0}](const Entry&) mutable {
-      at = bytes.find("\r\nkqmrt_res_No.", at + 1);
-      return at < bytes.size() / 2;
-    }));
+    middleEntry =
+        static_cast<unsigned>(std::count_if(entries.begin(), entries.end(), [&, at = size_t{0}](const Entry&) mutable {
+          at = bytes.find("\r\nkqmrt_res_No.", at + 1);
+          return at < bytes.size() / 2;
+        }));
     ASSERT_GT(middleEntry, 0u);
     ASSERT_LT(middleEntry, kCount);
   }
@@ -411,11 +417,10 @@ TEST(DictLoadFailure, EntryIndexCountsFromZeroAndZeroByteHidesMarkers) {
   const LoadResult zeroInText = LoadBytes(zeroBytes);
   EXPECT_EQ(zeroInText.count, 0u);
   EXPECT_TRUE(zeroInText.texts.empty());
-  EXPECT_EQ(zeroInText.error, "读取第1个资源的 CHI 段结束关键字时，在第" + std::to_string(zeroBytes.find('\0')) +
-                                  "字节处遇到零字节\r\n");
+  EXPECT_EQ(zeroInText.error,
+            "读取第1个资源的 CHI 段结束关键字时，在第" + std::to_string(zeroBytes.find('\0')) + "字节处遇到零字节\r\n");
   // A marker that is missing is still called missing, zero byte or not.
-  const LoadResult missingBeforeZero =
-      LoadBytes(EraseFirst(DictBytes({kOpen}), "kqmrt_res_CHI_End\r\n") + "\0tail"s);
+  const LoadResult missingBeforeZero = LoadBytes(EraseFirst(DictBytes({kOpen}), "kqmrt_res_CHI_End\r\n") + "\0tail"s);
   EXPECT_EQ(missingBeforeZero.error, "没有找到 CHI 段结束关键字，第0个资源\r\n");
 }
 
@@ -579,10 +584,8 @@ TEST(DictLoadPath, ResolveJoinsOnlyBareNames) {
 #ifdef _WIN32
   // Either separator, or a drive letter, names a folder.
   const Case cases[] = {
-      {"d.txt", here + "\\d.txt"},
-      {"a\\b.txt", "a\\b.txt"},
-      {"sub/d.txt", "sub/d.txt"},
-      {"C:d.txt", "C:d.txt"},
+      {"d.txt", here + "\\d.txt"},          {"a\\b.txt", "a\\b.txt"},
+      {"sub/d.txt", "sub/d.txt"},           {"C:d.txt", "C:d.txt"},
       {"Z:\\abs\\d.txt", "Z:\\abs\\d.txt"},
   };
   const std::string root = here.substr(0, 3);  // "C:\"

@@ -90,8 +90,8 @@ TEST(DictEntryWriter, IndexAtOrBeyondCountMeansLastEntry) {
 
   std::vector<std::array<std::string, 3>> rows;
   for (const StringDictRes& res : dict.View())
-    rows.push_back({Text(res.eng, res.engLength), Text(res.chi, res.chiLength),
-                    Text(res.remark00, res.remark00Length)});
+    rows.push_back(
+        {Text(res.eng, res.engLength), Text(res.chi, res.chiLength), Text(res.remark00, res.remark00Length)});
   const std::vector<std::array<std::string, 3>> expected = {
       {"zero", "", "r0"}, {"", "one", ""}, {"last", "at count", "far beyond"}};
   EXPECT_EQ(rows, expected);
@@ -351,8 +351,12 @@ TEST(DictOutputFile, TargetWithALongNameIsWritten) {
 // Eight digits at least, zero-padded; more when the number needs them.
 TEST(EntryNumber, IsWrittenWithAtLeastEightDigits) {
   const std::pair<uint32_t, const char*> cases[] = {
-      {0, "00000000"},          {7, "00000007"},          {4096, "00004096"},
-      {10'203'040, "10203040"}, {99'999'999, "99999999"}, {100'000'000, "100000000"},
+      {0, "00000000"},
+      {7, "00000007"},
+      {4096, "00004096"},
+      {10'203'040, "10203040"},
+      {99'999'999, "99999999"},
+      {100'000'000, "100000000"},
       {4'294'967'295u, "4294967295"},
   };
   for (const auto& [number, written] : cases) {
@@ -383,8 +387,7 @@ TEST(SaveHeaderLine, CarriesTheUtcTimeAdvancedByEightHours) {
               std::string("Pemberlux PXCStringDict::SaveToTXTFileA Ver.0.19 ") + c.stamp + "\r\n\r\n\r\n");
   }
   const StampTime t = BeijingTime(kNow);
-  EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour, t.minute, t.second}),
-            (std::array{2027, 1, 1, 4, 30, 0}));
+  EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour, t.minute, t.second}), (std::array{2027, 1, 1, 4, 30, 0}));
 }
 
 const std::string kRunHeader = "RUN HEADER\r\n\r\n\r\n";

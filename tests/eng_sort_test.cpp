@@ -25,9 +25,8 @@ std::vector<StringDictRes> Entries(std::vector<std::string>& texts) {
 std::vector<uint32_t> ExpectedOrder(const std::vector<std::string>& texts) {
   std::vector<uint32_t> order(texts.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return CompareResText(texts[a].c_str(), texts[b].c_str()) == 2;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return CompareResText(texts[a].c_str(), texts[b].c_str()) == 2; });
   return order;
 }
 
@@ -39,17 +38,10 @@ TEST(CompareResText, UnsignedBytesShorterPrefixFirst) {
     int expected;
   };
   const Case cases[] = {
-      {"", "", 1},
-      {"abc", "abc", 1},
-      {"ab", "abc", 2},
-      {"abc", "ab", 3},
-      {"", "a", 2},
-      {"B", "a", 2},  // 0x42 < 0x61: case is not folded
-      {"a b", "a", 3},
-      {"\x7f", "\x80", 2},  // bytes above 0x7F are large, not negative
-      {"z", "\xB0\xA1", 2},
-      {"\xB0\xA1", "\xB0\xA2", 2},
-      {"\xFF", "\x01", 3},
+      {"", "", 1},          {"abc", "abc", 1},           {"ab", "abc", 2},    {"abc", "ab", 3}, {"", "a", 2},
+      {"B", "a", 2},                              // 0x42 < 0x61: case is not folded
+      {"a b", "a", 3},      {"\x7f", "\x80", 2},  // bytes above 0x7F are large, not negative
+      {"z", "\xB0\xA1", 2}, {"\xB0\xA1", "\xB0\xA2", 2}, {"\xFF", "\x01", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " | " + c.b);
@@ -59,10 +51,25 @@ TEST(CompareResText, UnsignedBytesShorterPrefixFirst) {
 }
 
 TEST(EngSortTest, ChunkBoundariesPrefixesAndHighBytes) {
-  std::vector<std::string> texts{
-      "abcdefgh", "abcdefg", "abcdefghi", "abcdefgh", "abcdefghabcdefgh", "abcdefghabcdefg",
-      "abcdefghabcdefgh!", "B", "a", "\xB0\xA1", "\x7F", "\x80", "", "abcdefghabcdefgh",
-      "Press the button", "Press the button now", "Press the", "Press", "abcdefgh"};
+  std::vector<std::string> texts{"abcdefgh",
+                                 "abcdefg",
+                                 "abcdefghi",
+                                 "abcdefgh",
+                                 "abcdefghabcdefgh",
+                                 "abcdefghabcdefg",
+                                 "abcdefghabcdefgh!",
+                                 "B",
+                                 "a",
+                                 "\xB0\xA1",
+                                 "\x7F",
+                                 "\x80",
+                                 "",
+                                 "abcdefghabcdefgh",
+                                 "Press the button",
+                                 "Press the button now",
+                                 "Press the",
+                                 "Press",
+                                 "abcdefgh"};
   auto entries = Entries(texts);
   std::vector<uint32_t> order(texts.size());
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;

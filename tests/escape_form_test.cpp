@@ -42,15 +42,17 @@ TEST(UnescapeEngChiTest, ReadsEscapesInEngAndChiAlike) {
   const std::vector<TextCase> cases = {
       {"\\x41", "A"},
       {"\\x4a\\x4A", "JJ"},
-      {"\\X41", "\\X41"},                 // upper-case X is no escape
+      {"\\X41", "\\X41"},  // upper-case X is no escape
       {"a\\x0Db", "a\rb"},
-      {"\\x00x", "x"},                    // the value 0 writes nothing
-      {"\\x0Gx", "x"},                    // 0 and a non-digit: gone, both consumed
+      {"\\x00x", "x"},  // the value 0 writes nothing
+      {"\\x0Gx", "x"},  // 0 and a non-digit: gone, both consumed
       {"\\xZZx", "x"},
-      {"\\x4Gx", "\x04x"},                // one digit; the G is consumed
-      {"ab\\x", "ab"},                    // a bare \x at the end
-      {"ab\\xA", "ab\n"},                 // cut short by the end
-      {"\x81\\x41", "\x81" "A"},          // a backslash trail byte counts
+      {"\\x4Gx", "\x04x"},  // one digit; the G is consumed
+      {"ab\\x", "ab"},      // a bare \x at the end
+      {"ab\\xA", "ab\n"},   // cut short by the end
+      {"\x81\\x41",
+       "\x81"
+       "A"},  // a backslash trail byte counts
       {"\\\\x41", "\\A"},
       {"", ""},
   };
@@ -92,8 +94,7 @@ TEST(EscapeEngTest, WritesTheGoldenFileAndLogsItsSteps) {
   // Its completion text names CHI as well, as it always has.
   const std::string done = "整理资源，把ENG、CHI两部分的资源中非显示字符转换成\\x模式 完成！\r\n保存到文件：" +
                            run.output + "\r\n资源总数量：3\r\n";
-  EXPECT_EQ(run.port.log,
-            "资源数量：3\r\n开始 整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串 ……\r\n" + done);
+  EXPECT_EQ(run.port.log, "资源数量：3\r\n开始 整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串 ……\r\n" + done);
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[0].text, "需要开始 整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串 吗？");
   EXPECT_EQ(run.port.messages[1].text, done);
@@ -108,15 +109,15 @@ TEST(UnescapeEngChiTest, WritesTheGoldenFileWithTheWritersHeaderLine) {
   const std::string done =
       "整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 完成！\r\n保存到文件：" + run.output +
       "\r\n资源总数量：3\r\n";
-  EXPECT_EQ(run.port.log,
-            "资源数量：3\r\n开始 整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 ……\r\n" + done);
+  EXPECT_EQ(
+      run.port.log,
+      "资源数量：3\r\n开始 整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 ……\r\n" + done);
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[0].text,
             "需要开始 整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 吗？");
   EXPECT_EQ(run.port.messages[1].text, done);
   EXPECT_EQ(run.port.everDisabled, kAlwaysLocked);
 }
-
 
 // Functions 11 and 16 turn escapes and groups back into bytes, which may
 // spell a section's end marker or an entry number marker: such a run writes
@@ -149,7 +150,9 @@ TEST(DecodingTransformsTest, RefuseTextsThatTheNextLoadWouldCut) {
        {{"kqmrt_res_ENG_End\\x20", "kqmrt_res_ENG_End\\x0D\\x0A", ""},
         {"a kqmrt_res_No.\\x30", "kqmrt_res_CHI_End\\x0D", ""}},
        {{"kqmrt_res_ENG_End ", "kqmrt_res_ENG_End\r\n", ""}, {"a kqmrt_res_No.0", "kqmrt_res_CHI_End\r", ""}}},
-      {Worker{"16"}, "|", groups,
+      {Worker{"16"},
+       "|",
+       groups,
        "第00000001条资源的CHI" + chiCut + "第00000002条资源的CHI" + chiCut + "第00000003条资源的CHI" + chiCut +
            "第00000004条资源的CHI" + chiCut + "第00000005条资源的CHI" + chiCut +
            "……\r\n共有7处资源文本无法正确读取，以上只列出前5处。没有输出文件！\r\n",

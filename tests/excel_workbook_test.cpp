@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,21 +126,24 @@ TEST(CellTextTest, ConvertsEachCharacter) {
   const std::vector<Case> cases = {
       {"\"&'<>?", "&quot;&amp;&apos;&lt;&gt;?"},
       {"\\x41", "\\\\x41"},
-      {"a\tb", "a\tb"},                                  // tab: XML holds it
+      {"a\tb", "a\tb"},  // tab: XML holds it
       // Other control characters: no XML document can hold them.
       {"\x01\x08\x0B\x0C\x1B\x1F", "\\x01\\x08\\x0B\\x0C\\x1B\\x1F"},
       {"\x7F", "\x7F"},
-      {"中文", "中文"},                                  // in GBK: the UTF-8 bytes unchanged
-      {"\xE2\x82\xAC", "\xE2\x82\xAC"},                  // the euro sign is GBK 0x80
-      {"\xC3\xA9", "\xC3\xA9"},                          // é is GBK A8A6
-      {"\xC3\x84", "\\xC3\\x84"},                        // Ä is not in GBK
-      {"\xEA\xB0\x80", "\\xEA\\xB0\\x80"},               // nor is Hangul
-      {"\xF0\x9F\x98\x80", "\\xF0\\x9F\\x98\\x80"},      // beyond U+FFFF: escaped once, whole
-      {"\xFF", "\\xEF\\xBF\\xBD"},                       // malformed bytes become U+FFFD
-      {"\xC0\x80", "\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD"},    // overlong: each byte on its own
+      {"中文", "中文"},                                                   // in GBK: the UTF-8 bytes unchanged
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},                                   // the euro sign is GBK 0x80
+      {"\xC3\xA9", "\xC3\xA9"},                                           // é is GBK A8A6
+      {"\xC3\x84", "\\xC3\\x84"},                                         // Ä is not in GBK
+      {"\xEA\xB0\x80", "\\xEA\\xB0\\x80"},                                // nor is Hangul
+      {"\xF0\x9F\x98\x80", "\\xF0\\x9F\\x98\\x80"},                       // beyond U+FFFF: escaped once, whole
+      {"\xFF", "\\xEF\\xBF\\xBD"},                                        // malformed bytes become U+FFFD
+      {"\xC0\x80", "\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD"},                     // overlong: each byte on its own
       {"\xED\xA0\x80", "\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD\\xEF\\xBF\\xBD"},  // an encoded surrogate
-      {"\xE4\xB8", "\\xEF\\xBF\\xBD"},                   // cut short: one replacement
-      {"\xF0\x9F\x98" "a", "\\xEF\\xBF\\xBD" "a"},
+      {"\xE4\xB8", "\\xEF\\xBF\\xBD"},                                    // cut short: one replacement
+      {"\xF0\x9F\x98"
+       "a",
+       "\\xEF\\xBF\\xBD"
+       "a"},
       {"\xEF\xBF\xBD", "\\xEF\\xBF\\xBD"},
   };
   CellTextWriter writer;
@@ -161,8 +163,7 @@ TEST(CellTextTest, CountsUtf16CodeUnits) {
   const std::vector<Case> cases = {
       {"", 0}, {"abc", 3}, {"中文", 2}, {"\xF0\x9F\x98\x80", 2}, {"\xFF\xC0\x80", 3}, {"\xE4\xB8", 1},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CountCodeUnits(c.in.data(), c.in.data() + c.in.size(), 100), c.units) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(CountCodeUnits(c.in.data(), c.in.data() + c.in.size(), 100), c.units) << c.in;
 }
 
 TEST(CellTextTest, LineEndsAtTheFirstBreak) {
@@ -198,8 +199,7 @@ TEST_F(ExcelWorkbookTest, RowsFollowTheLinesOfEachText) {
   const std::string end = "ENG_res_is_End!";
   const std::vector<Case> cases = {
       {{"", "", ""}, {{"00000000", "", "", "", end}}},
-      {{"a\r\nb", "x", ""},
-       {{"00000000", "a", "x", "", "ENG_res_NewLineFlag:[0D0A]"}, {"", "b", "", "", end}}},
+      {{"a\r\nb", "x", ""}, {{"00000000", "a", "x", "", "ENG_res_NewLineFlag:[0D0A]"}, {"", "b", "", "", end}}},
       {{"a", "x\ny", ""}, {{"00000000", "a", "x", "", end}, {"", "", "y", "", end}}},
       {{"a\r\n", "", ""}, {{"00000000", "a", "", "", "ENG_res_NewLineFlag:[0D0A]"}}},
       {{"a\rb\nc", "", "r\r\ns"},
@@ -280,8 +280,9 @@ TEST_F(ExcelWorkbookTest, ALineLongerThanTheCellLimitStopsBeforeAnyFileExists) {
       EXPECT_FALSE(xml.empty());
       continue;
     }
-    const std::string message = std::string("第00000001个资源的") + c.section +
-                                "部分的字符串字符数量大于25999个！Excel单个格子中最多保存32767个字符！结束Excel的输出！\r\n";
+    const std::string message =
+        std::string("第00000001个资源的") + c.section +
+        "部分的字符串字符数量大于25999个！Excel单个格子中最多保存32767个字符！结束Excel的输出！\r\n";
     EXPECT_EQ(port.log, "资源数量：2\r\n创建 Excel 文件中 ……\r\n" + message);
     ASSERT_EQ(port.messages.size(), 2u);
     EXPECT_EQ(port.messages[1].caption, "错误");
@@ -363,7 +364,8 @@ TEST_F(ExcelWorkbookTest, RefusalsWriteNothing) {
   third.port = &missing;
   RunNow(Worker{"40"}, third);
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
+  EXPECT_EQ(missing.messages[0].text,
+            "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
   EXPECT_FALSE(FileExists(dir.File("out.xls")));
 }
 
@@ -509,23 +511,44 @@ TEST_F(ExcelWorkbookTest, LibreOfficeCalcReadsTheWorkbook) {
   std::map<std::string, std::string> cells = XlsxCells(out + "/out.xlsx");
 
   const std::map<std::string, std::string> expected = {
-      {"Page 1!A1", "Number"}, {"Page 1!D1", "Remark00"},
-      {"Page 1!A2", "00000000"}, {"Page 1!B2", "Say \"hi\" & <b> 'ok'? C:\\\\x41"},
-      {"Page 1!C2", "你好，世界"}, {"Page 1!D2", "r"}, {"Page 1!E2", "ENG_res_is_End!"},
-      {"Page 1!A3", "00000001"}, {"Page 1!B3", "a"}, {"Page 1!C3", "甲"},
-      {"Page 1!D3", "\\xC3\\x84\\xF0\\x9F\\x98\\x80"}, {"Page 1!E3", "ENG_res_NewLineFlag:[0D]"},
-      {"Page 1!B4", "b"}, {"Page 1!C4", "乙"}, {"Page 1!E4", "ENG_res_NewLineFlag:[0A]"},
-      {"Page 1!B5", "c"}, {"Page 1!E5", "ENG_res_is_End!"},
+      {"Page 1!A1", "Number"},
+      {"Page 1!D1", "Remark00"},
+      {"Page 1!A2", "00000000"},
+      {"Page 1!B2", "Say \"hi\" & <b> 'ok'? C:\\\\x41"},
+      {"Page 1!C2", "你好，世界"},
+      {"Page 1!D2", "r"},
+      {"Page 1!E2", "ENG_res_is_End!"},
+      {"Page 1!A3", "00000001"},
+      {"Page 1!B3", "a"},
+      {"Page 1!C3", "甲"},
+      {"Page 1!D3", "\\xC3\\x84\\xF0\\x9F\\x98\\x80"},
+      {"Page 1!E3", "ENG_res_NewLineFlag:[0D]"},
+      {"Page 1!B4", "b"},
+      {"Page 1!C4", "乙"},
+      {"Page 1!E4", "ENG_res_NewLineFlag:[0A]"},
+      {"Page 1!B5", "c"},
+      {"Page 1!E5", "ENG_res_is_End!"},
       {"Page 1!A6", "00000002"},
-      {"Page 1!B6", "c\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B\\x0C\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14"
-                    "\\x15\\x16\\x17\\x18\\x19\\x1A\\x1B\\x1C\\x1D\\x1E\\x1F"},
-      {"Page 1!C6", "丙\\x1F"}, {"Page 1!D6", "\\x0B"},
-      {"Page 1!A50001", "00049997"}, {"Page 1!B50001", "first"}, {"Page 1!C50001", "一"},
-      {"Page 1!E50001", "ENG_res_NewLineFlag:[0D0A]"}, {"Page 1!A50002", "kqmrt_All_res_End"},
+      {"Page 1!B6",
+       "c\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x0B\\x0C\\x0E\\x0F\\x10\\x11\\x12\\x13\\x14"
+       "\\x15\\x16\\x17\\x18\\x19\\x1A\\x1B\\x1C\\x1D\\x1E\\x1F"},
+      {"Page 1!C6", "丙\\x1F"},
+      {"Page 1!D6", "\\x0B"},
+      {"Page 1!A50001", "00049997"},
+      {"Page 1!B50001", "first"},
+      {"Page 1!C50001", "一"},
+      {"Page 1!E50001", "ENG_res_NewLineFlag:[0D0A]"},
+      {"Page 1!A50002", "kqmrt_All_res_End"},
       {"Page 2!A1", "Number"},
-      {"Page 2!B2", "second"}, {"Page 2!C2", "二"}, {"Page 2!E2", "ENG_res_NewLineFlag:[0D0A]"},
-      {"Page 2!B3", "third"}, {"Page 2!C3", "三"}, {"Page 2!E3", "ENG_res_is_End!"},
-      {"Page 2!A4", "00049998"}, {"Page 2!B4", "last"}, {"Page 2!C4", "末"},
+      {"Page 2!B2", "second"},
+      {"Page 2!C2", "二"},
+      {"Page 2!E2", "ENG_res_NewLineFlag:[0D0A]"},
+      {"Page 2!B3", "third"},
+      {"Page 2!C3", "三"},
+      {"Page 2!E3", "ENG_res_is_End!"},
+      {"Page 2!A4", "00049998"},
+      {"Page 2!B4", "last"},
+      {"Page 2!C4", "末"},
       {"Page 2!A5", "kqmrt_All_res_End"},
   };
   for (const auto& [ref, text] : expected) EXPECT_EQ(cells[ref], text) << ref;

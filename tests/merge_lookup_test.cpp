@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "dict/string_dict.h"
 #include "functions/duplicate_mark.h"
 #include "functions/keyword_pick.h"
 #include "functions/merge_lookup.h"
-#include "catalogue/catalogue.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/halving_lookup.h"
@@ -73,8 +73,8 @@ class MergeLookupTest : public ::testing::Test {
   }
 
   // Runs one case of a table on the port given, fresh for the case.
-  void RunCase(Worker worker, const std::string& dict01Bytes, const std::string& dict02Bytes,
-               ScriptedPort& casePort, JobContext& caseContext, const std::string& savePath) {
+  void RunCase(Worker worker, const std::string& dict01Bytes, const std::string& dict02Bytes, ScriptedPort& casePort,
+               JobContext& caseContext, const std::string& savePath) {
     WriteFileBytes(dict01, dict01Bytes);
     WriteFileBytes(dict02, dict02Bytes);
     casePort.dict01 = dict01;
@@ -181,11 +181,8 @@ TEST_F(MergeLookupTest, OutputEqualToEitherSourceIsRefused) {
     Worker worker;
     bool refusesDict02;
   };
-  const Case cases[] = {{Worker{"02"}, true},
-                        {Worker{"04"}, true},
-                        {Worker{"13"}, true},
-                        {Worker{"14"}, true},
-                        {Worker{"18"}, false}};
+  const Case cases[] = {
+      {Worker{"02"}, true}, {Worker{"04"}, true}, {Worker{"13"}, true}, {Worker{"14"}, true}, {Worker{"18"}, false}};
   const std::string bytes = DictBytes({{"a", "", ""}});
   for (const Case& c : cases) {
     for (const std::string& target : {Upper(dict01), Upper(dict02)}) {
@@ -218,9 +215,9 @@ TEST_F(MergeLookupTest, LoadFailuresNameTheDictionary) {
     std::string prefix;
   };
   const Case cases[] = {
-      {Worker{"02"}, true, "字典01 文件："},          {Worker{"02"}, false, "字典02 文件："},
-      {Worker{"04"}, true, "字典01 文件："},    {Worker{"04"}, false, "字典02 文件："},
-      {Worker{"13"}, true, "字典01 文件："},    {Worker{"13"}, false, "字典02 文件："},
+      {Worker{"02"}, true, "字典01 文件："}, {Worker{"02"}, false, "字典02 文件："},
+      {Worker{"04"}, true, "字典01 文件："}, {Worker{"04"}, false, "字典02 文件："},
+      {Worker{"13"}, true, "字典01 文件："}, {Worker{"13"}, false, "字典02 文件："},
       {Worker{"14"}, true, "字典01 文件："}, {Worker{"14"}, false, "字典02 文件："},
       {Worker{"18"}, true, "文件："},
   };
@@ -431,21 +428,32 @@ struct PickCase {
 TEST_F(MergeLookupTest, PickingRules) {
   const std::vector<Entry> entries{{"New Game", "新游戏", "menu"}, {"Load game", "载入", ""}, {"Quit", "退出", "x"}};
   const PickCase cases[] = {
-      {"13: an empty keyword picks every entry", Worker{"13"}, entries, {{"zzz", "", ""}, {"", "", ""}},
+      {"13: an empty keyword picks every entry",
+       Worker{"13"},
+       entries,
+       {{"zzz", "", ""}, {"", "", ""}},
        {"New Game", "Load game", "Quit"}},
       {"13: letter case matters", Worker{"13"}, entries, {{"game", "", ""}}, {"Load game"}},
-      {"13: an entry with several keywords is written once", Worker{"13"}, entries,
-       {{"New", "", ""}, {"Game", "", ""}, {"e", "", ""}}, {"New Game", "Load game"}},
+      {"13: an entry with several keywords is written once",
+       Worker{"13"},
+       entries,
+       {{"New", "", ""}, {"Game", "", ""}, {"e", "", ""}},
+       {"New Game", "Load game"}},
       {"13: only ENG is searched", Worker{"13"}, entries, {{"新", "", ""}, {"menu", "", ""}}, {}},
-      {"13: a match may start on a trail byte", Worker{"13"},
-       {{"\x81\x40", "", ""}, {"@", "", ""}, {"x", "", ""}}, {{"@", "", ""}}, {"\x81\x40", "@"}},
+      {"13: a match may start on a trail byte",
+       Worker{"13"},
+       {{"\x81\x40", "", ""}, {"@", "", ""}, {"x", "", ""}},
+       {{"@", "", ""}},
+       {"\x81\x40", "@"}},
       {"14: a keyword entry of empty sections picks nothing", Worker{"14"}, entries, {{"", "", ""}}, {}},
       {"14: CHI alone picks", Worker{"14"}, entries, {{"", "载", ""}}, {"Load game"}},
       {"14: Remark00 alone picks", Worker{"14"}, entries, {{"", "", "x"}}, {"Quit"}},
-      {"14: each section only against its own", Worker{"14"}, entries,
-       {{"menu", "Quit", "新游戏"}}, {}},
-      {"14: an empty ENG keyword leaves the other sections searched", Worker{"14"}, entries,
-       {{"", "退出", ""}, {"Game", "", ""}}, {"New Game", "Quit"}},
+      {"14: each section only against its own", Worker{"14"}, entries, {{"menu", "Quit", "新游戏"}}, {}},
+      {"14: an empty ENG keyword leaves the other sections searched",
+       Worker{"14"},
+       entries,
+       {{"", "退出", ""}, {"Game", "", ""}},
+       {"New Game", "Quit"}},
   };
   for (const PickCase& c : cases) {
     SCOPED_TRACE(c.name);

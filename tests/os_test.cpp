@@ -30,10 +30,8 @@ TEST(OsPaths, SamePathText) {
 #ifdef _WIN32
   // Windows folds every letter's case and reads both separators alike.
   const PathCase cases[] = {
-      {"C:\\d\\a.txt", "c:\\D\\A.TXT", true},
-      {"C:\\d\\a.txt", "C:/d/a.txt", true},
-      {"C:\\d\\ä.txt", "C:\\d\\Ä.txt", true},
-      {"C:\\d\\a.txt", "C:\\d\\a.txt ", false},
+      {"C:\\d\\a.txt", "c:\\D\\A.TXT", true},  {"C:\\d\\a.txt", "C:/d/a.txt", true},
+      {"C:\\d\\ä.txt", "C:\\d\\Ä.txt", true},  {"C:\\d\\a.txt", "C:\\d\\a.txt ", false},
       {"C:\\d\\a.txt", "C:\\d\\b.txt", false},
   };
 #else
@@ -79,7 +77,9 @@ TEST(OsFiles, TemporaryFilesArePutInPlaceOverReadOnlyTargets) {
   os::File file = os::CreateTemporary(dir.Path() + os::Separator(), &temp);
   ASSERT_TRUE(file);
   // Binary: LF stays LF, and 0x1A is no end of file.
-  const std::string bytes = "a\nb\r\n\x1A" "c";
+  const std::string bytes =
+      "a\nb\r\n\x1A"
+      "c";
   ASSERT_EQ(os::WriteSome(file.Get(), bytes.data(), bytes.size()), static_cast<int64_t>(bytes.size()));
   ASSERT_TRUE(file.Close());
   EXPECT_FALSE(file);
@@ -134,8 +134,8 @@ TEST(OsMemory, BigBlocksHoldEveryByteAskedFor) {
   EXPECT_EQ(os::RoundToHugePages(1), os::kHugePage);
   EXPECT_EQ(os::RoundToHugePages(os::kHugePage), os::kHugePage);
   EXPECT_EQ(os::RoundToHugePages(os::kHugePage + 1), 2 * os::kHugePage);
-  for (const size_t size : {size_t{0}, size_t{100}, os::kMapFrom - 1, os::kMapFrom, os::kHugePage + 1,
-                            size_t{9} << 20}) {
+  for (const size_t size :
+       {size_t{0}, size_t{100}, os::kMapFrom - 1, os::kMapFrom, os::kHugePage + 1, size_t{9} << 20}) {
     SCOPED_TRACE(size);
     auto* p = static_cast<unsigned char*>(os::AllocateBig(size));
     ASSERT_NE(p, nullptr);

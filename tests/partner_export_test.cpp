@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,14 +70,14 @@ TEST_F(PartnerExportTest, EscapesWhatIsNeitherPrintableAsciiNorAGbkPair) {
       {" ~", " ~"},
       {"\x1F\x7F\x80\xFF", "\\x1F\\x7F\\x80\\xFF"},
       {"\xD6\xD0\xCE\xC4", "\xD6\xD0\xCE\xC4"},
-      {"x\xD6", "x\\xD6"},                  // a lead byte at the end
-      {"\x81\x5C", "\x81\x5C"},             // a pair whose trail is a backslash
-      {"\\x41", "\\x41"},                   // a backslash is copied
-      {"\x81\x7F", "\\x81\\x7F"},           // 0x7F is no trail byte
-      {"\x81\x3F", "\\x81?"},               // neither is 0x3F: judged alone
+      {"x\xD6", "x\\xD6"},         // a lead byte at the end
+      {"\x81\x5C", "\x81\x5C"},    // a pair whose trail is a backslash
+      {"\\x41", "\\x41"},          // a backslash is copied
+      {"\x81\x7F", "\\x81\\x7F"},  // 0x7F is no trail byte
+      {"\x81\x3F", "\\x81?"},      // neither is 0x3F: judged alone
       {"\xFE\xFE\x81\x40", "\xFE\xFE\x81\x40"},
-      {"\xFF\x40", "\\xFF@"},               // 0xFF leads nothing
-      {"\x81\x81\x40", "\x81\x81@"},        // pairs are taken from the left
+      {"\xFF\x40", "\\xFF@"},         // 0xFF leads nothing
+      {"\x81\x81\x40", "\x81\x81@"},  // pairs are taken from the left
   };
   std::vector<Entry> entries;
   for (const Case& c : cases) entries.push_back({c.in, c.in, "r"});
@@ -102,8 +101,9 @@ TEST_F(PartnerExportTest, OnlyExportedEntriesMoveTheBar) {
   const std::string out = Export(entries);
   // 8001 exported entries: one window line, carrying the index in the
   // dictionary; the bar spans every entry.
-  EXPECT_NE(port.log.find("开始 输出新资源 ……\r\n已经处理了00008002条资源！\r\n功能号19已完成，处理的资源数量：8003\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      port.log.find("开始 输出新资源 ……\r\n已经处理了00008002条资源！\r\n功能号19已完成，处理的资源数量：8003\r\n"),
+      std::string::npos);
   EXPECT_EQ(port.ranges, std::vector<uint32_t>{8003});
   EXPECT_NE(out.find("kqmrt_res_ENG_00008001:eng008002\r\n"), std::string::npos);
   EXPECT_NE(port.log.find("资源的数量：8001\r\n"), std::string::npos);
@@ -125,7 +125,8 @@ TEST_F(PartnerExportTest, RefusalsWriteNothing) {
   other.port = &missing;
   RunNow(Worker{"19"}, other);
   ASSERT_EQ(missing.messages.size(), 1u);
-  EXPECT_EQ(missing.messages[0].text, "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
+  EXPECT_EQ(missing.messages[0].text,
+            "文件：" + missing.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
 }
 
 }  // namespace

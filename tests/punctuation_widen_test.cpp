@@ -19,13 +19,15 @@ struct WidenCase {
 TEST(WidenPunctuationTest, WidensTheListedBytesOfChiOnly) {
   const std::vector<WidenCase> cases = {
       {",.", "\xC4\xE3\xBA\xC3,\xCA\xC0\xBD\xE7.?", "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7\xA3\xAE?"},
-      {".,.,", "a,", "a\xA3\xAC"},                         // order and repetition do not matter
+      {".,.,", "a,", "a\xA3\xAC"},  // order and repetition do not matter
       {"$~", "$~", "\xA3\xA4\xA3\xFE"},
-      {"!\"#%&'()*+,-./:;<=>?", "\xA3\xAC", "\xA3\xAC"},   // full-width marks stay
-      {"@", "\x81@@", "\x81\xA3\xC0\xA3\xC0"},             // a trail byte changes too
-      {" ", "a b ", "a\xA3\xA0" "b\xA3\xA0"},
+      {"!\"#%&'()*+,-./:;<=>?", "\xA3\xAC", "\xA3\xAC"},  // full-width marks stay
+      {"@", "\x81@@", "\x81\xA3\xC0\xA3\xC0"},            // a trail byte changes too
+      {" ", "a b ",
+       "a\xA3\xA0"
+       "b\xA3\xA0"},
       {"0Aa", "0Aa", "\xA3\xB0\xA3\xC1\xA3\xE1"},
-      {"你", "\xC4\xE3", "\xA3\x44\xA3\x63"},          // GBK C4 E3: (c + 0x80) mod 256
+      {"你", "\xC4\xE3", "\xA3\x44\xA3\x63"},  // GBK C4 E3: (c + 0x80) mod 256
       {",", "", ""},
   };
   for (const WidenCase& c : cases) {

@@ -172,9 +172,8 @@ TEST(InterruptedCommit, FunctionZerosTwoOutputsAreReplacedBothOrNeither) {
     bool replaced;
   };
   const Case cases[] = {
-      {-1, SIGTERM, false, false}, {-1, SIGKILL, false, false}, {0, SIGTERM, false, true},
-      {1, SIGTERM, false, true},   {1, SIGINT, false, true},    {-1, SIGHUP, true, false},
-      {0, SIGINT, true, true},     {1, SIGTERM, true, true},
+      {-1, SIGTERM, false, false}, {-1, SIGKILL, false, false}, {0, SIGTERM, false, true}, {1, SIGTERM, false, true},
+      {1, SIGINT, false, true},    {-1, SIGHUP, true, false},   {0, SIGINT, true, true},   {1, SIGTERM, true, true},
   };
   for (const Case& c : cases) {
     if (!c.named && !unnamedFiles) continue;
@@ -225,13 +224,15 @@ TEST(InterruptedCommit, FunctionZerosTwoOutputsAreReplacedBothOrNeither) {
 void OwnHandler(int) {}
 
 TEST(InterruptedWrite, OtherHandlersAndIgnoredSignalsAreLeftAlone) {
-  struct sigaction ignore {}, own {}, previousHup {}, previousTerm {};
+  struct sigaction ignore {
+  }, own{}, previousHup{}, previousTerm{};
   ignore.sa_handler = SIG_IGN;
   own.sa_handler = OwnHandler;
   ASSERT_EQ(::sigaction(SIGHUP, &ignore, &previousHup), 0);
   ASSERT_EQ(::sigaction(SIGTERM, &own, &previousTerm), 0);
   InstallTemporaryFileCleanup();
-  struct sigaction hup {}, term {};
+  struct sigaction hup {
+  }, term{};
   ::sigaction(SIGHUP, nullptr, &hup);
   ::sigaction(SIGTERM, nullptr, &term);
   EXPECT_EQ(hup.sa_handler, SIG_IGN);

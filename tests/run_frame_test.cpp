@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dict/file_io.h"
-#include "dict/text_codec.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/execute.h"
+#include "dict/file_io.h"
+#include "dict/text_codec.h"
 #include "runner/progress_chunk.h"
 #include "runner/run_frame.h"
 #include "runner/run_header.h"
@@ -150,13 +150,13 @@ TEST_F(RunFrameTest, RefusesEverySpellingOfTheSource) {
   std::string slashed = source;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
   std::vector<Case> cases = {
-      {source, source},                                   // the same text
-      {source, dir.File("SOURCE.TXT")},                   // other letter case
-      {"source.txt", source},                             // bare name vs full path
+      {source, source},                  // the same text
+      {source, dir.File("SOURCE.TXT")},  // other letter case
+      {"source.txt", source},            // bare name vs full path
       {source, "./source.txt"},
       {source, dir.File("sub/../source.txt")},
-      {source, slashed},                                  // on Windows: the other separator
-      {source, dir.File("hard.txt")},                     // a hard link
+      {source, slashed},               // on Windows: the other separator
+      {source, dir.File("hard.txt")},  // a hard link
   };
   if (!noSymlinks) cases.push_back({source, dir.File("link.txt")});  // a symbolic link
   for (const Case& c : cases) {
@@ -224,9 +224,9 @@ TEST_F(RunFrameTest, FailedWriteKeepsTheEarlierFileAndSaysSo) {
 TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
   struct Case {
     const char* name;
-    bool folderAtSecond;   // the second name is taken by a folder
-    int64_t writeFault;    // bytes before the disk is full; -1 none
-    int64_t placeFault;    // renames before one fails; -1 none
+    bool folderAtSecond;  // the second name is taken by a folder
+    int64_t writeFault;   // bytes before the disk is full; -1 none
+    int64_t placeFault;   // renames before one fails; -1 none
     const char* firstAfter;
     const char* reasonAndLists;
   };
@@ -283,9 +283,7 @@ TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
 
 TEST_F(RunFrameTest, WriteIntoAMissingFolderFails) {
   RunFrame frame(context, kAlwaysLocked);
-  EXPECT_FALSE(frame.WriteOutput(dir.File("no/such/folder/out.txt"), [](OutputFile& file) {
-    return file.Write("x");
-  }));
+  EXPECT_FALSE(frame.WriteOutput(dir.File("no/such/folder/out.txt"), [](OutputFile& file) { return file.Write("x"); }));
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
 }
@@ -298,8 +296,8 @@ TEST_F(RunFrameTest, ParameterTextReachesTheWorkerAsGbk) {
   const Case cases[] = {
       {"|", "|"},
       {"国", "\xB9\xFA"},
-      {"a😀b", "a?b"},        // no GBK form: a question mark
-      {"\xE5", "?"},          // a broken UTF-8 byte too
+      {"a😀b", "a?b"},  // no GBK form: a question mark
+      {"\xE5", "?"},   // a broken UTF-8 byte too
   };
   for (const Case& c : cases) {
     port.dict02 = c.utf8;
@@ -351,10 +349,11 @@ TEST(ProgressChunkTest, PositionIsTheEntriesDoneOfThePass) {
 
 TEST(RunHeaderTest, CarriesUtcPlusEightAndGbkTitleLines) {
   auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1'798'749'000));  // 2026-12-31 20:30 UTC
-  std::string header = RunHeader(
-      "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号00：整理资源。\r\n\r\n\r\n", at);
+  std::string header =
+      RunHeader("Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号00：整理资源。\r\n\r\n\r\n", at);
   EXPECT_EQ(header, "Pemberlux String Dict Ver.0.19 2027-01-01 04:30:00\r\n" +
-                        std::string("\xB9\xA6\xC4\xDC\xBA\xC5" "00\xA3\xBA\xD5\xFB\xC0\xED\xD7\xCA\xD4\xB4\xA1\xA3") +
+                        std::string("\xB9\xA6\xC4\xDC\xBA\xC5"
+                                    "00\xA3\xBA\xD5\xFB\xC0\xED\xD7\xCA\xD4\xB4\xA1\xA3") +
                         "\r\n\r\n\r\n");
 }
 

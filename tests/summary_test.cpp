@@ -24,8 +24,8 @@ constexpr const char* kDict02 = "DICT02";  // stands for dictionary 02's path
 // dict02.txt: Load, Open, "Quit ", Start Game, Zoom (no CHI), zz; no remarks.
 struct Case {
   const char* number;
-  const char* param;     // edit 1003
-  int written;           // entries of the output dictionary; -1: no dictionary
+  const char* param;  // edit 1003
+  int written;        // entries of the output dictionary; -1: no dictionary
   const char* summary;
 };
 

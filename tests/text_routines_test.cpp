@@ -17,7 +17,7 @@ TEST(TrimBlanks, TrimsHalfWidthSpacesInPlace) {
   struct Case {
     std::string text;
     std::string trimmed;
-    size_t skipped;         // leading spaces the result starts after
+    size_t skipped;           // leading spaces the result starts after
     std::string bufferAfter;  // the whole buffer: trailing spaces become zeros
   };
   const Case cases[] = {
@@ -31,7 +31,13 @@ TEST(TrimBlanks, TrimsHalfWidthSpacesInPlace) {
       {" \t a\t ", "\t a\t", 1, " \t a\t\0"s},
       {"\r\n a \r\n", "\r\n a \r\n", 0, "\r\n a \r\n"},
       // The GBK full-width space is two other bytes and stays.
-      {"\xA1\xA1" "x\xA1\xA1 ", "\xA1\xA1" "x\xA1\xA1", 0, "\xA1\xA1" "x\xA1\xA1\0"s},
+      {"\xA1\xA1"
+       "x\xA1\xA1 ",
+       "\xA1\xA1"
+       "x\xA1\xA1",
+       0,
+       "\xA1\xA1"
+       "x\xA1\xA1\0"s},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.text + "]");

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "catalogue/execute.h"
 #include "dict/file_io.h"
 #include "dict/format.h"
 #include "functions/trim_sort.h"
-#include "catalogue/execute.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
@@ -46,8 +46,8 @@ TEST_F(TrimSortTest, WritesBothFilesExactly) {
             "开始 做查重、排序 工作 ……\r\n"
             "去除相同资源 完成，处理的资源数量：11\r\n"
             "正在保存内存数据到文件中，请等待……\r\n"
-            "保存新的字典资源 完成！\r\n保存到文件：" + source + ".repeat.txt\r\n保存到文件：" + source +
-                ".sort.txt\r\n\r\n");
+            "保存新的字典资源 完成！\r\n保存到文件：" +
+                source + ".repeat.txt\r\n保存到文件：" + source + ".sort.txt\r\n\r\n");
   ASSERT_EQ(port.messages.size(), 2u);
   EXPECT_EQ(port.messages[0].caption, "问题");
   EXPECT_EQ(port.messages[1].caption, "信息");
@@ -101,7 +101,8 @@ TEST_F(TrimSortTest, LoadFailureNamesTheFile) {
   port.dict01 = dir.File("missing.txt");
   Run();
   ASSERT_EQ(port.messages.size(), 1u);
-  EXPECT_EQ(port.messages[0].text, "文件：" + port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
+  EXPECT_EQ(port.messages[0].text,
+            "文件：" + port.dict01 + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。");
   EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
 }
 
@@ -151,9 +152,8 @@ TEST_F(TrimSortTest, LargeSourceLogsWindowLinesAndTally) {
 // An entry with exactly these bytes between each start marker and its end
 // marker: the reader drops the two bytes before an end marker.
 std::string RawEntry(const std::string& eng, const std::string& chi, const std::string& remark) {
-  return "\r\nkqmrt_res_No.0\r\nkqmrt_res_ENG_Start\r\n" + eng + "kqmrt_res_ENG_End\r\n" +
-         "kqmrt_res_CHI_Start\r\n" + chi + "kqmrt_res_CHI_End\r\n" + "kqmrt_res_Remark00_Start\r\n" +
-         remark + "kqmrt_res_Remark00_End\r\n";
+  return "\r\nkqmrt_res_No.0\r\nkqmrt_res_ENG_Start\r\n" + eng + "kqmrt_res_ENG_End\r\n" + "kqmrt_res_CHI_Start\r\n" +
+         chi + "kqmrt_res_CHI_End\r\n" + "kqmrt_res_Remark00_Start\r\n" + remark + "kqmrt_res_Remark00_End\r\n";
 }
 
 std::string ZeroWarning(const std::string& bytes) {
@@ -171,7 +171,8 @@ TEST_F(TrimSortTest, LoadWarningsFollowTheCountLine) {
   for (int i = 0; i < 21; ++i) {
     manyMarkers += RawEntry("e" + std::to_string(i) + "\r\n", "\r\n", "note kqmrt_res_Remark00_End..");
     if (i < 20)
-      twentyLines += Format("警告：第%08d条资源的Remark00部分含有关键字 kqmrt_res_Remark00_End，保存后无法原样读回。\r\n", i);
+      twentyLines +=
+          Format("警告：第%08d条资源的Remark00部分含有关键字 kqmrt_res_Remark00_End，保存后无法原样读回。\r\n", i);
   }
   struct Case {
     const char* name;
@@ -191,8 +192,8 @@ TEST_F(TrimSortTest, LoadWarningsFollowTheCountLine) {
        "警告：第00000000条资源的CHI部分含有关键字 kqmrt_res_CHI_End，保存后无法原样读回。\r\n"},
       // Markers of other sections, and start markers, read back as they were.
       {"texts holding markers that read back",
-       "h" + RawEntry("kqmrt_res_CHI_End\r\nkqmrt_res_ENG_Start\r\n", "kqmrt_res_ENG_End\r\nx\r\n", "\r\n") + kTail,
-       1, ""},
+       "h" + RawEntry("kqmrt_res_CHI_End\r\nkqmrt_res_ENG_Start\r\n", "kqmrt_res_ENG_End\r\nx\r\n", "\r\n") + kTail, 1,
+       ""},
       {"at most twenty such lines, then the count", manyMarkers + kTail, 21,
        twentyLines + "警告：共有21处资源文本含有关键字，以上只列出前20处。\r\n"},
   };

@@ -81,8 +81,8 @@ using Cells = std::vector<std::string>;
 using SheetRows = std::pair<std::string, std::vector<Cells>>;
 const Cells kHeaderRow{"Number", "English", "Chinese", "Remark00"};
 const Cells kEndRow{"kqmrt_All_res_End"};
-const std::string kEnd = "ENG_res_is_End!", kCrLf = "ENG_res_NewLineFlag:[0D0A]",
-                  kCr = "ENG_res_NewLineFlag:[0D]", kLf = "ENG_res_NewLineFlag:[0A]";
+const std::string kEnd = "ENG_res_is_End!", kCrLf = "ENG_res_NewLineFlag:[0D0A]", kCr = "ENG_res_NewLineFlag:[0D]",
+                  kLf = "ENG_res_NewLineFlag:[0A]";
 
 WorkbookRow MakeRow(uint32_t number, const Cells& cells) {
   WorkbookRow row;
@@ -130,18 +130,23 @@ TEST(WorkbookRowsTest, RowsJoinIntoTexts) {
        {{"00000000", "a", "x", "", kCrLf}, {"", "b", "y", "", kCr}, {"", "c", "z", "", kLf}, {"", "d", "", "", kEnd}},
        {"a\r\nb\rc\nd", "x\r\ny\rz", ""}},
       {"ENG ending with a break", {{"00000000", "a", "x", "", kCrLf}}, {"a\r\n", "x", ""}},
-      {"CHI longer than ENG takes CR LF", {{"00000000", "a", "x", "", kEnd}, {"", "", "y", "r", kEnd}},
+      {"CHI longer than ENG takes CR LF",
+       {{"00000000", "a", "x", "", kEnd}, {"", "", "y", "r", kEnd}},
        {"a", "x\r\ny", "\r\nr"}},
       {"CHI longer than ENG takes ENG's last break",
        {{"00000000", "a", "x", "", kCr}, {"", "b", "y", "", kEnd}, {"", "", "z", "", kEnd}},
        {"a\rb", "x\ry\rz", ""}},
       {"empty cells after the last text add nothing",
-       {{"00000000", "a", "x", "", kLf}, {"", "b", "", "", kLf}, {"", "c", "", "", kEnd}}, {"a\nb\nc", "x", ""}},
-      {"an empty first line stays", {{"00000000", "a", "", "", kCrLf}, {"", "b", "y", "", kEnd}},
+       {{"00000000", "a", "x", "", kLf}, {"", "b", "", "", kLf}, {"", "c", "", "", kEnd}},
+       {"a\nb\nc", "x", ""}},
+      {"an empty first line stays",
+       {{"00000000", "a", "", "", kCrLf}, {"", "b", "y", "", kEnd}},
        {"a\r\nb", "\r\ny", ""}},
-      {"escapes are undone", {{"00000000", "C:\\\\x41 \\xC3\\xA9", "\\xF0\\x9F\\x98\\x80", "\\\\", kEnd}},
+      {"escapes are undone",
+       {{"00000000", "C:\\\\x41 \\xC3\\xA9", "\\xF0\\x9F\\x98\\x80", "\\\\", kEnd}},
        {"C:\\x41 é", "😀", "\\"}},
-      {"a lone backslash and \\x00 stay as typed", {{"00000000", "a\\b \\x4", "\\x00", "", kEnd}},
+      {"a lone backslash and \\x00 stay as typed",
+       {{"00000000", "a\\b \\x4", "\\x00", "", kEnd}},
        {"a\\b \\x4", "\\x00", ""}},
       {"a break typed inside a cell stays", {{"00000000", "a", "甲\n乙", "", kEnd}}, {"a", "甲\n乙", ""}},
       {"empty texts", {{"00000000", "", "", "", kEnd}}, {"", "", ""}},
@@ -161,8 +166,9 @@ TEST(WorkbookRowsTest, RowsJoinIntoTexts) {
 TEST(WorkbookRowsTest, AnEntryContinuesOnTheNextSheet) {
   PXCStringDict store;
   WorkbookEntries entries(store);
-  ASSERT_TRUE(Feed(entries, {{"Page 1", {kHeaderRow, {"00000000", "a", "x", "", kCrLf}, kEndRow}},
-                             {"Page 2", {kHeaderRow, {"", "b", "y", "", kEnd}, {"00000001", "c", "", "", kEnd}, kEndRow}}}));
+  ASSERT_TRUE(
+      Feed(entries, {{"Page 1", {kHeaderRow, {"00000000", "a", "x", "", kCrLf}, kEndRow}},
+                     {"Page 2", {kHeaderRow, {"", "b", "y", "", kEnd}, {"00000001", "c", "", "", kEnd}, kEndRow}}}));
   EXPECT_EQ(EntriesOf(store), (std::vector<Texts>{{"a\r\nb", "x\r\ny", ""}, {"c", "", ""}}));
   EXPECT_EQ(entries.Places()[1].sheet, 1u);
   EXPECT_EQ(entries.Places()[1].row, 3u);
@@ -180,22 +186,36 @@ TEST(WorkbookRowsTest, RowsOutOfPlaceAreRefusedWithSheetAndRow) {
   const Cells entry0{"00000000", "a", "", "", kEnd};
   const Case cases[] = {
       {{{"Page 1", {entry0, kEndRow}}}, "Page 1", 1, "不是表头行（Number、English、Chinese、Remark00 在第1行）。"},
-      {{{"Page 1", {kHeaderRow, entry0, {"00000002", "b", "", "", kEnd}, kEndRow}}}, "Page 1", 3,
+      {{{"Page 1", {kHeaderRow, entry0, {"00000002", "b", "", "", kEnd}, kEndRow}}},
+       "Page 1",
+       3,
        Format(wrongNumber1.c_str(), "00000002")},
-      {{{"Page 1", {kHeaderRow, entry0, kEndRow}}, {"Page 2", {kHeaderRow, entry0, kEndRow}}}, "Page 2", 2,
+      {{{"Page 1", {kHeaderRow, entry0, kEndRow}}, {"Page 2", {kHeaderRow, entry0, kEndRow}}},
+       "Page 2",
+       2,
        Format(wrongNumber1.c_str(), "00000000")},
-      {{{"Page 1", {kHeaderRow, {"", "a", "", "", kEnd}, kEndRow}}}, "Page 1", 2,
+      {{{"Page 1", {kHeaderRow, {"", "a", "", "", kEnd}, kEndRow}}},
+       "Page 1",
+       2,
        "资源编号应该是 00000000，这里是“”。编号必须从 00000000 开始逐一递增，不能缺少、重复。"},
       {{{"Page 1", {kHeaderRow, {"0000001", "a", "", "", kEnd}, kEndRow}}}, "Page 1", 2, "不是功能号40导出的资源行。"},
-      {{{"Page 1", {kHeaderRow, {"00000000", "a", "", "", "ENG_res_NewLineFlag:[0A0D]"}, kEndRow}}}, "Page 1", 2,
+      {{{"Page 1", {kHeaderRow, {"00000000", "a", "", "", "ENG_res_NewLineFlag:[0A0D]"}, kEndRow}}},
+       "Page 1",
+       2,
        "不是功能号40导出的资源行。"},
-      {{{"Page 1", {kHeaderRow, {"00000000", "a", "", "", kEnd, "note"}, kEndRow}}}, "Page 1", 2,
+      {{{"Page 1", {kHeaderRow, {"00000000", "a", "", "", kEnd, "note"}, kEndRow}}},
+       "Page 1",
+       2,
        "不是功能号40导出的资源行。"},
       {{{"Page 1", {kHeaderRow, entry0, {}, kEndRow}}}, "Page 1", 3, "空行。导出的表格中只有资源行、表头行和结束行。"},
       {{{"Page 1", {kHeaderRow, entry0}}}, "Page 1", 3, "缺少结束行（kqmrt_All_res_End）。"},
-      {{{"Page 1", {kHeaderRow, entry0, kEndRow, {}, {"00000001", "b", "", "", kEnd}}}}, "Page 1", 5,
+      {{{"Page 1", {kHeaderRow, entry0, kEndRow, {}, {"00000001", "b", "", "", kEnd}}}},
+       "Page 1",
+       5,
        "结束行（kqmrt_All_res_End）之后还有内容。"},
-      {{{"Page 1", {kHeaderRow, entry0, {"", "b", "", "", kEnd}, kEndRow}}}, "Page 1", 3,
+      {{{"Page 1", {kHeaderRow, entry0, {"", "b", "", "", kEnd}, kEndRow}}},
+       "Page 1",
+       3,
        "ENG 已经结束（ENG_res_is_End!），这一行还有英文或换行标记。"},
       {{{"Page 1", {kHeaderRow, kEndRow}}}, "Page 1", 0, "没有资源。"},
       {{}, "", 0, "没有工作表。"},
@@ -339,11 +359,12 @@ TEST_F(WorkbookImportTest, ReadsAnXmlSpreadsheetWithItsVariants) {
   Run(kData + "input.xml");
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), ReadFileBytes(kData + "expected.txt"));
   // Without dictionary 02 the log says what cannot come back.
-  EXPECT_EQ(port.log, "资源数量：4\r\n整理 Excel 文件中的资源 ……\r\n"
-                      "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n"
-                      "正在保存内存数据到文件中，请等待……\r\n"
-                      "输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 完成！\r\n保存到文件：" +
-                          dir.File("out.txt") + "\r\n资源总数量：4\r\n");
+  EXPECT_EQ(port.log,
+            "资源数量：4\r\n整理 Excel 文件中的资源 ……\r\n"
+            "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n"
+            "正在保存内存数据到文件中，请等待……\r\n"
+            "输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 完成！\r\n保存到文件：" +
+                dir.File("out.txt") + "\r\n资源总数量：4\r\n");
   ASSERT_EQ(port.messages.size(), 2u);
   EXPECT_EQ(port.messages[0].text, "需要开始 输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 吗？");
   EXPECT_EQ(port.messages[1].caption, "信息");
@@ -359,7 +380,8 @@ std::string Workbook2003(const std::string& rows) {
          "<Row><Cell><Data ss:Type=\"String\">Number</Data></Cell><Cell><Data ss:Type=\"String\">English</Data>"
          "</Cell><Cell><Data ss:Type=\"String\">Chinese</Data></Cell><Cell><Data ss:Type=\"String\">Remark00</Data>"
          "</Cell></Row>" +
-         rows + "<Row><Cell><Data ss:Type=\"String\">kqmrt_All_res_End</Data></Cell></Row></Table></Worksheet></Workbook>";
+         rows +
+         "<Row><Cell><Data ss:Type=\"String\">kqmrt_All_res_End</Data></Cell></Row></Table></Worksheet></Workbook>";
 }
 
 std::string Row2003(const std::string& number, const std::string& eng, const std::string& chi) {
@@ -369,9 +391,8 @@ std::string Row2003(const std::string& number, const std::string& eng, const std
 
 TEST_F(WorkbookImportTest, AMisplacedRowStopsTheRunNamingSheetAndRow) {
   // Row 4 is skipped with ss:Index: an empty row inside the data.
-  WriteFileBytes(dir.File("book.xml"),
-                 Workbook2003(Row2003("00000000", "a", "甲") + "<Row ss:Index=\"4\">" +
-                              Row2003("00000001", "b", "乙").substr(5)));
+  WriteFileBytes(dir.File("book.xml"), Workbook2003(Row2003("00000000", "a", "甲") + "<Row ss:Index=\"4\">" +
+                                                    Row2003("00000001", "b", "乙").substr(5)));
   Run(dir.File("book.xml"));
   const auto errors = port.MessagesWithCaption("错误");
   ASSERT_EQ(errors.size(), 1u);
@@ -408,8 +429,8 @@ TEST_F(WorkbookImportTest, FilesThatAreNoWorkbookAreRefusedWithTheLoadFailure) {
       {"other.xml", "<html/>"},
       {"broken.xlsx", "PK\x03\x04 not really a zip"},
   };
-  const char* reasons[] = {"无法打开文件", "二进制格式的 Excel 97-2003 工作簿", "XML 格式错误", "XML 格式错误",
-                           "不是 XML 表格 2003 文件", "无法打开 xlsx 文件"};
+  const char* reasons[] = {"无法打开文件", "二进制格式的 Excel 97-2003 工作簿", "XML 格式错误",
+                           "XML 格式错误", "不是 XML 表格 2003 文件",           "无法打开 xlsx 文件"};
   for (size_t k = 0; k < std::size(cases); ++k) {
     SCOPED_TRACE(cases[k].first);
     const std::string path = dir.File(cases[k].first);
@@ -437,8 +458,7 @@ TEST_F(WorkbookImportTest, ALineLongerThanACellMayHoldIsRefused) {
   EXPECT_EQ(RunWorker(Worker{"43"}, dir.File("ok.xml"), dir.File("ok.txt")), RunOutcome::Completed);
   EXPECT_EQ(EntriesOf(dir.File("ok.txt")), (std::vector<Texts>{{std::string(25999, '\\'), fits, ""}}));
 
-  WriteFileBytes(dir.File("long.xml"),
-                 Workbook2003(Row2003("00000000", "a", "b") + Row2003("00000001", "a", tooLong)));
+  WriteFileBytes(dir.File("long.xml"), Workbook2003(Row2003("00000000", "a", "b") + Row2003("00000001", "a", tooLong)));
   Run(dir.File("long.xml"));
   const auto errors = port.MessagesWithCaption("错误");
   ASSERT_EQ(errors.size(), 1u);
@@ -482,7 +502,8 @@ void PutOneSheetXlsx(const std::string& path, const std::string& workbookTarget,
              {{"_rels/.rels",
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-               "relationships/officeDocument\" Target=\"" + workbookTarget + "\"/></Relationships>"},
+               "relationships/officeDocument\" Target=\"" +
+                   workbookTarget + "\"/></Relationships>"},
               {"xl/workbook.xml",
                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
@@ -509,16 +530,23 @@ TEST_F(WorkbookImportTest, ReadsAnXlsxWithSharedInlineAndRichStrings) {
       "<si><t>ENG_res_NewLineFlag:[0D]</t></si><si><t>00000001</t></si></sst>";
   const std::string sheet =
       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-      "<row r=\"1\">" + XlsxCell("A1", "s", "<v>0</v>") + XlsxCell("B1", "s", "<v>1</v>") +
-      XlsxCell("C1", "s", "<v>2</v>") + XlsxCell("D1", "s", "<v>3</v>") + "</row>"
-      "<row r=\"2\">" + XlsxCell("A2", "s", "<v>6</v>") + XlsxCell("B2", "s", "<v>7</v>") +
-      XlsxCell("C2", "s", "<v>8</v>") + XlsxCell("D2", "", "<v>12.5</v>") + XlsxCell("E2", "s", "<v>9</v>") +
-      "</row><row r=\"3\">" + XlsxCell("B3", "inlineStr", "<is><t>b</t></is>") +
+      "<row r=\"1\">" +
+      XlsxCell("A1", "s", "<v>0</v>") + XlsxCell("B1", "s", "<v>1</v>") + XlsxCell("C1", "s", "<v>2</v>") +
+      XlsxCell("D1", "s", "<v>3</v>") +
+      "</row>"
+      "<row r=\"2\">" +
+      XlsxCell("A2", "s", "<v>6</v>") + XlsxCell("B2", "s", "<v>7</v>") + XlsxCell("C2", "s", "<v>8</v>") +
+      XlsxCell("D2", "", "<v>12.5</v>") + XlsxCell("E2", "s", "<v>9</v>") + "</row><row r=\"3\">" +
+      XlsxCell("B3", "inlineStr", "<is><t>b</t></is>") +
       XlsxCell("C3", "inlineStr", "<is><r><t>甲</t></r><r><rPr><i/></rPr><t>_x000D_&#10;乙</t></r></is>") +
-      XlsxCell("E3", "s", "<v>4</v>") + "</row>"
-      "<row r=\"4\">" + XlsxCell("A4", "s", "<v>10</v>") + XlsxCell("B4", "str", "<f>1+1</f><v>x_x0009_y</v>") +
-      XlsxCell("E4", "s", "<v>4</v>") + "</row>"
-      "<row r=\"5\">" + XlsxCell("A5", "s", "<v>5</v>") + "</row></sheetData></worksheet>";
+      XlsxCell("E3", "s", "<v>4</v>") +
+      "</row>"
+      "<row r=\"4\">" +
+      XlsxCell("A4", "s", "<v>10</v>") + XlsxCell("B4", "str", "<f>1+1</f><v>x_x0009_y</v>") +
+      XlsxCell("E4", "s", "<v>4</v>") +
+      "</row>"
+      "<row r=\"5\">" +
+      XlsxCell("A5", "s", "<v>5</v>") + "</row></sheetData></worksheet>";
   // A Chinese name: on Windows libzip takes its paths as UTF-8 too.
   const std::string path = dir.File("译文 ö.xlsx");
   PutMembers(path,
@@ -591,15 +619,15 @@ TEST_F(WorkbookImportTest, EverySpellingOfTheWorkbookIsRefusedAsOutput) {
     };
     std::vector<Case> cases = {
         {full, full},
-        {name, full},                                 // relative vs absolute
+        {name, full},  // relative vs absolute
         {full, name},
         {full, "./" + name},
         {full, "../" + folder + "/" + name},
         {full, "sub/../" + name},
         {full, dir.Path() + "//" + name},
         {full, "sub//..//" + name},
-        {full, slashed},                              // on Windows: the other separator
-        {full, dir.File(upper)},                      // other letter case, as text
+        {full, slashed},          // on Windows: the other separator
+        {full, dir.File(upper)},  // other letter case, as text
         {full, dir.File("hard-" + name)},
     };
     // Where the file system folds letter case, the other case names the
@@ -670,8 +698,9 @@ TEST_F(WorkbookImportTest, AnXmlErrorNamesTheSheetRowAndEntry) {
     std::string where;
   };
   const Case cases[] = {
-      {"first.xml", Book(Sheet("Page 1", header + entry0 + XmlRow({"", "b", "", "", "ENG_res_is_End!"}) +
-                                             XmlRow({"00000001", "c", "丙\x01", "", "ENG_res_is_End!"}) + end)),
+      {"first.xml",
+       Book(Sheet("Page 1", header + entry0 + XmlRow({"", "b", "", "", "ENG_res_is_End!"}) +
+                                XmlRow({"00000001", "c", "丙\x01", "", "ENG_res_is_End!"}) + end)),
        "工作表“Page 1”第4行，第00000001个资源"},
       {"continued.xml", Book(Sheet("Page 1", header + entry0 + XmlRow({"", "b\x02", "", "", "ENG_res_is_End!"}) + end)),
        "工作表“Page 1”第3行，第00000000个资源"},
@@ -712,8 +741,19 @@ TEST_F(WorkbookImportTest, AnXmlErrorNamesTheSheetRowAndEntry) {
 // Spreadsheet 2003 export changes: tabs, and runs of spaces.
 std::vector<Entry> RoundTripEntries(size_t count, bool calcXml) {
   const std::vector<std::string> engPieces = {
-      "Open", "Say \"hi\" & <b>'ok'?", "C:\\x41\\\\path\\", "café", "Äpfel 😀", "100% done", "\\xZZ",
-      "_x0041_", "a  b", calcXml ? "no tab" : "tab\there", "€5", "Ω", "",
+      "Open",
+      "Say \"hi\" & <b>'ok'?",
+      "C:\\x41\\\\path\\",
+      "café",
+      "Äpfel 😀",
+      "100% done",
+      "\\xZZ",
+      "_x0041_",
+      "a  b",
+      calcXml ? "no tab" : "tab\there",
+      "€5",
+      "Ω",
+      "",
   };
   const std::vector<std::string> chiPieces = {
       "你好", "世界，再见。", "“引号”", "\\x41字", "&amp;", "价格：€5", "Ä字", "表情😀", "", calcXml ? "无" : "制\t表",
@@ -796,8 +836,25 @@ RunOutcome RunImport(const std::string& book, const std::string& reference, cons
 // LibreOffice's XML Spreadsheet 2003 export changes besides tabs).
 std::vector<Entry> LoopEntries(size_t count) {
   const std::vector<std::string> pieces = {
-      "Open", "Say \"hi\" & <b>'ok'?", "C:\\x41\\\\path\\", "café", "Äpfel 😀", "𠀀字", "100% done", "\\xZZ",
-      "_x0041_", "€5", "你好", "世界，再见。", "“引号”", "\\x41字", "&amp;", "", " lead", "trail", "\xEF\xBF\xBD",
+      "Open",
+      "Say \"hi\" & <b>'ok'?",
+      "C:\\x41\\\\path\\",
+      "café",
+      "Äpfel 😀",
+      "𠀀字",
+      "100% done",
+      "\\xZZ",
+      "_x0041_",
+      "€5",
+      "你好",
+      "世界，再见。",
+      "“引号”",
+      "\\x41字",
+      "&amp;",
+      "",
+      " lead",
+      "trail",
+      "\xEF\xBF\xBD",
   };
   const std::vector<std::string> breaks = {"\r\n", "\r", "\n"};
   const std::vector<std::string> endings = {"\r\n", "\r", "\n", ""};
@@ -846,8 +903,7 @@ TEST(WorkbookRoundTripTest, WithTheReferenceAnUntouchedWorkbookGivesBackEveryByt
   ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("dict.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ASSERT_NE(ReadFileBytes(dir.File("book.xls")).find("ss:Name=\"Page 2\""), std::string::npos);
   ScriptedPort seen;
-  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("back.txt"), &seen),
-            RunOutcome::Completed);
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("back.txt"), &seen), RunOutcome::Completed);
   ExpectSameEntries(EntriesOf(dir.File("back.txt")), TextsOf(entries));
   EXPECT_NE(seen.log.find("ENG、Remark00和没有修改的CHI按字典02输出，修改过的CHI有0个。\r\n"), std::string::npos);
   // Without the reference, CHI's breaks at its end are lost.
@@ -930,8 +986,7 @@ TEST(WorkbookRoundTripTest, AnEditedChiGetsTheBreaksThatEndedTheOldOne) {
   SetCells(xml, 1, 4, {"备注"});
   WriteFileBytes(dir.File("book.xls"), xml);
   ScriptedPort seen;
-  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("back.txt"), &seen),
-            RunOutcome::Completed);
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("dict.txt"), dir.File("back.txt"), &seen), RunOutcome::Completed);
   const std::vector<Texts> back = EntriesOf(dir.File("back.txt"));
   ASSERT_EQ(back.size(), expected.size());
   for (size_t i = 0; i < back.size(); ++i) EXPECT_EQ(back[i], expected[i]) << i;
@@ -962,16 +1017,28 @@ TEST(WorkbookRoundTripTest, AWorkbookThatIsNotTheReferencesIsRefused) {
       "请改为另存为“Excel 工作簿（*.xlsx）”后再试。\r\n";
   const std::string notTheOne = "字典02必须是用功能号40导出这个Excel文件时的UTF-8字典，没有输出文件！\r\n";
   const Case cases[] = {
-      {"ENG typed over", {3, 7}, {},
+      {"ENG typed over",
+       {3, 7},
+       {},
        "Excel文件中有2个资源的eng部分与字典02不同（第00000003、00000007个资源），没有输出文件！\r\n" + engHelp},
-      {"many ENG typed over", {0, 1, 2, 4, 5, 6, 9}, {},
+      {"many ENG typed over",
+       {0, 1, 2, 4, 5, 6, 9},
+       {},
        "Excel文件中有7个资源的eng部分与字典02不同（第00000000、00000001、00000002、00000004、00000005……个资源），"
-       "没有输出文件！\r\n" + engHelp},
-      {"a reference with more entries", {}, longer,
+       "没有输出文件！\r\n" +
+           engHelp},
+      {"a reference with more entries",
+       {},
+       longer,
        "Excel文件中有10个资源，字典02中有11个资源，从第00000010个资源起不一致！" + notTheOne},
-      {"a reference with fewer entries", {}, shorter,
+      {"a reference with fewer entries",
+       {},
+       shorter,
        "Excel文件中有10个资源，字典02中有9个资源，从第00000009个资源起不一致！" + notTheOne},
-      {"a reference not in UTF-8", {}, gbk, "字典02 第00000004个资源的remark00部分含有不是UTF-8编码的字节：B1\r\n" + notTheOne},
+      {"a reference not in UTF-8",
+       {},
+       gbk,
+       "字典02 第00000004个资源的remark00部分含有不是UTF-8编码的字节：B1\r\n" + notTheOne},
   };
   TempDir dir;
   WriteFileBytes(dir.File("dict.txt"), DictBytes(entries));
@@ -984,8 +1051,7 @@ TEST(WorkbookRoundTripTest, AWorkbookThatIsNotTheReferencesIsRefused) {
     WriteFileBytes(dir.File("edited.xls"), xml);
     WriteFileBytes(dir.File("ref.txt"), DictBytes(c.reference.empty() ? entries : c.reference));
     ScriptedPort seen;
-    EXPECT_EQ(RunImport(dir.File("edited.xls"), dir.File("ref.txt"), dir.File("back.txt"), &seen),
-              RunOutcome::Failed);
+    EXPECT_EQ(RunImport(dir.File("edited.xls"), dir.File("ref.txt"), dir.File("back.txt"), &seen), RunOutcome::Failed);
     const std::vector<Message> errors = seen.MessagesWithCaption("错误");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, c.message);
@@ -1020,8 +1086,7 @@ TEST(WorkbookRoundTripTest, TheWholeLoopOnAGbkDictionaryGivesBackItsBytes) {
   ASSERT_EQ(RunWorker(Worker{"41"}, dir.File("gbk.txt"), dir.File("utf8.txt")), RunOutcome::Completed);
   ASSERT_EQ(RunWorker(Worker{"40"}, dir.File("utf8.txt"), dir.File("book.xls")), RunOutcome::Completed);
   ScriptedPort seen;
-  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("utf8.txt"), dir.File("back.txt"), &seen),
-            RunOutcome::Completed);
+  ASSERT_EQ(RunImport(dir.File("book.xls"), dir.File("utf8.txt"), dir.File("back.txt"), &seen), RunOutcome::Completed);
   // The progress window restarts after 8000 entries, as in every function.
   EXPECT_NE(seen.log.find("已经处理了00008000条资源！\r\n"), std::string::npos);
   ASSERT_EQ(RunWorker(Worker{"42"}, dir.File("back.txt"), dir.File("gbk.back.txt")), RunOutcome::Completed);
@@ -1063,8 +1128,8 @@ std::string SaveWithCalc(const TempDir& dir, const std::string& book, const std:
                          const std::string& extension) {
   const std::string out = dir.File("calc");
   const std::string command = "cd '" + dir.Path() + "' && soffice --headless -env:UserInstallation=file://" +
-                              dir.File("profile") + " --convert-to '" + format + "' --outdir '" + out + "' '" +
-                              book + "' >'" + dir.File("soffice.log") + "' 2>&1";
+                              dir.File("profile") + " --convert-to '" + format + "' --outdir '" + out + "' '" + book +
+                              "' >'" + dir.File("soffice.log") + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(dir.File("soffice.log"));
   return out + "/book." + extension;
 }

@@ -29,13 +29,9 @@ class DialogPortTest : public DialogTestBase {
   px::RunPort& Port() { return dialog_->Port(); }
 
  private slots:
-  void init() {
-    OpenDialog();
-  }
+  void init() { OpenDialog(); }
 
-  void cleanup() {
-    CloseDialog();
-  }
+  void cleanup() { CloseDialog(); }
 
   void workerReadsTheEditsAsShown() {
     Get<QLineEdit>("edit1000")->setText(QStringLiteral("/字典/甲.txt"));
@@ -130,9 +126,21 @@ class DialogPortTest : public DialogTestBase {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("qtFilter");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("txt") << "字典文件（*.txt）" << "*.txt" << "*.txt" << "字典文件（*.txt） (*.txt)" << "txt";
-    QTest::newRow("xls") << "Excel 文件（*.xls）" << "*.xls" << "*.xls" << "Excel 文件（*.xls） (*.xls)" << "xls";
-    QTest::newRow("dat") << "Dat 字典（*.dat）" << "*.dat" << "*.dat" << "Dat 字典（*.dat） (*.dat)" << "dat";
+    QTest::newRow("txt") << "字典文件（*.txt）"
+                         << "*.txt"
+                         << "*.txt"
+                         << "字典文件（*.txt） (*.txt)"
+                         << "txt";
+    QTest::newRow("xls") << "Excel 文件（*.xls）"
+                         << "*.xls"
+                         << "*.xls"
+                         << "Excel 文件（*.xls） (*.xls)"
+                         << "xls";
+    QTest::newRow("dat") << "Dat 字典（*.dat）"
+                         << "*.dat"
+                         << "*.dat"
+                         << "Dat 字典（*.dat） (*.dat)"
+                         << "dat";
   }
 
   void saveDialogGetsQtFilterAndSuffix() {

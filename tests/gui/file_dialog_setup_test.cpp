@@ -20,9 +20,11 @@ class FileDialogSetupTest : public QObject {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("patterns");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("dictionary") << "字典文件（*.txt）" << "*.txt"
+    QTest::newRow("dictionary") << "字典文件（*.txt）"
+                                << "*.txt"
                                 << "字典文件（*.txt） (*.txt)";
-    QTest::newRow("two patterns") << "表格" << "*.xls;*.xml"
+    QTest::newRow("two patterns") << "表格"
+                                  << "*.xls;*.xml"
                                   << "表格 (*.xls *.xml)";
   }
 

@@ -154,7 +154,8 @@ class FunctionRunTest : public DialogTestBase {
     const RecordedCall& error = services_->Calls()[0];
     QCOMPARE(error.caption, QStringLiteral("错误"));
     QCOMPARE(error.icon, QMessageBox::Critical);
-    QCOMPARE(error.text, QStringLiteral("文件：%1\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。").arg(missing));
+    QCOMPARE(error.text,
+             QStringLiteral("文件：%1\n\n不存在，或者格式非法，请查询后再试！\n\n原因：文件不存在。").arg(missing));
   }
 
   void closingIsRefusedWhileARunIsGoing() {

@@ -26,13 +26,9 @@ class MainDialogTest : public DialogTestBase {
   QComboBox* Combo() { return Get<QComboBox>("combo1005"); }
 
  private slots:
-  void init() {
-    OpenDialog();
-  }
+  void init() { OpenDialog(); }
 
-  void cleanup() {
-    CloseDialog();
-  }
+  void cleanup() { CloseDialog(); }
 
   void startUpShowsFunction00() {
     QCOMPARE(dialog_->windowTitle(), QStringLiteral("Pemberlux 字符串字典工具 Ver.39"));

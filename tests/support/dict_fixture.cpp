@@ -9,8 +9,8 @@ std::string EntryBytes(unsigned number, const Entry& entry) {
   char head[40];
   std::snprintf(head, sizeof head, "\r\nkqmrt_res_No.%08u\r\n", number);
   return std::string(head) + "kqmrt_res_ENG_Start\r\n" + entry.eng + "\r\nkqmrt_res_ENG_End\r\n" +
-         "kqmrt_res_CHI_Start\r\n" + entry.chi + "\r\nkqmrt_res_CHI_End\r\n" +
-         "kqmrt_res_Remark00_Start\r\n" + entry.remark00 + "\r\nkqmrt_res_Remark00_End\r\n";
+         "kqmrt_res_CHI_Start\r\n" + entry.chi + "\r\nkqmrt_res_CHI_End\r\n" + "kqmrt_res_Remark00_Start\r\n" +
+         entry.remark00 + "\r\nkqmrt_res_Remark00_End\r\n";
 }
 
 std::string DictBytes(const std::vector<Entry>& entries, const std::string& header) {

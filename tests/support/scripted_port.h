@@ -34,17 +34,17 @@ class ScriptedPort : public RunPort {
   std::function<void()> onAsk;
 
   // What the worker did.
-  std::string log;                       // the log box's text
-  std::vector<std::string> logCalls;     // each replace or append, in order
-  std::vector<Message> messages;         // message boxes, the question included
-  std::vector<std::string> summaries;    // summary lines, kept apart from the log
+  std::string log;                     // the log box's text
+  std::vector<std::string> logCalls;   // each replace or append, in order
+  std::vector<Message> messages;       // message boxes, the question included
+  std::vector<std::string> summaries;  // summary lines, kept apart from the log
   std::vector<SaveDialogSpec> saveDialogs;
-  std::vector<uint32_t> ranges;          // every range set
+  std::vector<uint32_t> ranges;                                  // every range set
   std::vector<std::pair<std::string, uint32_t>> progressEvents;  // "show"/"hide"/"range"/"pos"
   bool progressVisible = false;
-  InputSet disabled = 0;                 // inputs currently disabled
+  InputSet disabled = 0;  // inputs currently disabled
   InputSet everDisabled = 0;
-  bool recordPositions = false;          // positions are many; record only on demand
+  bool recordPositions = false;  // positions are many; record only on demand
 
   std::string Dict01Text() override { return dict01; }
   std::string Dict02Text() override { return dict02; }
