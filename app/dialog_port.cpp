@@ -73,11 +73,6 @@ void DialogPort::ProgressRange(uint32_t maximum) {
   OnDialog([this, maximum] { dialog_.SetProgressRange(maximum); });
 }
 
-void DialogPort::ProgressStep(uint32_t) {
-  // Runs set positions and never step the bar, and Qt's bar has no step of
-  // its own: there is nothing to carry.
-}
-
 void DialogPort::ProgressPosition(uint32_t position) {
   if (OnDialogThread()) {
     dialog_.SetProgressPosition(position);

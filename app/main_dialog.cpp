@@ -24,7 +24,7 @@
 #include "app/ui_text.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/execute.h"
-#include "runner/run_frame.h"
+#include "runner/run_texts.h"
 #include "ui/cues.h"
 #include "ui/dialog_texts.h"
 #include "ui/remembered.h"

@@ -24,7 +24,8 @@ struct DictFunction {
   // What a run does: the frame's data and the function's rule.
   const FunctionJob* job;
   // The grey cue of edit 1003 while it is empty: what the function takes
-  // there. Empty for a function that hides the edit.
+  // there. Empty for a function that hides the edit, and for a plain
+  // dictionary 02, which its Dict02Role names (ui::Dict02Cue).
   std::string_view dict02Cue = {};
   // The Open dialog's filter of button 1001; empty for the dictionary
   // filter. Only functions that read something else set it.

@@ -28,9 +28,9 @@ int StatusOf(RunOutcome outcome) {
   return kExitFailed;
 }
 
-// What a function takes in edit 1003's place, and where its output goes: read
-// from its catalogue row and its JobSpec, so that a new row needs no line here.
-enum class Second { None, Dictionary, OptionalDictionary, Parameter };
+// What a function takes in edit 1003's place, and where its output goes: its
+// JobSpec says both, so that a new row needs no line here.
+using Second = Dict02Role;
 
 struct Needs {
   Second dict02 = Second::None;
@@ -42,15 +42,8 @@ Needs NeedsOf(const DictFunction& row) {
   Needs needs;
   if (row.job == nullptr) return needs;
   needs.spec = &row.job->spec;
-  const JobSpec& spec = row.job->spec;
-  needs.output = spec.derivedOutputs[0] == nullptr;
-  if ((row.inputsShown & kDict02Edit) == 0) return needs;
-  if (spec.readsDict02)
-    needs.dict02 = spec.dict02Optional ? Second::OptionalDictionary : Second::Dictionary;
-  else if (spec.check != nullptr || spec.headerParam)
-    // A function that shows the edit without checking or printing its text
-    // never reads it (function 06).
-    needs.dict02 = Second::Parameter;
+  needs.dict02 = row.job->spec.dict02;
+  needs.output = row.job->spec.output != OutputKind::DerivedNames;
   return needs;
 }
 

@@ -72,6 +72,7 @@ std::optional<Produce> DatExport(Job& job) {
 }  // namespace
 
 const FunctionJob kDatExport{{.question = kQuestion,
+                              .output = OutputKind::Dat,
                               .saveDialog = {{"dat字典文件（*.dat）", "*.dat"}, "*.dat"},
                               .startLine = kStartLine,
                               .done = kDoneText},

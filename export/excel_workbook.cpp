@@ -219,8 +219,7 @@ void RefuseNonUtf8(Job& job, uint32_t first, int section, const Utf8Fault& fault
     if (NonUtf8Section(source[i], &ignored) >= 0) ++affected;
   const std::string message = Format(kNotUtf8, static_cast<int>(first), kSections[section],
                                      HexBytes({fault.at, fault.length}).c_str(), static_cast<int>(affected));
-  job.Log(message);
-  job.Fail(message, MessageIcon::Warning);
+  job.Refuse(message, MessageIcon::Warning);
 }
 
 // The walk checks every text before anything is written (its encoding, and
@@ -238,8 +237,7 @@ std::optional<Produce> ExcelWorkbook(Job& job) {
     const int section = TooLongSection(source[i]);
     if (section >= 0) {
       const std::string message = Format(kTooLong[section], static_cast<int>(i));
-      job.Log(message);
-      job.Fail(message, MessageIcon::Warning);
+      job.Refuse(message, MessageIcon::Warning);
       return std::nullopt;
     }
     job.Progress().Step(i, NextWindow::FromCurrent);
@@ -264,6 +262,7 @@ std::optional<Produce> ExcelWorkbook(Job& job) {
 const FunctionJob kExcelWorkbook{{.loadFailed01 = text::kLoadFailed,
                                   .loadLimit = kMaxUtf8DictFileSize,
                                   .question = kQuestion,
+                                  .output = OutputKind::Workbook,
                                   .saveDialog = {{"Excel文件（*.xls）", "*.xls"}, "*.xls"},
                                   .startLine = kStartLine,
                                   .savingLine = true,

@@ -15,9 +15,8 @@ constexpr const char* kStartLine = "开始 输出新资源 ……\r\n";
 constexpr const char* kTallyLine = "功能号19已完成，处理的资源数量：%d\r\n";
 constexpr const char* kDoneText = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
 constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号19：输出资源，给Tessgrove的字典资源，格式是他们要求的格式～\r\n\r\n"
-    "输出的同时，会将ENG、CHS两部分字符串中非GBK编码的字符改为\\x??的形式。\\x09 \\x0A \\x0D 也会被转码。\r\n\r\n\r\n";
+    "输出的同时，会将ENG、CHS两部分字符串中非GBK编码的字符改为\\x??的形式。\\x09 \\x0A \\x0D 也会被转码。";
 constexpr std::string_view kEndText = "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
 
 // The most bytes one input byte can become: "\xHH".

@@ -18,9 +18,7 @@ namespace {
 
 constexpr const char* kQuestion = "需要开始 输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 吗？";
 constexpr const char* kStartLine = "整理 Excel 文件中的资源 ……\r\n";
-constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。\r\n\r\n\r\n";
+constexpr const char* kHeader = "功能号43：输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源。";
 constexpr const char* kDoneText =
     "输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
 constexpr const char* kFaultBox = "文件：%s\n\n工作表“%s”第%u行：%s";
@@ -352,7 +350,7 @@ struct LoadedWorkbook {
 // dictionary it is a source, which no output may replace.
 bool LoadWorkbook(Job& job) {
   PXCStringDict& store = job.NewStore();
-  LoadedWorkbook& book = job.KeepLoaded<LoadedWorkbook>(store, job.Spec().outputLimit);
+  LoadedWorkbook& book = job.KeepLoaded<LoadedWorkbook>(store, OutputLimit(job.Spec()));
   book.path = job.Dict01Text();
   job.UseAsDict01(store, book.path);
   const char* path = book.path.c_str();
@@ -384,7 +382,7 @@ bool LoadWorkbook(Job& job) {
 // entries take ENG, Remark00 and CHI's breaks from it, and may grow past
 // what the rows were bounded to.
 bool RefuseTooLarge(Job& job, const PXCStringDict& dict) {
-  const uint64_t limit = job.Spec().outputLimit;
+  const uint64_t limit = OutputLimit(job.Spec());
   if (limit == 0) return false;
   uint64_t bytes = job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();
   for (uint32_t i = 0; i < dict.Count(); ++i) bytes += EntrySize(dict[i], i);
@@ -583,17 +581,15 @@ std::optional<Produce> WorkbookImport(Job& job) {
 }  // namespace
 
 const FunctionJob kWorkbookImport{{.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
-                                   .readsDict02 = true,
-                                   .dict02Optional = true,
+                                   .dict02 = Dict02Role::OptionalDictionary,
                                    .loadDict01 = LoadWorkbook,
                                    .loadLimit = kMaxUtf8DictFileSize,
                                    .question = kQuestion,
+                                   .output = OutputKind::DictionaryUtf8,
                                    .startLine = kStartLine,
                                    .header = kHeader,
-                                   .headerUtf8 = true,
                                    .savingLine = true,
-                                   .done = kDoneText,
-                                   .outputLimit = kMaxUtf8DictFileSize},
+                                   .done = kDoneText},
                                   WorkbookImport};
 
 }  // namespace px

@@ -27,8 +27,7 @@ StringDictRes ShiftLetters(StringDictRes& res, TextScratch& scratch) {
 const FunctionJob kLowerCaseEng{
     {.question = "需要开始 整理资源，把ENG部分的资源 转换成小写字母 吗？",
      .startLine = "开始 整理资源，把ENG部分的资源 转换成小写字母 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号07：整理资源，把ENG部分的资源 转换成小写字母。\r\n\r\n\r\n",
+     .header = "功能号07：整理资源，把ENG部分的资源 转换成小写字母。",
      .done = "整理资源，把ENG部分的资源 转换成小写字母 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteWith<ShiftLetters<'A', 'a'>>};
 
@@ -37,8 +36,7 @@ const FunctionJob kUpperCaseEng{
     {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
      .question = "需要开始 整理资源，把ENG部分的资源 转换成大写字母 吗？",
      .startLine = "开始 整理资源，把ENG部分的资源 转换成大写字母 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号08：整理资源，把ENG部分的资源 转换成大写字母。\r\n\r\n\r\n",
+     .header = "功能号08：整理资源，把ENG部分的资源 转换成大写字母。",
      .done = "整理资源，把ENG部分的资源 转换成大写字母。 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteWith<ShiftLetters<'a', 'A'>>};
 

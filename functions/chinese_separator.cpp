@@ -76,12 +76,12 @@ StringDictRes RemoveSpaceBetween(StringDictRes& res, TextScratch&) {
 const FunctionJob kAddCustomChar{
     // Edit 1003 stays enabled during the run and is enabled at its end.
     {.unlocked = kAlwaysLocked | kDict02Edit,
+     .dict02 = Dict02Role::Parameter,
      .check = CheckCustomChar,
      .checkAt = CheckAt::BeforeLoad,
      .question = "需要开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 吗？",
      .startLine = "开始 整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符\r\n\r\n\r\n",
+     .header = "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符",
      .done =
          "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     AddCustomChar};
@@ -89,8 +89,7 @@ const FunctionJob kAddCustomChar{
 const FunctionJob kRemoveSpaceBetween{
     {.question = "需要开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 吗？",
      .startLine = "开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。\r\n\r\n\r\n",
+     .header = "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。",
      .done =
          "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteWith<RemoveSpaceBetween>};

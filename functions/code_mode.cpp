@@ -65,13 +65,6 @@ void Decode(StringDictRes& res, const std::string& prefix) {
   res.chiLength = static_cast<uint32_t>(w);
 }
 
-// Any prefix is accepted, the empty one too; it is read once the count is
-// shown, before the question. Edit 1003 stays disabled for the run.
-std::optional<std::string> ReadPrefix(Job& job) {
-  job.ParamGbk();
-  return std::nullopt;
-}
-
 template <StringDictRes (*Rule)(StringDictRes&, const std::string&, TextScratch&)>
 std::optional<Produce> WithPrefix(Job& job) {
   return RewriteEach(
@@ -101,12 +94,10 @@ std::optional<Produce> DecodeAll(Job& job) {
 
 const FunctionJob kGbkToCodeMode{
     {.locked = kAlwaysLocked | kDict02Edit,
-     .check = ReadPrefix,
-     .checkAt = CheckAt::AfterCount,
+     .dict02 = Dict02Role::Parameter,
      .question = "需要开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 吗？",
      .startLine = "开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号15：整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串。前缀标记：%s\r\n\r\n\r\n",
+     .header = "功能号15：整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串。前缀标记：%s",
      .headerParam = true,
      .done =
          "整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
@@ -114,24 +105,20 @@ const FunctionJob kGbkToCodeMode{
 
 const FunctionJob kCodeModeToChars{
     {.locked = kAlwaysLocked | kDict02Edit,
-     .check = ReadPrefix,
-     .checkAt = CheckAt::AfterCount,
+     .dict02 = Dict02Role::Parameter,
      .question = "需要开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 吗？",
      .startLine = "开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。前缀标记：%s\r\n\r\n\r\n",
+     .header = "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。前缀标记：%s",
      .headerParam = true,
      .done = "整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     DecodeAll};
 
 const FunctionJob kBig5ToCodeMode{
     {.locked = kAlwaysLocked | kDict02Edit,
-     .check = ReadPrefix,
-     .checkAt = CheckAt::AfterCount,
+     .dict02 = Dict02Role::Parameter,
      .question = "需要开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 吗？",
      .startLine = "开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号17：整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串。前缀标记：%s\r\n\r\n\r\n",
+     .header = "功能号17：整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串。前缀标记：%s",
      .headerParam = true,
      .done =
          "整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},

@@ -252,42 +252,35 @@ struct Conversion {
 
 // The texts are converted as they are written. A text that does not convert
 // whole stops the writing, and no output is put in place; then every text is
-// checked, so that the message tells how much is at stake. An output larger
+// checked, so that the refusal tells how much is at stake. An output larger
 // than the function's output limit, which the functions that read it could
-// not load, stops it the same way.
+// not load, is refused the same way.
 template <typename Codec, const FaultTexts& kFaults>
 std::optional<Produce> Convert(Job& job) {
   const PXCStringDict& source = job.Dict01();
   auto run = std::make_shared<Conversion<Codec>>();
-  run->size.limit = job.Spec().outputLimit;
+  run->size.limit = OutputLimit(job.Spec());
   Produce produce(
-      [&job, &source, run](OutputFile& out) {
+      [&job, &source, run](OutputFile& out) -> Written {
         auto written = [&](size_t begin, size_t end) {
           for (size_t i = begin; i < end; ++i) job.Progress().Before(static_cast<uint32_t>(i));
           run->progressed = static_cast<uint32_t>(end);
         };
-        if (!WriteDict(out, run->codecs, source, job.Header(), job.Now(), run->gaveUp, run->size, written))
-          return false;
-        job.Log(text::kSavingLine);
-        return true;
+        if (WriteDict(out, run->codecs, source, job.Header(), job.Now(), run->gaveUp, run->size, written)) {
+          job.Log(text::kSavingLine);
+          return true;
+        }
+        if (!run->gaveUp) return false;
+        if (run->size.passed) {
+          for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
+          return Written::Refused(Format(kTooLarge, static_cast<unsigned long long>(run->size.limit)));
+        }
+        const FaultTally faults = FindAllFaults(run->codecs, source);
+        for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
+        return Written::Refused(FaultMessage<kFaults>(faults));
       },
       source.Count());
-  produce.gaveUp = &run->gaveUp;
   produce.summary = [&source] { return SummaryLine({{"转换", source.Count()}}); };
-  produce.whenGivenUp = [&job, &source, run] {
-    if (run->size.passed) {
-      for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
-      const std::string message = Format(kTooLarge, static_cast<unsigned long long>(run->size.limit));
-      job.Log(message);
-      job.Fail(message);
-      return;
-    }
-    const FaultTally faults = FindAllFaults(run->codecs, source);
-    for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
-    const std::string message = FaultMessage<kFaults>(faults);
-    job.Log(message);
-    job.Fail(message);
-  };
   return produce;
 }
 
@@ -296,13 +289,11 @@ std::optional<Produce> Convert(Job& job) {
 const FunctionJob kGbkToUtf8Dict{
     {.loadFailed01 = text::kLoadFailed,
      .question = "需要开始 转换资源编码，GBK字典转换为UTF-8字典 吗？",
-     .startLine = "开始 转换资源编码 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n\r\n\r\n",
      // The header is written in the target encoding.
-     .headerUtf8 = true,
-     .done = "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
-     .outputLimit = kMaxUtf8DictFileSize},
+     .output = OutputKind::DictionaryUtf8,
+     .startLine = "开始 转换资源编码 ……\r\n",
+     .header = "功能号41：转换资源编码，GBK字典转换为UTF-8字典。",
+     .done = "转换资源编码，GBK字典转换为UTF-8字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     Convert<GbkToUtf8, kToUtf8Faults>};
 
 const FunctionJob kUtf8ToGbkDict{
@@ -310,10 +301,8 @@ const FunctionJob kUtf8ToGbkDict{
      .loadLimit = kMaxUtf8DictFileSize,
      .question = "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？",
      .startLine = "开始 转换资源编码 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号42：转换资源编码，UTF-8字典转换为GBK字典。\r\n\r\n\r\n",
-     .done = "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n",
-     .outputLimit = kMaxDictFileSize},
+     .header = "功能号42：转换资源编码，UTF-8字典转换为GBK字典。",
+     .done = "转换资源编码，UTF-8字典转换为GBK字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     Convert<Utf8ToGbkStrict, kToGbkFaults>};
 
 }  // namespace px

@@ -18,9 +18,7 @@ constexpr const char* kQuestion = "需要开始 给重复的资源做标记，�
 constexpr const char* kFirstStartLine = "开始 整理重复的资源 ……\r\n";
 constexpr const char* kFirstDoneLine = "功能号18已完成，处理的资源数量：%d\r\n";
 constexpr const char* kSecondStartLine = "开始 保存新资源到文件：%s\r\n";
-constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。\r\n\r\n\r\n";
+constexpr const char* kHeader = "功能号18：整理资源，给重复的资源做标记，标记放在CHI部分。";
 constexpr const char* kDone = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
 constexpr std::string_view kMark = "Alike_";
 
@@ -80,7 +78,7 @@ std::optional<Produce> MarkDuplicates(Job& job) {
   // Second pass, on a bar of its own: the entries with an ENG, renumbered
   // without gaps. Its end is the run's, which moves the bar to the same
   // place.
-  ProgressChunk writing(job.Frame().Port(), count);
+  job.RestartProgress();
   job.Log(Format(kSecondStartLine, job.OutputPath().c_str()));
   auto written = std::make_shared<BigVector<uint32_t>>();
   written->reserve(count);
@@ -89,7 +87,7 @@ std::optional<Produce> MarkDuplicates(Job& job) {
     if (dict[j].engLength == 0) continue;
     written->push_back(j);
     repeats += (*marked)[j] != 0;
-    writing.Step(j, NextWindow::AfterCurrent);
+    job.Progress().Step(j, NextWindow::AfterCurrent);
   }
 
   Produce produce(

@@ -81,8 +81,7 @@ std::optional<Produce> UnescapeEngChi(Job& job) {
 const FunctionJob kEscapeEng{
     {.question = "需要开始 整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串 吗？",
      .startLine = "开始 整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。\r\n\r\n\r\n",
+     .header = "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。",
      .done =
          "整理资源，把ENG、CHI两部分的资源中非显示字符转换成\\x模式 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteWith<EscapeEng>};
@@ -90,8 +89,7 @@ const FunctionJob kEscapeEng{
 const FunctionJob kUnescapeEngChi{
     {.question = "需要开始 整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 吗？",
      .startLine = "开始 整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号11：整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态。\r\n\r\n\r\n",
+     .header = "功能号11：整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态。",
      .done = "整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 完成！\r\n保存到文件：%s\r\n"
              "资源总数量：%d\r\n"},
     UnescapeEngChi};

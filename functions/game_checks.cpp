@@ -32,9 +32,8 @@ constexpr const char* kQuestion =
     "输出有问题的资源，源文件不做改动 吗？";
 constexpr const char* kStartLine = "开始 检查资源 ……\r\n";
 constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号44：检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），"
-    "输出有问题的资源，源文件不做改动。\r\n\r\n\r\n";
+    "输出有问题的资源，源文件不做改动。";
 constexpr const char* kDone = "保存有问题的资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
 constexpr const char* kCheckedLine = "检查资源 完成，检查了CHI不为空的资源：%d\r\n";
 constexpr const char* kTallyLines[kGameCheckCount] = {

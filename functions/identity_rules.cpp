@@ -15,8 +15,7 @@ namespace {
 namespace clear_same {
 constexpr const char* kQuestion = "需要开始 整理资源，整理 ENG 和 CHI 完全相同的资源 吗？";
 constexpr const char* kStartLine = "开始 整理资源，整理 ENG 和 CHI 完全相同的资源 ……\r\n";
-constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号03：整理资源，整理 ENG 和 CHI 完全相同的资源\r\n\r\n\r\n";
+constexpr const char* kHeader = "功能号03：整理资源，整理 ENG 和 CHI 完全相同的资源";
 constexpr const char* kDoneText =
     "整理资源，整理 ENG 和 CHI 完全相同的资源 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
 }  // namespace clear_same
@@ -24,9 +23,7 @@ constexpr const char* kDoneText =
 namespace fill_empty {
 constexpr const char* kQuestion = "需要开始 整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。 吗？";
 constexpr const char* kStartLine = "开始 整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同 ……\r\n";
-constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号09：整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。\r\n\r\n\r\n";
+constexpr const char* kHeader = "功能号09：整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同。";
 constexpr const char* kDoneText =
     "整理资源，把CHI部分为空的资源 设置为 CHI 和 ENG 完全相同 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n";
 }  // namespace fill_empty
@@ -37,8 +34,7 @@ constexpr const char* kQuestion =
 constexpr const char* kStartLine = "开始 输出新资源 ……\r\n";
 constexpr const char* kTallyLine = "功能号20已完成，处理的资源数量：%d\r\n";
 constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。\r\n\r\n\r\n";
+    "功能号20：整理资源，将 ENG 和 CHI 完全相同的资源，以及 CHI 为空的资源删除，输出剩余的。";
 constexpr const char* kDoneText = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
 }  // namespace drop_untranslated
 

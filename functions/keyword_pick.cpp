@@ -21,10 +21,9 @@ constexpr const char* kEngQuestion =
     "需要开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 吗？";
 constexpr const char* kEngStartLine = "开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 ……\r\n";
 constexpr const char* kEngHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号13：整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动。\r\n"
     "功能号13就是将 字典02 中ENG部分的字符串作为关键字，在字典01的ENG部分中查找关键字，"
-    "如果找到，则将此组资源输出到指定的文件中。源文件不做任何改动。\r\n\r\n\r\n";
+    "如果找到，则将此组资源输出到指定的文件中。源文件不做任何改动。";
 constexpr const char* kEngDone =
     "整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 完成！\r\n保存到文件：%s\r\n"
     "资源总数量：%d\r\n";
@@ -33,9 +32,7 @@ constexpr const char* kSectionQuestion =
     "需要开始 根据字典02中的内容，对字典01中的内容做专门挑拣输出，源文件不做改动 吗？";
 constexpr const char* kSectionStartLine = "开始 整理资源 ……\r\n";
 constexpr const char* kSectionPickedLine = "完成，处理后剩余的资源数量：%d\r\n";
-constexpr const char* kSectionHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号14：整理资源，根据字典02中的内容，对字典01中的内容做专门挑拣输出。\r\n\r\n\r\n";
+constexpr const char* kSectionHeader = "功能号14：整理资源，根据字典02中的内容，对字典01中的内容做专门挑拣输出。";
 constexpr const char* kSectionDone = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n\r\n";
 
 using Section = std::string_view (*)(const StringDictRes&);
@@ -126,7 +123,7 @@ std::optional<Produce> PickBySectionKeywords(Job& job) {
 
 const FunctionJob kPickByEngKeywords{// Button 1002 stays enabled during this run.
                                      {.locked = kAlwaysLocked | kDict02Edit,
-                                      .readsDict02 = true,
+                                      .dict02 = Dict02Role::Dictionary,
                                       // The count line names dictionary 02's count, the keywords.
                                       .countDict02 = true,
                                       .question = kEngQuestion,
@@ -137,7 +134,7 @@ const FunctionJob kPickByEngKeywords{// Button 1002 stays enabled during this ru
                                      PickByEngKeywords};
 
 const FunctionJob kPickBySectionKeywords{// Edit 1003 and button 1002 stay enabled during this run.
-                                         {.readsDict02 = true,
+                                         {.dict02 = Dict02Role::Dictionary,
                                           .countLine = text::kCountLine01,
                                           .question = kSectionQuestion,
                                           .compareDict02 = true,

@@ -24,8 +24,7 @@ struct MeasureTexts {
 constexpr MeasureTexts kSpacedEngTexts{
     "需要开始 整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动 吗？",
     "开始 整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动 ……\r\n",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号21：整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动。\r\n\r\n\r\n",
+    "功能号21：整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动。",
     "整理资源，将 ENG 部分的字符串中，有2个及2个以上的不连续的半角空格的资源输出到新文件中，源文件不做改动 完成！\r\n"
     "保存到文件：%s\r\n资源总数量：%d\r\n",
 };
@@ -33,8 +32,7 @@ constexpr MeasureTexts kSpacedEngTexts{
 constexpr MeasureTexts kLongEngTexts{
     "需要开始 整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 吗？",
     "开始 整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 ……\r\n",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号22：整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。\r\n\r\n\r\n",
+    "功能号22：整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。",
     "整理资源，将 ENG 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 完成！\r\n"
     "保存到文件：%s\r\n资源总数量：%d\r\n",
 };
@@ -42,8 +40,7 @@ constexpr MeasureTexts kLongEngTexts{
 constexpr MeasureTexts kLongChiTexts{
     "需要开始 整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 吗？",
     "开始 整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 ……\r\n",
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号23：整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。\r\n\r\n\r\n",
+    "功能号23：整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动。",
     "整理资源，将 CHI 部分的大于等于 指定字节 的资源输出到新的字典文件中，源文件不做改动 完成！\r\n"
     "保存到文件：%s\r\n资源总数量：%d\r\n",
 };
@@ -135,6 +132,7 @@ std::optional<Produce> LongChi(Job& job) {
 
 constexpr JobSpec MeasureSpec(const MeasureTexts& texts, Check check = nullptr) {
   return {.locked = kLocked,
+          .dict02 = check != nullptr ? Dict02Role::Parameter : Dict02Role::None,
           .check = check,
           .checkAt = CheckAt::BeforeLoad,
           .question = texts.question,

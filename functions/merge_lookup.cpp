@@ -191,25 +191,23 @@ std::optional<Produce> TranslateByDict02(Job& job) {
 
 const FunctionJob kMergeEngChi{
     {.locked = kBothDicts,
-     .readsDict02 = true,
+     .dict02 = Dict02Role::Dictionary,
      .check = CheckSameCounts,
      .question = "需要开始 整理资源，字典1 ENG＋字典2 CHI＝新字典 吗？",
      .compareDict02 = true,
      .startLine = "开始 整理资源，字典1英文＋字典2中文＝新字典 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号02：整理资源，字典1 ENG＋字典2 CHI＝新字典\r\n\r\n\r\n",
+     .header = "功能号02：整理资源，字典1 ENG＋字典2 CHI＝新字典",
      .savingLine = true,
      .done = "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     MergeEngChi};
 
 const FunctionJob kTranslateByDict02{
     {.locked = kBothDicts,
-     .readsDict02 = true,
+     .dict02 = Dict02Role::Dictionary,
      .question = "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
      .compareDict02 = true,
      .startLine = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号04：整理资源，使用字典2 翻译 字典1。\r\n\r\n\r\n",
+     .header = "功能号04：整理资源，使用字典2 翻译 字典1。",
      .savingLine = true,
      .done = "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     TranslateByDict02};

@@ -12,8 +12,7 @@ namespace {
 
 constexpr const char* kQuestion = "需要开始 整理资源，去除非英文资源 吗？";
 constexpr const char* kStartLine = "开始 整理资源，去除非英文资源 ……\r\n";
-constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号01：整理资源，去除非英文资源（暂）。\r\n\r\n\r\n";
+constexpr const char* kHeader = "功能号01：整理资源，去除非英文资源（暂）。";
 constexpr const char* kDoneText = "整理资源，去除非英文资源 完成！\r\n保存到文件：%s\r\n";
 
 }  // namespace

@@ -48,12 +48,12 @@ std::optional<Produce> WidenPunctuation(Job& job) {
 
 const FunctionJob kWidenPunctuation{
     {.locked = kAlwaysLocked | kDict02Edit,
+     .dict02 = Dict02Role::Parameter,
      .check = CheckKeywords,
      .checkAt = CheckAt::AfterCount,
      .question = "需要开始 整理资源，把CHI资源中的半角标点符号改为全角 吗？",
      .startLine = "开始 整理资源，把CHI资源中的半角标点符号改为全角 ……\r\n",
-     .header = "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-               "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。\r\n\r\n\r\n",
+     .header = "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。",
      .done = "整理资源，把CHI资源中的半角标点符号改为全角 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     WidenPunctuation};
 

@@ -25,9 +25,8 @@ constexpr const char* kQuestion =
     "输出剩余的到新资源，源文件不做改动 吗？";
 constexpr const char* kTallyLine = "去除相同资源 完成，处理后剩余的资源数量：%d\r\n";
 constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号24：整理资源，使用字典02中的Remark00为关键字，将字典01中任何Remark00中包含字典02的都删除，"
-    "输出剩余的到新资源，源文件不做改动。\r\n\r\n\r\n";
+    "输出剩余的到新资源，源文件不做改动。";
 }  // namespace remark_filter
 
 namespace valid_filter {
@@ -37,9 +36,8 @@ constexpr const char* kQuestion =
     "输出剩余的到新资源，源文件不做改动 吗？";
 constexpr const char* kTallyLine = "数据处理完成，处理后剩余的资源数量：%d\r\n";
 constexpr const char* kHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
     "功能号25：整理资源，根据输入框中标记（ENG、CHI、Remark00），将对应资源中没有“有效字符”的删除，"
-    "输出剩余的到新资源，源文件不做改动。\r\n\r\n\r\n";
+    "输出剩余的到新资源，源文件不做改动。";
 }  // namespace valid_filter
 
 // Marks the entries whose Remark00 holds a key, on two threads (the matcher
@@ -136,7 +134,7 @@ std::optional<Produce> ValidCharFilter(Job& job) {
 
 }  // namespace
 
-const FunctionJob kRemarkFilter{{.readsDict02 = true,
+const FunctionJob kRemarkFilter{{.dict02 = Dict02Role::Dictionary,
                                  .countLine = text::kCountLine01,
                                  .question = remark_filter::kQuestion,
                                  .compareDict02 = true,
@@ -146,7 +144,8 @@ const FunctionJob kRemarkFilter{{.readsDict02 = true,
                                  .done = kDoneText},
                                 RemarkFilter};
 
-const FunctionJob kValidCharFilter{{.check = CheckSection,
+const FunctionJob kValidCharFilter{{.dict02 = Dict02Role::Parameter,
+                                    .check = CheckSection,
                                     .countLine = text::kCountLine01,
                                     .question = valid_filter::kQuestion,
                                     .startLine = kStartLine,

@@ -21,12 +21,8 @@ constexpr const char* kQuestion =
 constexpr const char* kStartLine = "开始 做查重、排序 工作 ……\r\n";
 constexpr const char* kTallyLine = "去除相同资源 完成，处理的资源数量：%d\r\n";
 constexpr const char* kDoneText = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n保存到文件：%s\r\n\r\n";
-constexpr const char* kRepeatHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号00：整理资源，去前后空格、查重、排序。\r\n查重后资源文件。\r\n\r\n\r\n";
-constexpr const char* kSortHeader =
-    "Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n"
-    "功能号00：整理资源，去前后空格、查重、排序。\r\n查重、排序后资源文件。\r\n\r\n\r\n";
+constexpr const char* kRepeatHeader = "功能号00：整理资源，去前后空格、查重、排序。\r\n查重后资源文件。";
+constexpr const char* kSortHeader = "功能号00：整理资源，去前后空格、查重、排序。\r\n查重、排序后资源文件。";
 
 // TrimBlanks with the length that the load already knows: a loaded text
 // holds no zero byte before its end.
@@ -110,6 +106,7 @@ std::optional<Produce> TrimSort(Job& job) {
 const FunctionJob kTrimSort{{.loadFailed01 = text::kLoadFailed,
                              .question = kQuestion,
                              .confirmBeforeCount = true,
+                             .output = OutputKind::DerivedNames,
                              .derivedOutputs = {".repeat.txt", ".sort.txt"},
                              .startLine = kStartLine,
                              .savingLine = true,

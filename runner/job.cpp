@@ -1,21 +1,72 @@
 #include "runner/job.h"
 
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "dict/dict_format.h"
+#include "dict/file_io.h"
 #include "dict/format.h"
 #include "dict/text_codec.h"
+#include "os/file.h"
 #include "runner/run_header.h"
 #include "runner/summary.h"
 
 namespace px {
 
-Job::Job(JobContext& context, const JobSpec& spec)
-    : spec_(spec), frame_(context, spec.locked, spec.unlocked != 0 ? spec.unlocked : spec.locked) {}
+namespace {
+// Under every function's own load-failure text, after a blank line.
+constexpr const char* kLoadFailedReason = "\n\n原因：%s。";
+}  // namespace
+
+uint64_t OutputLimit(const JobSpec& spec) {
+  if (spec.outputLimit != 0) return spec.outputLimit;
+  switch (spec.output) {
+    case OutputKind::DictionaryGbk:
+    case OutputKind::DerivedNames:
+      return kMaxDictFileSize;
+    case OutputKind::DictionaryUtf8:
+      return kMaxUtf8DictFileSize;
+    case OutputKind::Workbook:
+    case OutputKind::Dat:
+      break;
+  }
+  return 0;
+}
+
+Job::Job(JobContext& context, const JobSpec& spec) : context_(context), port_(*context.port), spec_(spec) {
+  port_.SetInputsEnabled(spec_.locked, false);
+}
+
+Job::~Job() {
+  loaded_.reset();
+  stores_.clear();
+  port_.ProgressShow(false);
+  // The unlock is the run's last call to its front end: once the Execute
+  // button is enabled again, the next Execute may join this thread.
+  port_.SetInputsEnabled(spec_.unlocked != 0 ? spec_.unlocked : spec_.locked, true);
+}
 
 const std::string& Job::ParamGbk() {
-  if (!param_) param_ = frame_.ParamGbk();
+  if (!param_) param_ = Utf8ToGbk(port_.Dict02Text());
   return *param_;
+}
+
+void Job::RestartProgress() { progress_.emplace(port_, dict01_->Count()); }
+
+PXCStringDict& Job::NewStore() {
+  stores_.push_back(std::make_unique<PXCStringDict>());
+  return *stores_.back();
+}
+
+void Job::Fail(std::string_view text, MessageIcon icon) {
+  port_.ShowMessage(text::kCaptionError, icon, text);
+  context_.outcome = RunOutcome::Failed;
+}
+
+void Job::Refuse(std::string_view text, MessageIcon icon) {
+  Log(text);
+  Fail(text, icon);
 }
 
 void Job::ProgressOverAll() {
@@ -25,7 +76,7 @@ void Job::ProgressOverAll() {
 
 void Job::UseAsDict01(PXCStringDict& store, const std::string& sourcePath) {
   dict01_ = &store;
-  frame_.AddSource(sourcePath);
+  AddSource(sourcePath);
 }
 
 Produce Job::WriteEntries(BigVector<uint32_t> order, uint32_t count, std::string_view keptWord,
@@ -58,9 +109,7 @@ Produce Job::WriteAll(const PXCStringDict& dict, uint32_t count) {
 bool Job::RefuseMarkerCuts(std::span<const StringDictRes> entries) {
   const MarkerCuts cuts = FindMarkerCuts(entries);
   if (cuts.count == 0) return true;
-  const std::string message = MarkerCutsMessage(cuts);
-  Log(message);
-  Fail(message);
+  Refuse(MarkerCutsMessage(cuts));
   return false;
 }
 
@@ -76,11 +125,13 @@ bool Job::Load() {
   if (spec_.loadDict01 != nullptr) {
     if (!spec_.loadDict01(*this)) return false;
   } else {
-    dict01_ = frame_.LoadDict(DictSource::Dict01, spec_.loadFailed01, spec_.loadLimit);
+    dict01_ = LoadDict(DictSource::Dict01, spec_.loadFailed01, spec_.loadLimit);
     if (dict01_ == nullptr) return false;
   }
-  if (spec_.readsDict02 && !(spec_.dict02Optional && frame_.Dict02Text().empty())) {
-    dict02_ = frame_.LoadDict(DictSource::Dict02, spec_.loadFailed02, spec_.loadLimit);
+  const bool readsDict02 = spec_.dict02 == Dict02Role::Dictionary ||
+                           (spec_.dict02 == Dict02Role::OptionalDictionary && !Dict02Text().empty());
+  if (readsDict02) {
+    dict02_ = LoadDict(DictSource::Dict02, spec_.loadFailed02, spec_.loadLimit);
     if (dict02_ == nullptr) return false;
   }
   return true;
@@ -88,42 +139,164 @@ bool Job::Load() {
 
 bool Job::ChooseOutputs() {
   if (spec_.derivedOutputs[0] != nullptr) {
-    const std::string base = frame_.Dict01Text();
+    const std::string base = Dict01Text();
     for (const char* suffix : spec_.derivedOutputs)
       if (suffix != nullptr) outputs_.push_back(base + suffix);
     return true;
   }
-  std::optional<std::string> chosen = frame_.ChooseOutput(spec_.saveDialog, spec_.compareDict02);
+  std::optional<std::string> chosen = ChooseOutput(spec_.saveDialog, spec_.compareDict02);
   if (!chosen) return false;
   outputs_.push_back(std::move(*chosen));
   return true;
 }
 
 void Job::StartPass() {
-  progress_.emplace(frame_.Port(), dict01_->Count());
-  frame_.LogAppend(spec_.startLine);
+  progress_.emplace(port_, dict01_->Count());
+  Log(spec_.startLine);
   // The file's time is that of the start of the pass.
-  now_ = frame_.Port().Now();
+  now_ = port_.Now();
   if (spec_.header != nullptr)
-    header_ = spec_.headerUtf8    ? RunHeaderUtf8(spec_.header, now_)
-              : spec_.headerParam ? RunHeader(spec_.header, now_, ParamGbk())
-                                  : RunHeader(spec_.header, now_);
+    header_ = spec_.output == OutputKind::DictionaryUtf8 ? RunHeaderUtf8(spec_.header, now_)
+              : spec_.headerParam                        ? RunHeader(spec_.header, now_, ParamGbk())
+                                                         : RunHeader(spec_.header, now_);
 }
 
 void Job::Finish(Produce& produce) {
-  if (spec_.savingLine) frame_.LogAppend(text::kSavingLine);
+  if (spec_.savingLine) Log(text::kSavingLine);
   std::vector<OutputJob> jobs;
   for (size_t k = 0; k < outputs_.size() && k < produce.writers.size(); ++k)
-    jobs.push_back({outputs_[k], std::move(produce.writers[k]), produce.gaveUp});
-  if (!frame_.WriteOutputs(std::move(jobs))) {
-    if (produce.gaveUp != nullptr && produce.gaveUp->load() && produce.whenGivenUp) produce.whenGivenUp();
-    return;
-  }
+    jobs.push_back({outputs_[k], std::move(produce.writers[k])});
+  if (!WriteOutputs(std::move(jobs))) return;
   progress_->Finish();
   const std::string done = outputs_.size() > 1
                                ? Format(spec_.done, outputs_[0].c_str(), outputs_[1].c_str())
                                : Format(spec_.done, outputs_[0].c_str(), static_cast<int>(produce.count));
-  frame_.Report(done, produce.summary ? produce.summary() : std::string());
+  Report(done, produce.summary ? produce.summary() : std::string());
+}
+
+PXCStringDict* Job::LoadDict(DictSource source, const char* failureFormat, uint64_t limit) {
+  std::string path = source == DictSource::Dict01 ? port_.Dict01Text() : port_.Dict02Text();
+  PXCStringDict& store = NewStore();
+  if (store.LoadFromTXTFileA(path.c_str(), limit) == 0) {
+    port_.LogAppend(store.LoadError());
+    // The box names the cause too: the box is what the user reads.
+    Fail(Format(failureFormat, path.c_str()) + Format(kLoadFailedReason, store.LoadErrorReason().c_str()));
+    return nullptr;
+  }
+  sources_.push_back(store.Path());
+  return &store;
+}
+
+void Job::ShowCount(uint32_t count, const char* countLineFormat) {
+  port_.ProgressShow(true);
+  port_.LogReplace(Format(countLineFormat, count));
+  // What the loads read past goes right under the count, where the user
+  // looks first.
+  std::string warnings;
+  for (const auto& store : stores_) warnings += store->LoadWarnings();
+  if (!warnings.empty()) port_.LogAppend(warnings);
+}
+
+bool Job::Confirm(std::string_view question) {
+  if (port_.AskYesNo(text::kCaptionQuestion, question)) return true;
+  context_.outcome = RunOutcome::Declined;
+  return false;
+}
+
+std::optional<std::string> Job::ChooseOutput(const SaveDialogSpec& dialog, bool compareDict02) {
+  std::optional<std::string> chosen = port_.ChooseSavePath(dialog);
+  if (!chosen || chosen->empty()) {
+    context_.outcome = RunOutcome::Declined;
+    return std::nullopt;
+  }
+  // Paths are compared as the system compares them (letter case, and on
+  // Windows both separators). Besides the texts, compare file identity: the
+  // same source may be spelled as a bare name, with "./" or "..", or
+  // reached by a link.
+  std::vector<std::string> texts{port_.Dict01Text()};
+  if (compareDict02) texts.push_back(port_.Dict02Text());
+  bool same = false;
+  for (const std::string& text : texts) same = same || os::SamePathText(*chosen, text);
+  for (const std::string& source : sources_)
+    same = same || os::SamePathText(*chosen, source) || SameExistingFile(*chosen, source);
+  if (same) {
+    port_.ShowMessage(text::kCaptionNotice, MessageIcon::Warning, text::kSameAsSource);
+    context_.outcome = RunOutcome::Failed;
+    return std::nullopt;
+  }
+  return chosen;
+}
+
+bool Job::WriteOutputs(std::vector<OutputJob> jobs) {
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const OutputJob& job : jobs) files.push_back(std::make_unique<OutputFile>(job.path));
+  std::vector<char> produced(jobs.size(), 0);
+  std::vector<std::optional<std::string>> refusals(jobs.size());
+  auto produce = [&](size_t j) {
+    try {
+      if (!files[j]->Ok()) return;
+      Written written = jobs[j].produce(*files[j]);
+      produced[j] = written.Ok() && files[j]->Ok();
+      refusals[j] = written.Refusal();
+    } catch (const std::bad_alloc&) {
+      produced[j] = 0;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t j = 1; j < jobs.size(); ++j) {
+    try {
+      helpers.emplace_back(produce, j);
+    } catch (const std::system_error&) {
+      produce(j);  // no thread to be had: produce it here
+    }
+  }
+  if (!jobs.empty()) produce(0);
+  for (std::thread& helper : helpers) helper.join();
+
+  CommitResult result;
+  for (size_t j = 0; j < jobs.size() && result.ok; ++j) {
+    if (!produced[j]) {
+      result.ok = false;
+      result.failed = j;
+    }
+  }
+  // A refusal says why no output may exist; the first one found is shown.
+  for (const std::optional<std::string>& refusal : refusals) {
+    if (!refusal) continue;
+    Refuse(*refusal);
+    return false;
+  }
+  if (result.ok) {
+    std::vector<OutputFile*> all;
+    for (auto& file : files) all.push_back(file.get());
+    result = CommitOutputs(all);
+  }
+  if (result.ok) return true;
+
+  const int error = files[result.failed]->ErrorNumber();
+  const char* path = jobs[result.failed].path.c_str();
+  const std::string reasonText = error != 0 ? os::ErrorText(error) : "out of memory";
+  const char* reason = reasonText.c_str();
+  auto list = [&](size_t from, size_t to) {
+    std::string lines;
+    for (size_t j = from; j < to; ++j) lines += (j > from ? "\n" : "") + jobs[j].path;
+    return lines;
+  };
+  if (jobs.size() == 1)
+    Fail(Format(text::kWriteFailed, path, reason));
+  else if (result.placed == 0)
+    Fail(Format(text::kWriteFailedNoneReplaced, path, reason, list(0, jobs.size()).c_str()));
+  else
+    Fail(Format(text::kWriteFailedSomeReplaced, path, reason, list(0, result.placed).c_str(),
+                list(result.placed, jobs.size()).c_str()));
+  return false;
+}
+
+void Job::Report(std::string_view text, std::string_view summary) {
+  port_.LogAppend(text);
+  if (!summary.empty()) port_.LogSummary(summary);
+  port_.ShowMessage(text::kCaptionInfo, MessageIcon::Information, text);
+  context_.outcome = RunOutcome::Completed;
 }
 
 void RunJob(JobContext& context, const FunctionJob& function) {
@@ -133,10 +306,13 @@ void RunJob(JobContext& context, const FunctionJob& function) {
   try {
     if (!job.RunCheck(CheckAt::BeforeLoad) || !job.Load() || !job.RunCheck(CheckAt::AfterLoad)) return;
     const PXCStringDict& counted = spec.countDict02 ? job.Dict02() : job.Dict01();
-    if (spec.confirmBeforeCount && !job.frame_.Confirm(spec.question)) return;
-    job.frame_.ShowCount(counted.Count(), spec.countLine);
+    if (spec.confirmBeforeCount && !job.Confirm(spec.question)) return;
+    job.ShowCount(counted.Count(), spec.countLine);
     if (!job.RunCheck(CheckAt::AfterCount)) return;
-    if (!spec.confirmBeforeCount && !job.frame_.Confirm(spec.question)) return;
+    // A parameter is read once, before the question: what the user answers
+    // Yes to is what the run uses, whatever the edit holds later.
+    if (spec.dict02 == Dict02Role::Parameter) job.ParamGbk();
+    if (!spec.confirmBeforeCount && !job.Confirm(spec.question)) return;
     if (!job.ChooseOutputs()) return;
     job.StartPass();
     std::optional<Produce> produce = function.body(job);

@@ -1,12 +1,14 @@
 #pragma once
-// One function = one JobSpec (its texts and the order of its steps, as data)
-// and one Body (its own rule). RunJob carries every step that functions
-// share: lock, load, count, confirm, choose the output, start the pass, and
-// after the body write, report and unlock. A body only handles the entries,
-// drives the progress bar, and says how to write the output.
+// One function = one JobSpec (its texts, what it takes and writes, and the
+// order of its steps, as data) and one Body (its own rule). A Job is the
+// frame of one run: constructing it locks the inputs; RunJob carries every
+// step that functions share (load, count, confirm, choose the output, start
+// the pass, and after the body write and report); its destructor releases
+// every store, hides the progress bar and unlocks, on every path. A body
+// only handles the entries, drives the progress bar, and says how to write
+// the output.
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,16 +26,53 @@
 #include "runner/job_context.h"
 #include "runner/port.h"
 #include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
+#include "runner/run_texts.h"
 #include "runner/summary.h"
 
 namespace px {
 
 class Job;
 
+// What edit 1003 holds for a function: nothing it reads, the path of
+// dictionary 02 (always, or only when the edit names one), or a parameter
+// text. The front ends' usage lines, cues and checks read it.
+enum class Dict02Role { None, Dictionary, OptionalDictionary, Parameter };
+
+// What a function writes: a dictionary in GBK or in UTF-8 through the save
+// dialog, a workbook, a dat file, or dictionaries under names derived from
+// dictionary 01's path (JobSpec::derivedOutputs, no dialog).
+enum class OutputKind { DictionaryGbk, DictionaryUtf8, Workbook, Dat, DerivedNames };
+
+// What a writer returns: its bytes are written (or the file failed, which
+// the frame reports with the file's cause), or it refuses: it found on its
+// way that this output must not exist, and says why. A refusal is logged
+// and shown by the frame, and nothing is put in place.
+class Written {
+ public:
+  Written(bool ok) : ok_(ok) {}  // NOLINT: a writer's plain true or false
+  static Written Refused(std::string why) {
+    Written refused(false);
+    refused.refusal_ = std::move(why);
+    return refused;
+  }
+  bool Ok() const { return ok_; }
+  const std::optional<std::string>& Refusal() const { return refusal_; }
+
+ private:
+  bool ok_;
+  std::optional<std::string> refusal_;
+};
+
+// One output file of the write: `produce` writes its bytes; it may run on a
+// thread of its own, so it must not call the port.
+struct OutputJob {
+  std::string path;
+  std::function<Written(OutputFile&)> produce;
+};
+
 // How a run's output is written once its body has handled the entries.
 struct Produce {
-  using Writer = std::function<bool(OutputFile&)>;
+  using Writer = std::function<Written(OutputFile&)>;
   Produce() = default;
   // One output, and the number its completion text names.
   Produce(Writer writer, uint32_t doneCount) : count(doneCount) { writers.push_back(std::move(writer)); }
@@ -44,18 +83,13 @@ struct Produce {
   std::vector<Writer> writers;
   // The number that the completion text names.
   uint32_t count = 0;
-  // A writer that may find on its way that the output must not exist sets
-  // this; the run then calls `whenGivenUp` instead of reporting a write
-  // failure.
-  const std::atomic<bool>* gaveUp = nullptr;
-  std::function<void()> whenGivenUp;
   // The summary line (SummaryLine), asked for once every output is in
   // place: counts that the writers find on their way are known by then.
   std::function<std::string()> summary;
 };
 
 // The body of a function: its rule. Nothing means it has shown why it
-// stopped (Job::Fail); the run then ends without writing.
+// stopped (Job::Refuse or Job::Fail); the run then ends without writing.
 using Body = std::optional<Produce> (*)(Job&);
 // A check of the inputs: the failure text, or nothing when the run goes on.
 using Check = std::optional<std::string> (*)(Job&);
@@ -72,10 +106,9 @@ struct JobSpec {
   InputSet locked = kAlwaysLocked;
   InputSet unlocked = 0;
 
-  // Step 2: the dictionaries read and their load-failure texts.
-  bool readsDict02 = false;
-  // Dictionary 02 is read only when edit 1003 names one.
-  bool dict02Optional = false;
+  // Step 2: what edit 1003 holds, the dictionaries read and their
+  // load-failure texts.
+  Dict02Role dict02 = Dict02Role::None;
   Loader loadDict01 = nullptr;
   const char* loadFailed01 = text::kLoadFailed01;
   const char* loadFailed02 = text::kLoadFailed02;
@@ -91,8 +124,9 @@ struct JobSpec {
   const char* question = "";
   bool confirmBeforeCount = false;
 
-  // Step 4: the save dialog, or output names derived from dictionary 01's
-  // path with these suffixes (no dialog).
+  // Step 4: what it writes; the save dialog, or for DerivedNames the
+  // suffixes of the output names derived from dictionary 01's path.
+  OutputKind output = OutputKind::DictionaryGbk;
   SaveDialogSpec saveDialog = kTxtSaveDialog;
   bool compareDict02 = false;
   std::array<const char*, 2> derivedOutputs = {};
@@ -100,11 +134,12 @@ struct JobSpec {
   // Step 5.
   const char* startLine = "";
 
-  // Step 6: the RunHeader format (its title lines in UTF-8 in the file when
-  // headerUtf8; with edit 1003's text for a %s when headerParam), and
-  // whether "正在保存…" is logged before the writing.
+  // Step 6: the function's title lines of the RunHeader (UTF-8, without
+  // line breaks at the end; the frame writes the common first line before
+  // them and the blank lines after), with edit 1003's text for a %s when
+  // headerParam; and whether "正在保存…" is logged before the writing.
+  // A UTF-8 dictionary's header stays in UTF-8.
   const char* header = nullptr;
-  bool headerUtf8 = false;
   bool headerParam = false;
   bool savingLine = false;
 
@@ -112,11 +147,15 @@ struct JobSpec {
   // Produce::count.
   const char* done = "";
 
-  // The largest dictionary file it may write, for a function whose output
-  // another one loads with a limit other than its own load limit (0: none).
-  // The function checks it itself, before its output is put in place.
+  // The largest file it may write; 0: the load limit of the dictionaries it
+  // writes (OutputLimit). Tests lower it to reach the bound with small
+  // files.
   uint64_t outputLimit = 0;
 };
+
+// The most bytes an output of this spec may have: what the functions that
+// read it again can load (0: no bound, for workbooks and dat files).
+uint64_t OutputLimit(const JobSpec& spec);
 
 // A function's row data and its rule.
 struct FunctionJob {
@@ -124,27 +163,41 @@ struct FunctionJob {
   Body body;
 };
 
+enum class DictSource { Dict01, Dict02 };
+
 class Job {
  public:
+  // Locks the spec's inputs.
   Job(JobContext& context, const JobSpec& spec);
+  ~Job();
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
 
   const JobSpec& Spec() const { return spec_; }
+  RunPort& Port() { return port_; }
   PXCStringDict& Dict01() { return *dict01_; }
   PXCStringDict& Dict02() { return *dict02_; }
   bool HasDict02() const { return dict02_ != nullptr; }
   // Edit 1003's text as GBK bytes, read once.
   const std::string& ParamGbk();
-  std::string Dict01Text() { return frame_.Dict01Text(); }
-  std::string Dict02Text() { return frame_.Dict02Text(); }
+  std::string Dict01Text() { return port_.Dict01Text(); }
+  std::string Dict02Text() { return port_.Dict02Text(); }
 
   // The progress bar of the pass over dictionary 01's entries.
   ProgressChunk& Progress() { return *progress_; }
   // The bar run over every entry at once, with its window lines, for work
   // that is then done in one piece (the window lines come before it).
   void ProgressOverAll();
+  // A second pass over dictionary 01's entries on a bar of its own.
+  void RestartProgress();
 
-  void Log(std::string_view text) { frame_.LogAppend(text); }
-  void Fail(std::string_view text, MessageIcon icon = MessageIcon::Stop) { frame_.Fail(text, icon); }
+  void Log(std::string_view text) { port_.LogAppend(text); }
+  void LogReplace(std::string_view text) { port_.LogReplace(text); }
+  // An error message (caption "错误", stop icon unless another is named);
+  // the run has failed.
+  void Fail(std::string_view text, MessageIcon icon = MessageIcon::Stop);
+  // A refusal that the log keeps too: logged, then shown as an error.
+  void Refuse(std::string_view text, MessageIcon icon = MessageIcon::Stop);
 
   // The RunHeader of the output, and the time it carries (the time of the
   // start of the pass), for writers that stamp a header line of their own.
@@ -153,10 +206,13 @@ class Job {
   const std::string& OutputPath() const { return outputs_.front(); }
 
   // A store that lives as long as the run.
-  PXCStringDict& NewStore() { return frame_.NewStore(); }
+  PXCStringDict& NewStore();
   // For a loader: the store that stands for dictionary 01, and the file it
   // was read from (an output may not replace it).
   void UseAsDict01(PXCStringDict& store, const std::string& sourcePath);
+  // A file read in another way than LoadDict, which an output may not
+  // replace either.
+  void AddSource(const std::string& path) { sources_.push_back(path); }
   // For a loader: what it read beside the store that the body needs again;
   // it lives as long as the run, and Loaded<T>() finds it.
   template <typename T, typename... Args>
@@ -183,7 +239,30 @@ class Job {
   // The header, then every entry of `dict` in the written form.
   Produce WriteAll(const PXCStringDict& dict, uint32_t count);
 
-  RunFrame& Frame() { return frame_; }
+  // The steps, for RunJob and for the frame's tests.
+  //
+  // Step 2 for one dictionary of at most `limit` bytes: its path from edit
+  // 1000 or edit 1003. On failure logs why, shows the load-failure text and
+  // returns nullptr.
+  PXCStringDict* LoadDict(DictSource source, const char* failureFormat, uint64_t limit = kMaxDictFileSize);
+  // The end of step 2: progress bar shown, count line written (log replace).
+  // Functions that read two dictionaries name dictionary 01 in that line.
+  void ShowCount(uint32_t count, const char* countLineFormat = text::kCountLine);
+  // Step 3. False for No (the run is then declined).
+  bool Confirm(std::string_view question);
+  // Step 4: the save dialog; refuses a path equal to a source (in other
+  // letter case, or the same file under another spelling).
+  std::optional<std::string> ChooseOutput(const SaveDialogSpec& dialog = kTxtSaveDialog, bool compareDict02 = false);
+  // Step 6: several output files, produced side by side and committed as
+  // one: none replaces its target unless every one is complete. With one
+  // file, its producer runs on the calling thread, so a function that
+  // writes while it handles its entries may drive the port from it. On
+  // failure shows a message that names every file and which of them were
+  // replaced; on a refusal, the refusal.
+  bool WriteOutputs(std::vector<OutputJob> jobs);
+  // Step 7: log append, the summary line when there is one, and the
+  // information box.
+  void Report(std::string_view text, std::string_view summary = {});
 
  private:
   friend void RunJob(JobContext& context, const FunctionJob& function);
@@ -193,8 +272,11 @@ class Job {
   void StartPass();
   void Finish(Produce& produce);
 
-  const JobSpec& spec_;
-  RunFrame frame_;
+  JobContext& context_;
+  RunPort& port_;
+  const JobSpec spec_;
+  std::vector<std::unique_ptr<PXCStringDict>> stores_;
+  std::vector<std::string> sources_;  // resolved paths of the loaded dictionaries
   PXCStringDict* dict01_ = nullptr;
   PXCStringDict* dict02_ = nullptr;
   std::optional<std::string> param_;
@@ -202,7 +284,7 @@ class Job {
   std::optional<ProgressChunk> progress_;
   std::chrono::system_clock::time_point now_;
   std::string header_;
-  // Declared after frame_, so released before the stores it may refer to.
+  // Declared after stores_, so released before the stores it may refer to.
   std::shared_ptr<void> loaded_;
 };
 

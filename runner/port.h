@@ -56,7 +56,6 @@ class RunPort {
 
   virtual void ProgressShow(bool visible) = 0;
   virtual void ProgressRange(uint32_t maximum) = 0;  // range 0 to maximum
-  virtual void ProgressStep(uint32_t step) = 0;
   virtual void ProgressPosition(uint32_t position) = 0;
 
   // A message box with OK.

@@ -9,7 +9,6 @@ namespace px {
 
 ProgressChunk::ProgressChunk(RunPort& port, uint32_t count) : port_(port), count_(count) {
   port_.ProgressRange(count);
-  port_.ProgressStep(1);
   port_.ProgressPosition(0);
 }
 

@@ -17,7 +17,7 @@ enum class NextWindow { FromCurrent, AfterCurrent };
 
 class ProgressChunk {
  public:
-  // Range 0 to count, step 1, position 0.
+  // Range 0 to count, position 0.
   ProgressChunk(RunPort& port, uint32_t count);
   // One step for the entry with index i: the position becomes the entries
   // done, and after every 8000 steps the log line carrying i is written.

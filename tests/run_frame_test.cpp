@@ -12,8 +12,8 @@
 #include "catalogue/execute.h"
 #include "dict/file_io.h"
 #include "dict/text_codec.h"
+#include "runner/job.h"
 #include "runner/progress_chunk.h"
-#include "runner/run_frame.h"
 #include "runner/run_header.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
@@ -21,6 +21,13 @@
 
 namespace px::test {
 namespace {
+
+// One output through the frame's write step.
+bool WriteOne(Job& frame, const std::string& path, std::function<Written(OutputFile&)> produce) {
+  std::vector<OutputJob> jobs;
+  jobs.push_back({path, std::move(produce)});
+  return frame.WriteOutputs(std::move(jobs));
+}
 
 class RunFrameTest : public ::testing::Test {
  protected:
@@ -40,7 +47,7 @@ class RunFrameTest : public ::testing::Test {
 TEST_F(RunFrameTest, EndOfRunHidesProgressAndUnlocksOnEveryPath) {
   const InputSet locked = kAlwaysLocked | kDict02Edit;
   {
-    RunFrame frame(context, locked);
+    Job frame(context, {.locked = locked});
     EXPECT_EQ(port.disabled, locked);
     ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
     frame.ShowCount(1);
@@ -56,7 +63,7 @@ TEST_F(RunFrameTest, EndOfRunHidesProgressAndUnlocksOnEveryPath) {
 TEST_F(RunFrameTest, EnablesItsUnlockSetWhichMayDifferFromWhatItLocked) {
   port.disabled = kDict02Edit;  // as if something else had disabled edit 1003
   {
-    RunFrame frame(context, kAlwaysLocked, kAlwaysLocked | kDict02Edit);
+    Job frame(context, {.locked = kAlwaysLocked, .unlocked = kAlwaysLocked | kDict02Edit});
     EXPECT_EQ(port.disabled, kAlwaysLocked | kDict02Edit);
   }
   EXPECT_EQ(port.everDisabled, kAlwaysLocked);
@@ -100,7 +107,7 @@ TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsTextWithTheReason) {
     JobContext caseContext;
     caseContext.port = &casePort;
     {
-      RunFrame frame(caseContext, kAlwaysLocked);
+      Job frame(caseContext, {.locked = kAlwaysLocked});
       EXPECT_EQ(frame.LoadDict(c.source, c.format), nullptr);
     }
     ASSERT_EQ(casePort.messages.size(), 1u);
@@ -115,7 +122,7 @@ TEST_F(RunFrameTest, LoadFailureLogsWhyAndShowsTheFunctionsTextWithTheReason) {
 TEST_F(RunFrameTest, NoAndCancelEndTheRunWithoutAMessage) {
   port.answerYes = false;
   {
-    RunFrame frame(context, kAlwaysLocked);
+    Job frame(context, {.locked = kAlwaysLocked});
     EXPECT_FALSE(frame.Confirm("go?"));
   }
   EXPECT_EQ(context.outcome.load(), RunOutcome::Declined);
@@ -124,7 +131,7 @@ TEST_F(RunFrameTest, NoAndCancelEndTheRunWithoutAMessage) {
   port.answerYes = true;
   port.savePath.reset();
   {
-    RunFrame frame(context, kAlwaysLocked);
+    Job frame(context, {.locked = kAlwaysLocked});
     EXPECT_FALSE(frame.ChooseOutput().has_value());
   }
   ASSERT_EQ(port.saveDialogs.size(), 1u);
@@ -167,7 +174,7 @@ TEST_F(RunFrameTest, RefusesEverySpellingOfTheSource) {
     JobContext caseContext;
     caseContext.port = &casePort;
     {
-      RunFrame frame(caseContext, kAlwaysLocked);
+      Job frame(caseContext, {.locked = kAlwaysLocked});
       ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
       EXPECT_FALSE(frame.ChooseOutput().has_value());
     }
@@ -181,7 +188,7 @@ TEST_F(RunFrameTest, RefusesEverySpellingOfTheSource) {
 
 TEST_F(RunFrameTest, AcceptsAnotherFile) {
   port.savePath = dir.File("out.txt");
-  RunFrame frame(context, kAlwaysLocked);
+  Job frame(context, {.locked = kAlwaysLocked});
   ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
   EXPECT_EQ(frame.ChooseOutput(), dir.File("out.txt"));
   EXPECT_TRUE(port.messages.empty());
@@ -192,7 +199,7 @@ TEST_F(RunFrameTest, AcceptsAnExistingOtherFile) {
   // number is 0 for every file.
   WriteFileBytes(dir.File("existing.txt"), "another file");
   port.savePath = dir.File("existing.txt");
-  RunFrame frame(context, kAlwaysLocked);
+  Job frame(context, {.locked = kAlwaysLocked});
   ASSERT_NE(frame.LoadDict(DictSource::Dict01, text::kLoadFailed), nullptr);
   EXPECT_EQ(frame.ChooseOutput(), dir.File("existing.txt"));
   EXPECT_TRUE(port.messages.empty());
@@ -202,9 +209,9 @@ TEST_F(RunFrameTest, FailedWriteKeepsTheEarlierFileAndSaysSo) {
   const std::string out = dir.File("out.txt");
   WriteFileBytes(out, "earlier");
   {
-    RunFrame frame(context, kAlwaysLocked);
+    Job frame(context, {.locked = kAlwaysLocked});
     SetWriteFaultAfterBytesForTesting(10);
-    bool ok = frame.WriteOutput(out, [](OutputFile& file) {
+    bool ok = WriteOne(frame, out, [](OutputFile& file) {
       file.Write(std::string(100, 'x'));
       return file.Ok();
     });
@@ -216,6 +223,38 @@ TEST_F(RunFrameTest, FailedWriteKeepsTheEarlierFileAndSaysSo) {
   EXPECT_EQ(port.messages[0].caption, "错误");
   EXPECT_NE(port.messages[0].text.find(out), std::string::npos);
   EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+}
+
+// A writer that finds on its way that its output must not exist refuses:
+// the frame logs and shows why, nothing is put in place, and no write
+// failure is shown, whichever of several outputs refused.
+TEST_F(RunFrameTest, AWritersRefusalIsLoggedAndShownAndNothingIsPlaced) {
+  for (size_t refusing : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(refusing);
+    const std::string first = dir.File("first.txt"), second = dir.File("second.txt");
+    WriteFileBytes(first, "old 1");
+    WriteFileBytes(second, "old 2");
+    port.messages.clear();
+    port.log.clear();
+    {
+      Job frame(context, {.locked = kAlwaysLocked});
+      std::vector<OutputJob> jobs;
+      for (size_t j = 0; j < 2; ++j)
+        jobs.push_back({j == 0 ? first : second, [j, refusing](OutputFile& file) -> Written {
+                          file.Write("new");
+                          if (j == refusing) return Written::Refused("不能输出。\r\n");
+                          return true;
+                        }});
+      EXPECT_FALSE(frame.WriteOutputs(std::move(jobs)));
+    }
+    EXPECT_EQ(ReadFileBytes(first), "old 1");
+    EXPECT_EQ(ReadFileBytes(second), "old 2");
+    EXPECT_EQ(port.log, "不能输出。\r\n");
+    ASSERT_EQ(port.messages.size(), 1u);
+    EXPECT_EQ(port.messages[0].caption, "错误");
+    EXPECT_EQ(port.messages[0].text, "不能输出。\r\n");
+    EXPECT_EQ(context.outcome.load(), RunOutcome::Failed);
+  }
 }
 
 // A run's outputs replace their targets all together or not at all; when
@@ -251,7 +290,7 @@ TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
     }
     port.messages.clear();
     {
-      RunFrame frame(context, kAlwaysLocked);
+      Job frame(context, {.locked = kAlwaysLocked});
       std::vector<OutputJob> jobs;
       jobs.push_back({first, [](OutputFile& file) { return file.Write(std::string(100, '1')); }});
       jobs.push_back({second, [](OutputFile& file) { return file.Write(std::string(100, '2')); }});
@@ -282,8 +321,8 @@ TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
 }
 
 TEST_F(RunFrameTest, WriteIntoAMissingFolderFails) {
-  RunFrame frame(context, kAlwaysLocked);
-  EXPECT_FALSE(frame.WriteOutput(dir.File("no/such/folder/out.txt"), [](OutputFile& file) { return file.Write("x"); }));
+  Job frame(context, {.locked = kAlwaysLocked});
+  EXPECT_FALSE(WriteOne(frame, dir.File("no/such/folder/out.txt"), [](OutputFile& file) { return file.Write("x"); }));
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].icon, MessageIcon::Stop);
 }
@@ -301,7 +340,7 @@ TEST_F(RunFrameTest, ParameterTextReachesTheWorkerAsGbk) {
   };
   for (const Case& c : cases) {
     port.dict02 = c.utf8;
-    RunFrame frame(context, kAlwaysLocked);
+    Job frame(context, {.locked = kAlwaysLocked});
     EXPECT_EQ(frame.ParamGbk(), c.gbk);
   }
 }
@@ -349,8 +388,7 @@ TEST(ProgressChunkTest, PositionIsTheEntriesDoneOfThePass) {
 
 TEST(RunHeaderTest, CarriesUtcPlusEightAndGbkTitleLines) {
   auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1'798'749'000));  // 2026-12-31 20:30 UTC
-  std::string header =
-      RunHeader("Pemberlux String Dict %s %04d-%02d-%02d %02d:%02d:%02d\r\n功能号00：整理资源。\r\n\r\n\r\n", at);
+  std::string header = RunHeader("功能号00：整理资源。", at);
   EXPECT_EQ(header, "Pemberlux String Dict Ver.0.19 2027-01-01 04:30:00\r\n" +
                         std::string("\xB9\xA6\xC4\xDC\xBA\xC5"
                                     "00\xA3\xBA\xD5\xFB\xC0\xED\xD7\xCA\xD4\xB4\xA1\xA3") +

@@ -21,7 +21,7 @@
 #include "export/workbook_xlsx.h"
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
-#include "runner/run_frame.h"
+#include "runner/run_texts.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/scripted_port.h"
 #include "tests/support/soffice.h"

@@ -531,9 +531,9 @@ TEST(RoundTripLimitsTest, TheUtf8SideOfTheRoundTripHasTheLargerLimit) {
   EXPECT_EQ(kExcelWorkbook.spec.loadLimit, kMaxUtf8DictFileSize);
   EXPECT_EQ(kUtf8ToGbkDict.spec.loadLimit, kMaxUtf8DictFileSize);
   EXPECT_EQ(kGbkToUtf8Dict.spec.loadLimit, kMaxDictFileSize);
-  EXPECT_EQ(kGbkToUtf8Dict.spec.outputLimit, kMaxUtf8DictFileSize);
-  EXPECT_EQ(kUtf8ToGbkDict.spec.outputLimit, kMaxDictFileSize);
-  EXPECT_EQ(kWorkbookImport.spec.outputLimit, kMaxUtf8DictFileSize);
+  EXPECT_EQ(OutputLimit(kGbkToUtf8Dict.spec), kMaxUtf8DictFileSize);
+  EXPECT_EQ(OutputLimit(kUtf8ToGbkDict.spec), kMaxDictFileSize);
+  EXPECT_EQ(OutputLimit(kWorkbookImport.spec), kMaxUtf8DictFileSize);
 
   // A function loads up to its own limit, and names it when refusing.
   TempDir dir;

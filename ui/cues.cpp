@@ -1,6 +1,7 @@
 #include "ui/cues.h"
 
 #include "catalogue/catalogue.h"
+#include "runner/job.h"
 
 namespace px::ui {
 
@@ -13,7 +14,19 @@ std::string_view Dict01Cue(const DictFunction& row) {
 
 std::string_view Dict02Cue(const DictFunction& row) {
   if (!(row.inputsShown & kDict02Edit)) return {};
-  return row.dict02Cue;
+  // A row names what its dictionary or parameter is; a plain dictionary 02
+  // needs no word of its own.
+  if (!row.dict02Cue.empty()) return row.dict02Cue;
+  switch (row.job->spec.dict02) {
+    case Dict02Role::Dictionary:
+      return "字典02文件";
+    case Dict02Role::OptionalDictionary:
+      return "字典02文件（可不填）";
+    case Dict02Role::None:
+    case Dict02Role::Parameter:
+      break;
+  }
+  return {};
 }
 
 }  // namespace px::ui

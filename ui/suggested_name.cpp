@@ -23,7 +23,7 @@ std::string OutputExtension(const DictFunction& row) {
   if (extension.starts_with('*')) extension.remove_prefix(1);
   if (extension.empty() || extension == ".*") extension = ".txt";
   // A UTF-8 dictionary beside its GBK source should say which one it is.
-  if (extension == ".txt" && row.job->spec.headerUtf8) return ".utf8.txt";
+  if (row.job->spec.output == OutputKind::DictionaryUtf8) return ".utf8.txt";
   return std::string(extension);
 }
 

@@ -37,10 +37,6 @@ void DialogPort::ProgressRange(uint32_t maximum) {
   OnDialog([this, maximum] { dialog_.SetProgressRange(maximum); });
 }
 
-void DialogPort::ProgressStep(uint32_t step) {
-  OnDialog([this, step] { dialog_.SetProgressStep(step); });
-}
-
 void DialogPort::ProgressPosition(uint32_t position) {
   if (OnWindowThread(dialog_.Window())) {
     dialog_.SetProgressPosition(position);

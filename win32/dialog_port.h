@@ -25,7 +25,6 @@ class DialogPort final : public px::RunPort {
 
   void ProgressShow(bool visible) override;
   void ProgressRange(uint32_t maximum) override;
-  void ProgressStep(uint32_t step) override;
   void ProgressPosition(uint32_t position) override;
 
   void ShowMessage(std::string_view caption, px::MessageIcon icon, std::string_view text) override;

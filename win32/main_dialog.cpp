@@ -361,10 +361,6 @@ void MainDialog::SetProgressRange(uint32_t maximum) {
   SendMessageW(Item(px::ui::kIdProgressBar), PBM_SETRANGE32, 0, top);
 }
 
-void MainDialog::SetProgressStep(uint32_t step) {
-  SendMessageW(Item(px::ui::kIdProgressBar), PBM_SETSTEP, static_cast<WPARAM>(std::min<uint32_t>(step, 0x7fffffff)), 0);
-}
-
 void MainDialog::SetProgressPosition(uint32_t position) {
   // The bar clamps a position outside its range, as runs expect when they
   // set the count after a shorter last window.

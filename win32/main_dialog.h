@@ -36,7 +36,6 @@ class MainDialog {
   void LogAppend(const std::wstring& text);
   void ShowProgress(bool visible);
   void SetProgressRange(uint32_t maximum);
-  void SetProgressStep(uint32_t step);
   void SetProgressPosition(uint32_t position);
   void ShowMessage(const std::wstring& caption, px::MessageIcon icon, const std::wstring& text);
   bool AskYesNo(const std::wstring& caption, const std::wstring& text);

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "app/main_dialog.h"
-#include "runner/run_frame.h"
+#include "runner/job.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/gui_tests.h"
 #include "tests/gui/scripted_services.h"
@@ -185,7 +185,7 @@ class DialogPortTest : public DialogTestBase {
     RunOnWorkerThread([&] {
       px::JobContext context;
       context.port = &Port();
-      px::RunFrame frame(context, px::kAlwaysLocked);
+      px::Job frame(context, {.locked = px::kAlwaysLocked});
       QVERIFY(frame.LoadDict(px::DictSource::Dict01, px::text::kLoadFailed) != nullptr);
       chosen = frame.ChooseOutput();
     });
@@ -235,7 +235,6 @@ class DialogPortTest : public DialogTestBase {
     RunOnWorkerThread([&] {
       Port().ProgressShow(true);
       Port().ProgressRange(kCount);
-      Port().ProgressStep(1);
       for (uint32_t i = 0; i <= kCount; ++i) Port().ProgressPosition(i);
       Port().AskYesNo("问题", "？");
       // A new window: no older position may land after the range change.

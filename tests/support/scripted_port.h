@@ -53,7 +53,6 @@ class ScriptedPort : public RunPort {
   void LogSummary(std::string_view text) override;
   void ProgressShow(bool visible) override;
   void ProgressRange(uint32_t maximum) override;
-  void ProgressStep(uint32_t) override {}
   void ProgressPosition(uint32_t position) override;
   void ShowMessage(std::string_view caption, MessageIcon icon, std::string_view text) override;
   bool AskYesNo(std::string_view caption, std::string_view text) override;

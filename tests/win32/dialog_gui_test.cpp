@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "runner/run_frame.h"
+#include "runner/run_texts.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
