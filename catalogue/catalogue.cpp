@@ -14,10 +14,12 @@
 #include "functions/identity_rules.h"
 #include "functions/keyword_pick.h"
 #include "functions/measure_filters.h"
+#include "functions/merge_back.h"
 #include "functions/merge_lookup.h"
 #include "functions/non_english.h"
 #include "functions/punctuation_widen.h"
 #include "functions/remark_valid_filters.h"
+#include "functions/split_join.h"
 #include "functions/trim_sort.h"
 
 #include "runner/job.h"
@@ -141,6 +143,27 @@ const DictFunction kCatalogue[] = {
      "7、控制字符：0x01－0x1F（回车、换行、制表符除外）的个数要相同。\r\n\r\n"
      "有问题的资源按原来的顺序输出到新字典文件中，ENG、CHI不变，Remark00换成问题说明（每项一行）、“原编号：”加上在字典01中的编号，以及原来的Remark00。日志中列出每一项检查发现的资源数量。\r\n",
      kDict01Edit | kDict01Browse, &kGameChecks},
+    {"46", "功能号46：整理资源，把字典02中修改过的资源合并回字典01，其余资源不变。",
+     "功能号46：整理资源，把字典02中修改过的资源合并回字典01，其余资源不变。\r\n\r\n"
+     "字典01是完整的字典，字典02是检查、修改过的那一部分资源（比如功能号44、45的输出，修改了CHI）。\r\n"
+     "字典02的Remark00中有“原编号：”一行时，按这个编号找到字典01中的资源，两者的ENG必须完全相同；"
+     "编号超出范围或ENG不同时不输出文件，并列出前10个这样的资源，以免改错资源。\r\n"
+     "没有“原编号：”一行时，按ENG（完全相同，区分大小写）找到字典01中所有ENG相同的资源。\r\n"
+     "对应上的资源换成字典02的CHI，ENG和Remark00不变；字典01的全部资源按原来的顺序输出。"
+     "字典02中没有对应的资源不算错误，日志中列出前10个；一个都对应不上时不输出文件。\r\n",
+     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse, &kMergeBack, "字典02文件（修改过的资源）"},
+    {"47", "功能号47：整理资源，把字典01按指定的资源数量分成多个字典文件。",
+     "功能号47：整理资源，把字典01按指定的资源数量分成多个字典文件。\r\n\r\n"
+     "第二个输入框中是每个文件的资源数量，只能输入大于0的十进制数字。\r\n"
+     "保存的文件名是各个文件的名字：扩展名前面加上 .01、.02 ……（game.txt 分为 game.01.txt、game.02.txt ……；"
+     "超过99个文件时是三位数字）。每个文件都是完整的字典，编号从0开始；全部文件写好以后才一起保存，否则一个都不保存。"
+     "最多分为999个文件。用功能号48可以再合并回来。\r\n",
+     kDict01Edit | kDict01Browse | kDict02Edit, &kSplitDict, "每个文件的资源数量"},
+    {"48", "功能号48：整理资源，把字典01和字典02的资源依次合并成一个新字典。",
+     "功能号48：整理资源，把字典01和字典02的资源依次合并成一个新字典。\r\n\r\n"
+     "先是字典01的全部资源，然后是字典02的全部资源，编号从0开始重新编排，资源本身不做改动。"
+     "合并后的文件大于200000000字节（无法再载入）时不输出文件。\r\n",
+     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse, &kJoinDicts, "字典02文件"},
 };
 
 }  // namespace

@@ -14,6 +14,12 @@ size_t EntrySize(const StringDictRes& res, uint32_t number) {
          (res.remark00 ? res.remark00Length : 0);
 }
 
+uint64_t EntriesSize(std::span<const StringDictRes> entries, uint32_t first) {
+  uint64_t size = 0;
+  for (size_t k = 0; k < entries.size(); ++k) size += EntrySize(entries[k], first + static_cast<uint32_t>(k));
+  return size;
+}
+
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res) {
   return ComposeEntryWith(out, number, res, [](char* to, std::string_view text) {
     if (!text.empty()) std::memcpy(to, text.data(), text.size());

@@ -37,6 +37,9 @@ inline constexpr size_t kEntryOverhead = 161;
 // written.
 char* ComposeEntry(char* out, uint32_t number, const StringDictRes& res);
 size_t EntrySize(const StringDictRes& res, uint32_t number);
+// The bytes that the written form gives these entries, numbered from
+// `first` on (without the header line and the tail).
+uint64_t EntriesSize(std::span<const StringDictRes> entries, uint32_t first = 0);
 // An entry number as it is written, "%08u": at least eight digits, more
 // when the number needs them. Returns the end.
 char* PutEntryNumber(char* out, uint32_t number);

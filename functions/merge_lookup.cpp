@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dict/dict_format.h"
@@ -103,6 +104,22 @@ class Dict02Lookup {
   bool ascending_ = true;
 };
 
+// 04 writes dictionary 02's CHI or none: what it does to the CHI that
+// dictionary 01 had is told, since a translator may not expect to lose it.
+struct TranslateCounts {
+  uint64_t translated = 0;
+  uint64_t emptied = 0;   // dictionary 01's own CHI, not empty, written empty
+  uint64_t replaced = 0;  // written as another, non-empty CHI
+  void Add(const TranslateCounts& other) {
+    translated += other.translated;
+    emptied += other.emptied;
+    replaced += other.replaced;
+  }
+};
+constexpr const char* kEmptiedLine =
+    "有%d条资源原有的CHI被清空（字典02中没有找到它们的ENG，或者找到的CHI为空）。"
+    "要保留已有的翻译，请使用功能号45：它只填入空的CHI，已有的翻译不变。\r\n";
+
 // The output entry: ENG and Remark00 of dictionary 01, CHI from elsewhere.
 StringDictRes WithChi(const StringDictRes& res, const StringDictRes* chiFrom) {
   StringDictRes out = res;
@@ -155,34 +172,46 @@ std::optional<Produce> TranslateByDict02(Job& job) {
   if (!lookup->Ascending()) job.Log(kUnsortedLine);
   job.ProgressOverAll();
   job.Progress().Finish();
-  auto translatedCount = std::make_shared<uint64_t>(0);
+  auto counts = std::make_shared<TranslateCounts>();
   Produce produce(
-      [&job, &dict01, lookup, translatedCount](OutputFile& out) {
+      [&job, &dict01, lookup, counts](OutputFile& out) {
         // The lookups run batch by batch on the threads that compose the
         // output, beside its writing. A lookup has read the entry it found
         // (its ENG is compared), so taking its CHI here waits on nothing.
         std::vector<const StringDictRes*> foundBy[2];  // one array per composing thread
-        uint32_t translatedBy[2] = {};
+        TranslateCounts countsBy[2];
         auto translated = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
           std::vector<const StringDictRes*>& found = foundBy[worker];
           found.resize(end - begin);
           lookup->FindEach(dict01, begin, end, found.data());
-          uint32_t hits = 0;
+          TranslateCounts batch;
           for (uint32_t k = 0; k < end - begin; ++k) {
-            entries[k] = WithChi(dict01[begin + k], found[k]);
-            hits += found[k] != nullptr;
+            const StringDictRes& own = dict01[begin + k];
+            entries[k] = WithChi(own, found[k]);
+            batch.translated += found[k] != nullptr;
+            if (own.chiLength == 0) continue;
+            if (entries[k].chiLength == 0)
+              ++batch.emptied;
+            else
+              batch.replaced +=
+                  std::string_view(own.chi, own.chiLength) != std::string_view(entries[k].chi, entries[k].chiLength);
           }
-          translatedBy[worker] += hits;  // once a batch: the two counts share a cache line
+          countsBy[worker].Add(batch);  // once a batch: the two counts share a cache line
         };
         out.Write(job.Header());
         if (!SaveEntries(out, dict01.Count(), translated, {.breakAfter = true})) return false;
-        *translatedCount = translatedBy[0] + translatedBy[1];
+        counts->Add(countsBy[0]);
+        counts->Add(countsBy[1]);
+        if (counts->emptied > 0) job.Log(Format(kEmptiedLine, static_cast<int>(counts->emptied)));
         return true;
       },
       dict01.Count());
-  produce.summary = [&dict01, translatedCount] {
-    return SummaryLine(
-        {{"读入", dict01.Count()}, {"翻译", *translatedCount}, {"未翻译", dict01.Count() - *translatedCount}});
+  produce.summary = [&dict01, counts] {
+    return SummaryLine({{"读入", dict01.Count()},
+                        {"翻译", counts->translated},
+                        {"未翻译", dict01.Count() - counts->translated},
+                        {"原有CHI被清空", counts->emptied},
+                        {"被替换为不同的", counts->replaced}});
   };
   return produce;
 }

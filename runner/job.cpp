@@ -162,13 +162,18 @@ void Job::StartPass() {
 }
 
 void Job::Finish(Produce& produce) {
+  const bool named = !produce.paths.empty();
+  if (named) {
+    if (!RefuseSources(produce.paths, spec_.compareDict02)) return;
+    outputs_ = std::move(produce.paths);
+  }
   if (spec_.savingLine) Log(text::kSavingLine);
   std::vector<OutputJob> jobs;
   for (size_t k = 0; k < outputs_.size() && k < produce.writers.size(); ++k)
     jobs.push_back({outputs_[k], std::move(produce.writers[k])});
-  if (!WriteOutputs(std::move(jobs))) return;
+  if (!WriteOutputs(std::move(jobs), produce.inTurn)) return;
   progress_->Finish();
-  const std::string done = outputs_.size() > 1
+  const std::string done = outputs_.size() > 1 && !named
                                ? Format(spec_.done, outputs_[0].c_str(), outputs_[1].c_str())
                                : Format(spec_.done, outputs_[0].c_str(), static_cast<int>(produce.count));
   Report(done, produce.summary ? produce.summary() : std::string());
@@ -209,6 +214,21 @@ std::optional<std::string> Job::ChooseOutput(const SaveDialogSpec& dialog, bool 
     context_.outcome = RunOutcome::Declined;
     return std::nullopt;
   }
+  if (!RefuseSources({*chosen}, compareDict02)) return std::nullopt;
+  return chosen;
+}
+
+bool Job::RefuseSources(const std::vector<std::string>& paths, bool compareDict02) {
+  for (const std::string& path : paths) {
+    if (!IsSource(path, compareDict02)) continue;
+    port_.ShowMessage(text::kCaptionNotice, MessageIcon::Warning, text::kSameAsSource);
+    context_.outcome = RunOutcome::Failed;
+    return false;
+  }
+  return true;
+}
+
+bool Job::IsSource(const std::string& path, bool compareDict02) {
   // Paths are compared as the system compares them (letter case, and on
   // Windows both separators). Besides the texts, compare file identity: the
   // same source may be spelled as a bare name, with "./" or "..", or
@@ -216,20 +236,18 @@ std::optional<std::string> Job::ChooseOutput(const SaveDialogSpec& dialog, bool 
   std::vector<std::string> texts{port_.Dict01Text()};
   if (compareDict02) texts.push_back(port_.Dict02Text());
   bool same = false;
-  for (const std::string& text : texts) same = same || os::SamePathText(*chosen, text);
+  for (const std::string& text : texts) same = same || os::SamePathText(path, text);
   for (const std::string& source : sources_)
-    same = same || os::SamePathText(*chosen, source) || SameExistingFile(*chosen, source);
-  if (same) {
-    port_.ShowMessage(text::kCaptionNotice, MessageIcon::Warning, text::kSameAsSource);
-    context_.outcome = RunOutcome::Failed;
-    return std::nullopt;
-  }
-  return chosen;
+    same = same || os::SamePathText(path, source) || SameExistingFile(path, source);
+  return same;
 }
 
-bool Job::WriteOutputs(std::vector<OutputJob> jobs) {
+bool Job::WriteOutputs(std::vector<OutputJob> jobs, bool inTurn) {
+  constexpr size_t kInTurnBuffer = size_t{64} << 10;
   std::vector<std::unique_ptr<OutputFile>> files;
-  for (const OutputJob& job : jobs) files.push_back(std::make_unique<OutputFile>(job.path));
+  for (const OutputJob& job : jobs)
+    files.push_back(inTurn ? std::make_unique<OutputFile>(job.path, kInTurnBuffer)
+                           : std::make_unique<OutputFile>(job.path));
   std::vector<char> produced(jobs.size(), 0);
   std::vector<std::optional<std::string>> refusals(jobs.size());
   auto produce = [&](size_t j) {
@@ -243,7 +261,7 @@ bool Job::WriteOutputs(std::vector<OutputJob> jobs) {
     }
   };
   std::vector<std::thread> helpers;
-  for (size_t j = 1; j < jobs.size(); ++j) {
+  for (size_t j = 1; j < jobs.size() && !inTurn; ++j) {
     try {
       helpers.emplace_back(produce, j);
     } catch (const std::system_error&) {
@@ -251,6 +269,8 @@ bool Job::WriteOutputs(std::vector<OutputJob> jobs) {
     }
   }
   if (!jobs.empty()) produce(0);
+  // In turn, the first failure ends the writing: nothing will be put in place.
+  for (size_t j = 1; j < jobs.size() && inTurn && produced[j - 1]; ++j) produce(j);
   for (std::thread& helper : helpers) helper.join();
 
   CommitResult result;

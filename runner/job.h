@@ -86,6 +86,14 @@ struct Produce {
   // The summary line (SummaryLine), asked for once every output is in
   // place: counts that the writers find on their way are known by then.
   std::function<std::string()> summary;
+  // The paths of the outputs, for a function whose number of outputs comes
+  // from its entries (named after the chosen path); empty: the chosen path.
+  // A path that names a source is refused as the chosen one would be, and
+  // the completion text names the first path and `count`.
+  std::vector<std::string> paths;
+  // The writers run one after another on this thread, not side by side:
+  // there may be hundreds of them.
+  bool inTurn = false;
 };
 
 // The body of a function: its rule. Nothing means it has shown why it
@@ -253,13 +261,18 @@ class Job {
   // Step 4: the save dialog; refuses a path equal to a source (in other
   // letter case, or the same file under another spelling).
   std::optional<std::string> ChooseOutput(const SaveDialogSpec& dialog = kTxtSaveDialog, bool compareDict02 = false);
-  // Step 6: several output files, produced side by side and committed as
-  // one: none replaces its target unless every one is complete. With one
+  // The same refusal for outputs named otherwise: false, with the notice
+  // shown, when one of `paths` is a source.
+  bool RefuseSources(const std::vector<std::string>& paths, bool compareDict02 = false);
+  // Step 6: several output files, produced side by side (or, `inTurn`, one
+  // after another on this thread, each with a small buffer, since all stay
+  // open until the last is complete) and committed as one: none replaces
+  // its target unless every one is complete. With one
   // file, its producer runs on the calling thread, so a function that
   // writes while it handles its entries may drive the port from it. On
   // failure shows a message that names every file and which of them were
   // replaced; on a refusal, the refusal.
-  bool WriteOutputs(std::vector<OutputJob> jobs);
+  bool WriteOutputs(std::vector<OutputJob> jobs, bool inTurn = false);
   // Step 7: log append, the summary line when there is one, and the
   // information box.
   void Report(std::string_view text, std::string_view summary = {});
@@ -267,6 +280,7 @@ class Job {
  private:
   friend void RunJob(JobContext& context, const FunctionJob& function);
   bool Load();
+  bool IsSource(const std::string& path, bool compareDict02);
   bool RunCheck(CheckAt at);
   bool ChooseOutputs();
   void StartPass();

@@ -14,6 +14,9 @@ struct Tally {
   std::string_view what;  // "读入", "保留", ...
   uint64_t n;
   std::string_view unit = "条";
+  // A part of the tally before it, in brackets after that one:
+  // "写出 9 条（字典01 5 条，字典02 4 条）".
+  bool aside = false;
 };
 
 // "结果：读入 4000 条，保留 3900 条，删除 100 条。" and CR LF.
