@@ -423,8 +423,9 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
   ASSERT_EQ(RunCli(dir, {"run", "40", "--dict01", "d.txt", "--output", "book.xls", "--yes"}).status, 0);
   // What edit 1003 holds for the functions that read it.
   const std::map<std::string, std::string> dict02 = {
-      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"}, {"06", "k.txt"}, {"12", ".,"}, {"13", "k.txt"}, {"14", "k.txt"},
-      {"15", "|"},     {"16", "|"},     {"17", "|"},  {"22", "3"},     {"23", "3"},  {"24", "k.txt"}, {"25", "ENG"}};
+      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"},    {"06", "k.txt"}, {"12", ".,"},   {"13", "k.txt"},
+      {"14", "k.txt"}, {"15", "|"},     {"16", "|"},     {"17", "|"},     {"22", "3"},    {"23", "3"},
+      {"24", "k.txt"}, {"25", "ENG"},   {"46", "k.txt"}, {"47", "1"},     {"48", "k.txt"}};
   for (const DictFunction& row : FunctionCatalogue()) {
     const std::string number(row.number);
     SCOPED_TRACE(number);
@@ -457,12 +458,16 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
       EXPECT_EQ(r.status, 2);
       EXPECT_NE(r.err.find(": --dict02 "), std::string::npos) << r.err;
     }
-    EXPECT_FALSE(FileExists(dir.File(out)));
+    // Function 47 writes its parts beside the path it is given, one entry
+    // each here.
+    const std::vector<std::string> written =
+        number == "47" ? std::vector<std::string>{out + ".01", out + ".02"} : std::vector<std::string>{out};
+    for (const std::string& file : written) EXPECT_FALSE(FileExists(dir.File(file))) << file;
 
     withOutput.push_back("--yes");
     const CliResult done = RunCli(dir, withOutput);
     EXPECT_EQ(done.status, 0) << done.err;
-    EXPECT_TRUE(FileExists(dir.File(out)));
+    for (const std::string& file : written) EXPECT_TRUE(FileExists(dir.File(file))) << file;
     EXPECT_EQ(done.err, "");
     EXPECT_NE(done.out.find(out), std::string::npos);  // the completion text names it
     if (derived) std::filesystem::remove(dir.File(out));

@@ -326,7 +326,10 @@ TEST_F(CraftedRunTest, TranslationFindsEachText) {
       ASSERT_EQ(written[i].eng, lookedUp[i].eng) << i;
       ASSERT_EQ(written[i].chi, number < 40000 ? "c" + std::to_string(number) : "") << i;
     }
-    EXPECT_EQ(port->summaries, std::vector<std::string>{"结果：读入 44000 条，翻译 40000 条，未翻译 4000 条。\r\n"});
+    EXPECT_EQ(
+        port->summaries,
+        std::vector<std::string>{
+            "结果：读入 44000 条，翻译 40000 条，未翻译 4000 条，原有CHI被清空 4000 条，被替换为不同的 40000 条。\r\n"});
     EXPECT_EQ(port->log.find("字典02没有按 ENG 排序") != std::string::npos, dict02Entries == &unsorted);
   }
 }

@@ -119,6 +119,8 @@ TEST_F(MergeLookupTest, GoldenFilesLogsQuestionsAndLocks) {
        "整理资源，字典1 ENG＋字典2 CHI＝新字典 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
       {"04", Worker{"04"}, kBothDicts, "需要开始 整理资源，使用字典2 翻译 字典1 吗？",
        "资源数量：6\r\n开始 整理资源，使用字典2 翻译 字典1 ……\r\n正在保存内存数据到文件中，请等待……\r\n"
+       "有2条资源原有的CHI被清空（字典02中没有找到它们的ENG，或者找到的CHI为空）。"
+       "要保留已有的翻译，请使用功能号45：它只填入空的CHI，已有的翻译不变。\r\n"
        "整理资源，使用字典2 翻译 字典1 完成！\r\n保存到文件：OUT\r\n资源总数量：6\r\n"},
       {"13", Worker{"13"}, kAlwaysLocked | kDict02Edit,
        "需要开始 整理资源，把ENG资源中含有关键字的资源输出到新文件中，源文件不做改动 吗？",
@@ -255,10 +257,46 @@ TEST_F(MergeLookupTest, MergeRefusesDifferentCountsBeforeAnyQuestion) {
 
 constexpr const char* kUnsortedLine = "字典02没有按 ENG 排序，已经在整个字典02中查找。\r\n";
 
-// The summary line of function 04.
-std::vector<std::string> TallyLine(size_t translated, size_t left) {
+// The summary line of function 04, for a dictionary 01 whose entries all
+// had a CHI of their own, which no translation equals: an entry left
+// without one has lost it, and a translated one has it replaced.
+std::vector<std::string> TallyLine(size_t translated, size_t left, size_t emptiedFound = 0) {
   return {"结果：读入 " + std::to_string(translated + left) + " 条，翻译 " + std::to_string(translated) +
-          " 条，未翻译 " + std::to_string(left) + " 条。\r\n"};
+          " 条，未翻译 " + std::to_string(left) + " 条，原有CHI被清空 " + std::to_string(left + emptiedFound) +
+          " 条，被替换为不同的 " + std::to_string(translated - emptiedFound) + " 条。\r\n"};
+}
+constexpr const char* kEmptiedLine =
+    "条资源原有的CHI被清空（字典02中没有找到它们的ENG，或者找到的CHI为空）。"
+    "要保留已有的翻译，请使用功能号45：它只填入空的CHI，已有的翻译不变。\r\n";
+
+// What 04 does to the CHI that dictionary 01 had: each way, in one run.
+TEST_F(MergeLookupTest, TranslationTellsWhatBecameOfTheOwnChi) {
+  const std::vector<Entry> dict02Entries{{"b", "B", ""}, {"c", "x", ""}, {"d", "y", ""}, {"f", "", ""}};
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"none had a CHI",
+       {{"a", "", ""}, {"b", "", ""}},
+       "读入 2 条，翻译 1 条，未翻译 1 条，原有CHI被清空 0 条，被替换为不同的 0 条"},
+      {"kept alike, replaced, emptied for none found and for an empty one found",
+       {{"a", "", ""}, {"b", "", ""}, {"c", "x", ""}, {"d", "x", ""}, {"e", "x", ""}, {"f", "x", ""}},
+       "读入 6 条，翻译 4 条，未翻译 2 条，原有CHI被清空 2 条，被替换为不同的 1 条"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort casePort;
+    JobContext caseContext;
+    ASSERT_NO_FATAL_FAILURE(
+        RunCase(Worker{"04"}, DictBytes(c.entries), DictBytes(dict02Entries), casePort, caseContext, output));
+    EXPECT_EQ(casePort.summaries, std::vector<std::string>{"结果：" + std::string(c.summary) + "。\r\n"});
+    // The pointer to 45 only when a translation was lost.
+    const bool emptied = c.entries.size() > 2;
+    EXPECT_EQ(casePort.log.find(std::string("有2") + kEmptiedLine) != std::string::npos, emptied) << casePort.log;
+    EXPECT_EQ(casePort.log.find("功能号45") != std::string::npos, emptied);
+  }
 }
 
 TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKey) {
@@ -320,7 +358,10 @@ TEST_F(MergeLookupTest, TranslationLooksUpTheTrimmedKey) {
     const std::string start = "开始 整理资源，使用字典2 翻译 字典1 ……\r\n";
     EXPECT_NE(casePort.log.find(start + (c.sorted ? "" : kUnsortedLine) + "正在保存"), std::string::npos);
     EXPECT_EQ(casePort.log.find(kUnsortedLine) != std::string::npos, !c.sorted);
-    EXPECT_EQ(casePort.summaries, TallyLine(c.translated, c.engs.size() - c.translated));
+    size_t emptiedFound = 0;
+    for (const std::string& chi : c.chis) emptiedFound += chi.empty();
+    emptiedFound -= c.engs.size() - c.translated;
+    EXPECT_EQ(casePort.summaries, TallyLine(c.translated, c.engs.size() - c.translated, emptiedFound));
   }
 }
 

@@ -35,7 +35,8 @@ const Case kCases[] = {
     // Only an ENG equal to its CHI is cleared; none here.
     {"03", "", 6, "写出 6 条，修改 0 条"},
     // "Start Game" (trimmed) and both "Open"; case matters.
-    {"04", kDict02, 6, "读入 6 条，翻译 3 条，未翻译 3 条"},
+    // Of the three own CHI texts, "Open"'s two are replaced and 开始 lost.
+    {"04", kDict02, 6, "读入 6 条，翻译 3 条，未翻译 3 条，原有CHI被清空 2 条，被替换为不同的 2 条"},
     // The three CHI texts with a double-byte character.
     {"05", "2A", 6, "写出 6 条，修改 3 条"},
     {"06", "", 6, "写出 6 条，修改 0 条"},
@@ -66,6 +67,12 @@ const Case kCases[] = {
     {"41", "", 6, "转换 6 条"},
     // Entries with a CHI are checked; the blanks around "Start Game" are lost.
     {"44", "", 1, "读入 6 条，检查 4 条，有问题 1 条，CHI为空而未查 2 条"},
+    // Without numbers, by ENG byte for byte: dictionary 02's "Open" gives
+    // both "Open" their CHI; its other five find nothing.
+    {"46", kDict02, 6, "读入 6 条，合并 2 条，其中CHI有改动 2 条，字典02中没有对应的 5 条"},
+    // The parts are named after the chosen path; none is at it.
+    {"47", "4", -1, "读入 6 条，分为 2 个文件，每个最多 4 条"},
+    {"48", kDict02, 12, "写出 12 条（字典01 6 条，字典02 6 条）"},
 };
 
 std::vector<std::string> Line(const std::string& counts) { return {"结果：" + counts + "。\r\n"}; }
