@@ -1,8 +1,8 @@
 #pragma once
 // The table of the functions: the 28 of the combo box's first release, the
-// round trip's 41 to 43 and the game check 44 after them. It fills the combo
-// box, `pxdict list` and `pxdict help`, and names the function that Execute
-// runs.
+// round trip's 41 to 43, the game check 44, and the merge back, split and
+// join 46 to 48 after them. It fills the combo box, `pxdict list` and
+// `pxdict help`, and names the function that Execute runs.
 
 #include <cstdint>
 #include <span>
@@ -17,7 +17,7 @@ struct FunctionJob;
 
 // One row; its place in the table is its place in the combo box.
 struct DictFunction {
-  std::string_view number;  // "00" .. "25", "40", "50", "41" .. "43"
+  std::string_view number;  // "00" .. "25", "40", "50", "41" .. "48"
   std::string_view title;   // combo box line (UTF-8)
   std::string_view help;    // log box text on selection (UTF-8, CR LF)
   InputSet inputsShown;     // of kDict01Edit, kDict01Browse, kDict02Edit, kDict02Browse
