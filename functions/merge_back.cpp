@@ -38,8 +38,9 @@ constexpr const char* kNothingMatched =
 constexpr const char* kUnmatchedHead = "字典02中有%d个资源在字典01中没有对应的资源，没有合并：\r\n";
 constexpr const char* kUnmatchedLine = "  字典02第%08d个资源\r\n";
 constexpr const char* kLostHead =
-    "字典02中有%d个资源对应的字典01资源已经取了字典02中另一个资源的CHI（CHI不同），没有合并：\r\n";
-constexpr const char* kLostLine = "  字典02第%08d个资源，已取字典02第%08d个资源的CHI\r\n";
+    "字典02中有%d个资源对应的字典01资源已经取了字典02中另一个资源的不同的CHI"
+    "（按编号对应的优先，其次是字典02中靠前的），在那里没有合并：\r\n";
+constexpr const char* kLostLine = "  字典02第%08d个资源，那里取的是字典02第%08d个资源的CHI\r\n";
 constexpr const char* kCut = "  ……以上只列出前%d个\r\n";
 constexpr const char* kTooLarge = "合并后的字典文件大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
 
@@ -53,13 +54,11 @@ const std::string& NumberPrefix() {
   return prefix;
 }
 
-struct BadPlace {
-  uint32_t entry;           // in dictionary 02
-  uint32_t number = kNone;  // the number it names, when in range
-};
-struct LostPlace {
-  uint32_t entry;  // in dictionary 02
-  uint32_t kept;   // the entry of dictionary 02 whose CHI was taken instead
+// An entry of dictionary 02 named in a message, and the number of another
+// entry that the message names with it.
+struct Place {
+  uint32_t entry;
+  uint32_t other = kNone;
 };
 constexpr size_t kListed = 10;
 
@@ -75,7 +74,7 @@ std::string ListLines(const Places& places, const char* head, auto line) {
 struct Merge {
   BigVector<uint32_t> from;    // per entry of dictionary 01: an entry of dictionary 02, or kNone
   BigVector<uint8_t> matched;  // per entry of dictionary 02
-  FirstPlaces<LostPlace, kListed> lost;
+  FirstPlaces<Place, kListed> lost;
   uint32_t merged = 0, changed = 0, unmatched = 0;
 };
 
@@ -106,7 +105,7 @@ std::optional<Produce> MergeBack(Job& job) {
 
   // The numbered entries first: a number names one entry, and a wrong one
   // would put a translation over another text, so any doubt refuses the run.
-  FirstPlaces<BadPlace, kListed> bad;
+  FirstPlaces<Place, kListed> bad;
   uint32_t unnumbered = 0;
   for (uint32_t j = 0; j < count02; ++j) {
     const StringDictRes& res = dict02[j];
@@ -130,10 +129,10 @@ std::optional<Produce> MergeBack(Job& job) {
   }
   if (bad.count > 0) {
     std::string message;
-    for (const BadPlace& place : bad.first)
-      message += place.number == kNone
+    for (const Place& place : bad.first)
+      message += place.other == kNone
                      ? Format(kOutOfRange, static_cast<int>(place.entry), static_cast<int>(count01 - 1))
-                     : Format(kEngDiffers, static_cast<int>(place.entry), static_cast<int>(place.number));
+                     : Format(kEngDiffers, static_cast<int>(place.entry), static_cast<int>(place.other));
     message += bad.count > bad.first.size()
                    ? Format(kBadCountCut, static_cast<int>(bad.count), static_cast<int>(bad.first.size()))
                    : Format(kBadCount, static_cast<int>(bad.count));
@@ -144,7 +143,7 @@ std::optional<Produce> MergeBack(Job& job) {
   // The others by ENG, byte for byte: every entry of dictionary 01 with
   // that ENG, the first such entry of dictionary 02 giving the CHI.
   std::optional<EngIndex> index;
-  std::vector<LostPlace> repeats;  // a later entry of dictionary 02 with the ENG of an earlier one
+  std::vector<Place> repeats;  // a later entry of dictionary 02 with the ENG of an earlier one
   if (unnumbered > 0) {
     index.emplace(dict02.View(), unnumbered);
     index->AddOrFindEach(
@@ -175,16 +174,16 @@ std::optional<Produce> MergeBack(Job& job) {
     size += EntrySize(written, i);
   }
   job.Progress().Finish();
-  for (const LostPlace& repeat : repeats) {
-    if (!merge->matched[repeat.kept]) continue;
+  for (const Place& repeat : repeats) {
+    if (!merge->matched[repeat.other]) continue;
     merge->matched[repeat.entry] = 1;
-    if (ChiOf(dict02[repeat.entry]) != ChiOf(dict02[repeat.kept]) && !noted[repeat.entry]) {
+    if (ChiOf(dict02[repeat.entry]) != ChiOf(dict02[repeat.other]) && !noted[repeat.entry]) {
       noted[repeat.entry] = 1;
       merge->lost.Note(repeat);
     }
   }
 
-  FirstPlaces<BadPlace, kListed> unmatched;
+  FirstPlaces<Place, kListed> unmatched;
   for (uint32_t j = 0; j < count02; ++j)
     if (!merge->matched[j]) unmatched.Note({j});
   merge->unmatched = unmatched.count;
@@ -194,10 +193,10 @@ std::optional<Produce> MergeBack(Job& job) {
   }
   if (unmatched.count > 0)
     job.Log(ListLines(unmatched, kUnmatchedHead,
-                      [](const BadPlace& place) { return Format(kUnmatchedLine, static_cast<int>(place.entry)); }));
+                      [](const Place& place) { return Format(kUnmatchedLine, static_cast<int>(place.entry)); }));
   if (merge->lost.count > 0)
-    job.Log(ListLines(merge->lost, kLostHead, [](const LostPlace& place) {
-      return Format(kLostLine, static_cast<int>(place.entry), static_cast<int>(place.kept));
+    job.Log(ListLines(merge->lost, kLostHead, [](const Place& place) {
+      return Format(kLostLine, static_cast<int>(place.entry), static_cast<int>(place.other));
     }));
 
   size += job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();

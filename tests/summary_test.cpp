@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "runner/summary.h"
 #include "tests/support/worker_run.h"
 
 namespace px::test {
@@ -142,6 +143,14 @@ TEST(SummaryTest, EveryFunctionCountsWhatItWrote) {
 
   for (const DictFunction& row : FunctionCatalogue())
     EXPECT_TRUE(covered.count(std::string(row.number))) << "no summary case for function " << row.number;
+}
+
+// Counts that are parts of the one before them go in brackets after it.
+TEST(SummaryTest, PartsOfACountInBrackets) {
+  EXPECT_EQ(SummaryLine({{"写出", 9}, {"字典01", 5, "条", true}, {"字典02", 4, "条", true}}),
+            "结果：写出 9 条（字典01 5 条，字典02 4 条）。\r\n");
+  EXPECT_EQ(SummaryLine({{"读入", 9}, {"模糊匹配", 3}, {"其中未填入", 1, "条", true}, {"未匹配", 2}}),
+            "结果：读入 9 条，模糊匹配 3 条（其中未填入 1 条），未匹配 2 条。\r\n");
 }
 
 // A run that stops before writing has nothing to sum up.
