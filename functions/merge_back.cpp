@@ -1,5 +1,6 @@
 #include "functions/merge_back.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -92,6 +93,24 @@ void Choose(Merge& merge, const PXCStringDict& dict02, uint32_t i, uint32_t j, B
   merge.lost.Note({j, kept});
 }
 
+// The entries of `index` whose ENG equals that of dict01's entries
+// [begin, begin + n), or kNone, at found[0 .. n). By tag first, a chunk at
+// a time, each probe fetched some lookups ahead (see EngIndex): one lookup
+// after another waited on two cache misses each, and the run over 467,546
+// entries all found by ENG took a quarter longer.
+void FindChunk(const EngIndex& index, const PXCStringDict& dict01, const PXCStringDict& dict02, uint32_t begin,
+               uint32_t n, uint32_t* found) {
+  index.FindTagEach(
+      begin, begin + n, [&dict01](uint32_t i) { return EngOf(dict01[i]); },
+      [&](uint32_t i, uint32_t at, const char*) { found[i - begin] = at; });
+  for (uint32_t k = 0; k < n; ++k) {
+    if (found[k] == EngIndex::kNone) continue;
+    const std::string_view eng = EngOf(dict01[begin + k]);
+    // Another text of the same tag: the full lookup decides.
+    if (EngOf(dict02[found[k]]) != eng) found[k] = index.Find(eng);
+  }
+}
+
 std::optional<Produce> MergeBack(Job& job) {
   const PXCStringDict& dict01 = job.Dict01();
   const PXCStringDict& dict02 = job.Dict02();
@@ -153,15 +172,16 @@ std::optional<Produce> MergeBack(Job& job) {
         });
   }
   uint64_t size = 0;
+  constexpr uint32_t kChunk = 1024;
+  uint32_t found[kChunk];
   for (uint32_t i = 0; i < count01; ++i) {
     job.Progress().Before(i);
     const StringDictRes& res = dict01[i];
-    if (index) {
-      const uint32_t j = index->Find(EngOf(res));
-      if (j != EngIndex::kNone) {
-        merge->matched[j] = 1;
-        Choose(*merge, dict02, i, j, noted);
-      }
+    if (index && i % kChunk == 0) FindChunk(*index, dict01, dict02, i, std::min(count01 - i, kChunk), found);
+    if (index && found[i % kChunk] != EngIndex::kNone) {
+      const uint32_t j = found[i % kChunk];
+      merge->matched[j] = 1;
+      Choose(*merge, dict02, i, j, noted);
     }
     StringDictRes written = res;
     if (merge->from[i] != kNone) {
