@@ -21,7 +21,9 @@ std::atomic<void (*)(int)> gCommitHook{nullptr};
 // remove. A slot is free (0), being filled (1), holding a name (2), or taken
 // by the handler (3); only lock-free atomics and RemoveFileNow are used in
 // the handler.
-constexpr int kTempSlots = 64;
+// Enough for the most outputs of one run (a split writes up to 999 parts);
+// slots never used cost address space alone.
+constexpr int kTempSlots = 1024;
 constexpr size_t kMaxTempPath = 4096;
 struct TempSlot {
   std::atomic<int> state{0};

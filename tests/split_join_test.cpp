@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dict/output_file.h"
 #include "functions/split_join.h"
 #include "runner/job.h"
 #include "tests/support/worker_run.h"
@@ -208,21 +209,30 @@ TEST(SplitJoinTest, SplitThenJoinGivesTheOriginalEntries) {
   EXPECT_EQ(all.OutputBytes().find("kqmrt_res_No.00002500"), std::string::npos);
 }
 
-// More than 99 parts take three digits; each is a whole dictionary.
+// More than 99 parts take three digits; each is a whole dictionary. With
+// named temporary files too (as on Windows), of which none is left.
 TEST(SplitJoinTest, SplitIntoManyParts) {
   const std::vector<Entry> original = Generated(450);
-  WorkerRun split;
-  split.output = split.dir.File("game.txt");
-  split.port.savePath = split.output;
-  split.Run(Worker{"47"}, original, "3");
-  std::vector<std::string> parts;
-  for (uint32_t k = 1; k <= 150; ++k) parts.push_back(PartPath(split.output, k, 150));
-  EXPECT_EQ(parts.back(), split.dir.File("game.150.txt"));
-  const std::vector<Entry> entries = EntriesOf(parts);
-  ASSERT_EQ(entries.size(), original.size());
-  for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entries[i].eng, original[i].eng) << i;
-  EXPECT_EQ(split.port.summaries, Line("读入 450 条，分为 150 个文件，每个最多 3 条"));
-  EXPECT_EQ(split.port.messages.back().caption, "信息");
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named temporary files");
+    SetUnnamedTemporaryFilesForTesting(unnamed);
+    WorkerRun split;
+    split.output = split.dir.File("game.txt");
+    split.port.savePath = split.output;
+    split.Run(Worker{"47"}, original, "3");
+    SetUnnamedTemporaryFilesForTesting(true);
+    std::vector<std::string> parts;
+    for (uint32_t k = 1; k <= 150; ++k) parts.push_back(PartPath(split.output, k, 150));
+    EXPECT_EQ(parts.back(), split.dir.File("game.150.txt"));
+    const std::vector<Entry> entries = EntriesOf(parts);
+    ASSERT_EQ(entries.size(), original.size());
+    for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entries[i].eng, original[i].eng) << i;
+    EXPECT_EQ(split.port.summaries, Line("读入 450 条，分为 150 个文件，每个最多 3 条"));
+    EXPECT_EQ(split.port.messages.back().caption, "信息");
+    size_t files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(split.dir.Path())) files += item.exists();
+    EXPECT_EQ(files, 151u);  // the parts and the source
+  }
 }
 
 TEST(SplitJoinTest, JoinWritesTheGoldenFile) {
