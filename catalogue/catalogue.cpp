@@ -163,7 +163,7 @@ const DictFunction kCatalogue[] = {
      "功能号48：整理资源，把字典01和字典02的资源依次合并成一个新字典。\r\n\r\n"
      "先是字典01的全部资源，然后是字典02的全部资源，编号从0开始重新编排，资源本身不做改动。"
      "合并后的文件大于200000000字节（无法再载入）时不输出文件。\r\n",
-     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse, &kJoinDicts, "字典02文件"},
+     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse, &kJoinDicts},
 };
 
 }  // namespace
