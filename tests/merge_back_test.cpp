@@ -10,6 +10,7 @@
 
 #include "dict/text_codec.h"
 #include "functions/merge_back.h"
+#include "runner/job.h"
 #include "tests/support/worker_run.h"
 
 namespace px::test {
@@ -158,6 +159,46 @@ TEST(MergeBackTest, RefusesWhatWouldMergeIntoTheWrongEntry) {
     EXPECT_EQ(merge.run.port.messages[1].text, c.message);
     EXPECT_NE(merge.run.port.log.find(c.message), std::string::npos);
     EXPECT_TRUE(merge.run.port.summaries.empty());
+  }
+}
+
+// Entries of dictionary 02 that match nothing are no error: the first ten
+// are named in the log, and the rest counted.
+TEST(MergeBackTest, NamesTheFirstTenThatMatchNothing) {
+  std::vector<Entry> reviewed{{"Open", "x", ""}};
+  for (int k = 0; k < 12; ++k) reviewed.push_back({"Gone " + std::to_string(k), "y", ""});
+  MergeRun merge({{"Open", "a", ""}}, reviewed);
+  std::string listed = "字典02中有12个资源在字典01中没有对应的资源，没有合并：\r\n";
+  for (int k = 1; k <= 10; ++k)
+    listed += (k < 10 ? "  字典02第0000000" : "  字典02第000000") + std::to_string(k) + "个资源\r\n";
+  EXPECT_NE(merge.run.port.log.find(listed + "  ……以上只列出前10个\r\n"), std::string::npos) << merge.run.port.log;
+  EXPECT_EQ(merge.Chis(), std::vector<std::string>{"x"});
+  EXPECT_EQ(merge.run.port.summaries,
+            std::vector<std::string>{"结果：读入 1 条，合并 1 条，其中CHI有改动 1 条，字典02中没有对应的 12 条。\r\n"});
+}
+
+// What 46 writes must load again: a bound lowered to the merged file's size
+// passes, one byte less refuses.
+TEST(MergeBackTest, NothingIsWrittenPastTheOutputLimit) {
+  const std::vector<Entry> dict01{{"Open", "a", ""}, {"Quit", "b", ""}};
+  const std::vector<Entry> reviewed{{"Open", std::string(300, 'x'), ""}};
+  MergeRun unbounded(dict01, reviewed);
+  const uint64_t size = unbounded.run.OutputBytes().size();
+  ASSERT_GT(size, 300u);
+  for (const uint64_t limit : {size, size - 1}) {
+    SCOPED_TRACE(limit);
+    WorkerRun run;
+    WriteFileBytes(run.source, DictBytes(dict01));
+    WriteFileBytes(run.dir.File("reviewed.txt"), DictBytes(reviewed));
+    run.port.dict02 = run.dir.File("reviewed.txt");
+    JobSpec spec = kMergeBack.spec;
+    spec.outputLimit = limit;
+    RunJob(run.context, FunctionJob{spec, kMergeBack.body});
+    EXPECT_EQ(FileExists(run.output), limit == size);
+    if (limit < size) {
+      EXPECT_EQ(run.port.messages.back().text,
+                "合并后的字典文件大于" + std::to_string(limit) + "字节的上限，无法再载入，没有输出文件！\r\n");
+    }
   }
 }
 
