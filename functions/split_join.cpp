@@ -1,6 +1,5 @@
 #include "functions/split_join.h"
 
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,22 +41,21 @@ std::optional<Produce> SplitDict(Job& job) {
   job.ProgressOverAll();
   job.Progress().Finish();
   if (parts > kMostParts) {
-    const std::string message = Format(kTooManyParts, static_cast<int>(parts), static_cast<int>(kMostParts));
-    job.Refuse(message);
+    job.Refuse(Format(kTooManyParts, static_cast<int>(parts), static_cast<int>(kMostParts)));
     return std::nullopt;
   }
   // Each part is numbered from 0 and has a header of its own, so a part of
   // nearly the whole of a dictionary at the limit may pass it.
   const uint64_t headers = job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();
+  const uint64_t limit = OutputLimit(job.Spec());
+  for (uint32_t k = 0; k < parts; ++k) {
+    if (headers + EntriesSize(Part(dict, k * size, size)) <= limit) continue;
+    job.Refuse(Format(kPartTooLarge, static_cast<int>(k + 1), static_cast<unsigned long long>(limit)));
+    return std::nullopt;
+  }
   Produce produce;
   for (uint32_t k = 0; k < parts; ++k) {
     const std::span<const StringDictRes> part = Part(dict, k * size, size);
-    if (headers + EntriesSize(part) > OutputLimit(job.Spec())) {
-      const std::string message =
-          Format(kPartTooLarge, static_cast<int>(k + 1), static_cast<unsigned long long>(OutputLimit(job.Spec())));
-      job.Refuse(message);
-      return std::nullopt;
-    }
     produce.paths.push_back(PartPath(job.OutputPath(), k + 1, parts));
     job.Log(Format(kPartLine, produce.paths.back().c_str(), static_cast<int>(part.size())));
     produce.writers.push_back([&job, part](OutputFile& out) {
@@ -86,9 +84,7 @@ std::optional<Produce> JoinDicts(Job& job) {
   const uint64_t limit = OutputLimit(job.Spec());
   // The sum of two counts that each fit a file below the limit fits 32 bits.
   if (size > limit) {
-    const std::string message =
-        Format(kJoinTooLarge, static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit));
-    job.Refuse(message);
+    job.Refuse(Format(kJoinTooLarge, static_cast<unsigned long long>(size), static_cast<unsigned long long>(limit)));
     return std::nullopt;
   }
   const uint32_t total = count01 + count02;
