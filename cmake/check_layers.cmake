@@ -1,7 +1,10 @@
 # Fails when a file of a layer folder includes a header of a layer above it
-# (or of a sibling at its own height). Run as: cmake -DROOT=... -P check_layers.cmake
+# (or of a sibling at its own height), and when a file of workbook/ includes
+# a header of its own folder that is not below it in the folder's order.
+# Run as: cmake -DROOT=... -P check_layers.cmake
 set(rank_os 0)
 set(rank_dict 1)
+set(rank_workbook 2)
 set(rank_runner 2)
 set(rank_functions 3)
 set(rank_export 3)
@@ -10,15 +13,34 @@ set(rank_ui 5)
 set(rank_cli 6)
 set(rank_app 6)
 set(rank_win32 6)
-set(layers os dict runner functions export catalogue ui cli app win32)
+set(layers os dict workbook runner functions export catalogue ui cli app win32)
+
+# Inside a folder, lowest first: a file includes only the headers of files
+# before its own (and its own header).
+set(order_workbook xml_stream cell_text workbook_rows workbook_xlsx workbook_reader)
 
 set(faults "")
+function(check_order file line order)
+  get_filename_component(self "${file}" NAME_WE)
+  string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/([a-z_0-9]+)\\.h\".*$" "\\1" included "${line}")
+  list(FIND order "${self}" self_at)
+  list(FIND order "${included}" included_at)
+  if(NOT included STREQUAL self AND (self_at LESS 0 OR included_at LESS 0 OR NOT included_at LESS self_at))
+    file(RELATIVE_PATH name "${ROOT}" "${file}")
+    string(APPEND faults "  ${name}: ${line} (not below it in its folder)\n")
+    set(faults "${faults}" PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(layer IN LISTS layers)
   file(GLOB_RECURSE files "${ROOT}/${layer}/*.h" "${ROOT}/${layer}/*.cpp")
   foreach(file IN LISTS files)
     file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*$" "\\1" folder "${line}")
+      if(folder STREQUAL layer AND DEFINED order_${layer})
+        check_order("${file}" "${line}" "${order_${layer}}")
+        continue()
+      endif()
       if(NOT DEFINED rank_${folder} OR folder STREQUAL layer)
         continue()
       endif()

@@ -8,8 +8,8 @@
 
 #include "dict/format.h"
 #include "dict/text_routines.h"
-#include "export/cell_text.h"
 #include "runner/job.h"
+#include "workbook/cell_text.h"
 
 namespace px {
 namespace {

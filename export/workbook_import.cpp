@@ -9,9 +9,9 @@
 #include "dict/dict_format.h"
 #include "dict/format.h"
 #include "dict/text_routines.h"
-#include "export/cell_text.h"
 #include "runner/job.h"
 #include "runner/run_header.h"
+#include "workbook/cell_text.h"
 
 namespace px {
 namespace {

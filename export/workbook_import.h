@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dict/string_dict.h"
-#include "export/workbook_reader.h"
+#include "workbook/workbook_reader.h"
 
 namespace px {
 

@@ -15,8 +15,8 @@
 #include "dict/dict_format.h"
 #include "dict/string_dict.h"
 #include "export/workbook_import.h"
-#include "export/workbook_reader.h"
 #include "fuzz/fuzz_files.h"
+#include "workbook/workbook_reader.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "dict/text_codec.h"
-#include "export/cell_text.h"
 #include "export/excel_workbook.h"
 #include "runner/job_context.h"
 #include "tests/support/dict_fixture.h"
@@ -18,6 +17,7 @@
 #include "tests/support/soffice.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
+#include "workbook/cell_text.h"
 
 namespace px::test {
 namespace {

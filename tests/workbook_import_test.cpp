@@ -18,7 +18,6 @@
 #include "dict/string_dict.h"
 #include "export/excel_workbook.h"
 #include "export/workbook_import.h"
-#include "export/workbook_xlsx.h"
 #include "functions/dict_encoding.h"
 #include "runner/job_context.h"
 #include "runner/run_texts.h"
@@ -27,6 +26,7 @@
 #include "tests/support/soffice.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
+#include "workbook/workbook_xlsx.h"
 
 namespace px::test {
 namespace {

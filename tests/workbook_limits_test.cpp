@@ -19,7 +19,6 @@
 #include "dict/string_dict.h"
 #include "export/excel_workbook.h"
 #include "export/workbook_import.h"
-#include "export/workbook_reader.h"
 #include "functions/dict_encoding.h"
 #include "runner/job.h"
 #include "runner/job_context.h"
@@ -28,6 +27,7 @@
 #include "tests/support/scripted_port.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worker.h"
+#include "workbook/workbook_reader.h"
 
 namespace px::test {
 namespace {

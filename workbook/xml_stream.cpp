@@ -1,4 +1,4 @@
-#include "export/xml_stream.h"
+#include "workbook/xml_stream.h"
 
 #include <expat.h>
 

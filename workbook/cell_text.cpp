@@ -1,4 +1,4 @@
-#include "export/cell_text.h"
+#include "workbook/cell_text.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
-#include "export/workbook_reader.h"
+#include "workbook/workbook_reader.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "dict/format.h"
-#include "export/workbook_xlsx.h"
-#include "export/xml_stream.h"
 #include "os/file.h"
+#include "workbook/workbook_xlsx.h"
+#include "workbook/xml_stream.h"
 
 namespace px {
 namespace {
@@ -126,13 +126,6 @@ class FileReader {
 };
 
 }  // namespace
-
-std::string CellTooLongReason(uint32_t column) {
-  std::string name;
-  for (uint32_t c = column; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return Format("%s列单元格的字符数量大于%u个！Excel单个格子中最多保存%u个字符！", name.c_str(), kMostCellUnits,
-                kMostCellUnits);
-}
 
 WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why) {
   const os::File file = os::OpenForReading(path);

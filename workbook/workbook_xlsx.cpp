@@ -1,4 +1,4 @@
-#include "export/workbook_xlsx.h"
+#include "workbook/workbook_xlsx.h"
 
 #include <zip.h>
 
@@ -8,7 +8,7 @@
 
 #include "dict/format.h"
 #include "dict/text_codec.h"
-#include "export/xml_stream.h"
+#include "workbook/xml_stream.h"
 
 namespace px {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/workbook_reader.h"
+#include "workbook/workbook_rows.h"
 
 namespace px {
 

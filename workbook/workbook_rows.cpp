@@ -1,0 +1,14 @@
+#include "workbook/workbook_rows.h"
+
+#include "dict/format.h"
+
+namespace px {
+
+std::string CellTooLongReason(uint32_t column) {
+  std::string name;
+  for (uint32_t c = column; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return Format("%s列单元格的字符数量大于%u个！Excel单个格子中最多保存%u个字符！", name.c_str(), kMostCellUnits,
+                kMostCellUnits);
+}
+
+}  // namespace px
