@@ -33,6 +33,7 @@ constexpr const char* kForeignRow = "不是功能号40导出的资源行。";
 constexpr const char* kEngEnded = "ENG 已经结束（ENG_res_is_End!），这一行还有英文或换行标记。";
 constexpr const char* kAfterEnd = "结束行（kqmrt_All_res_End）之后还有内容。";
 constexpr const char* kNoEndRow = "缺少结束行（kqmrt_All_res_End）。";
+constexpr const char* kTooManyRows = "工作表的行数大于%u行（Excel 工作表最多的行数）。";
 constexpr const char* kNoSheet = "没有工作表。";
 constexpr const char* kNoEntry = "没有资源。";
 constexpr const char* kTooLarge = "到这一行，输出的字典文件已经大于%llu字节的上限！";
@@ -218,6 +219,9 @@ bool WorkbookEntries::EndSheet() {
 }
 
 bool WorkbookEntries::Row(const WorkbookRow& row) {
+  // Empty rows count: after the end row they are passed over, and a sheet
+  // of millions of them would be read without end.
+  if (row.number > kMostSheetRows) return Refuse(row.number, Format(kTooManyRows, kMostSheetRows));
   if (state_ == SheetState::kEnded) return row.Empty() || Refuse(row.number, kAfterEnd);
   // A row left out of the file is an empty row.
   if (row.number != lastRow_ + 1) return Refuse(lastRow_ + 1, state_ == SheetState::kHeader ? kNoHeader : kEmptyRow);

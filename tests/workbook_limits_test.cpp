@@ -387,6 +387,73 @@ TEST(WorkbookBoundsTest, SharedStringsAreHeldNoFurtherThanTheLimit) {
   }
 }
 
+// Workbooks that are small but would be read without end: sheets that all
+// name one part, empty rows past the end row, more XML than a dictionary
+// within the limit is ever exported to.
+TEST(WorkbookBoundsTest, AWorkbookIsReadOncePartByPartAndNoFurtherThanItsBounds) {
+  TempDir dir;
+  const std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"" + kMain + "\"><sheetData>" +
+                            XHeader() + XTexts(2, 0, "a") + XEnd(3) + "</sheetData></worksheet>";
+  // 2000 sheets, every one of them the same part.
+  std::string sheets;
+  for (int k = 1; k <= 2000; ++k) sheets += Format("<sheet name=\"Page %d\" sheetId=\"%d\" r:id=\"rId1\"/>", k, k);
+  const std::string many = dir.File("many.xlsx");
+  WriteZip(many, {{"_rels/.rels", Once("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                       "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                                       kRels + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")},
+                  {"xl/workbook.xml", Once("<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels + "\"><sheets>" +
+                                           sheets + "</sheets></workbook>")},
+                  {"xl/_rels/workbook.xml.rels",
+                   Once("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" +
+                        kRels + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>")},
+                  {"xl/worksheets/sheet1.xml", Once(sheet)}});
+  {
+    const Outcome run = Run43(many, dir.File("out.txt"));
+    EXPECT_EQ(run.outcome, RunOutcome::Failed);
+    EXPECT_EQ(run.port.log, "xlsx 文件中的 xl/worksheets/sheet1.xml 被引用了不止一次。\r\n");
+    EXPECT_FALSE(FileExists(dir.File("out.txt")));
+  }
+
+  // Two million empty rows after the end row: the rows of a sheet are
+  // counted, empty or not, and Excel's bound is passed at its 1048577th.
+  const std::string empty = dir.File("empty.xlsx");
+  WriteXlsx(empty, {}, Joined({Once(XHeader() + XTexts(2, 0, "a") + XEnd(3)), Counted(2000, [](size_t) {
+                                 return Repeat("<row/>", 1000);
+                               })}));
+  ExpectRefusedAt(Run43(empty, dir.File("out.txt")), empty, dir.File("out.txt"),
+                  "工作表“Page 1”第1048577行：工作表的行数大于1048576行（Excel 工作表最多的行数）。");
+  // Those the sheet may hold are passed over, as before.
+  const std::string fewer = dir.File("fewer.xlsx");
+  WriteXlsx(fewer, {}, Joined({Once(XHeader() + XTexts(2, 0, "a") + XEnd(3)), Counted(1000, [](size_t) {
+                                 return Repeat("<row/>", 1000);
+                               })}));
+  EXPECT_EQ(Run43(fewer, dir.File("out.txt")).outcome, RunOutcome::Completed);
+
+  // The XML of every part counts against one bound: 16 bytes for each byte
+  // that the output may take, and a megabyte for the fixed parts. Two
+  // megabytes of elements that the reader passes over pass the bound of a
+  // 1000-byte output; the same as an XML workbook is refused before it is
+  // read.
+  const std::string padded = dir.File("padded.xlsx");
+  WriteXlsx(padded, {}, Joined({Counted(2000, [](size_t) { return Repeat("<x/>", 250); }), Once(XHeader() + XEnd(2))}));
+  const std::string padded2003 = dir.File("padded.xml");
+  WriteFileBytes(padded2003, Book2003(Repeat("<x/>", 500'000)));
+  for (const std::string& path : {padded, padded2003}) {
+    SCOPED_TRACE(path);
+    PXCStringDict store;
+    WorkbookEntries entries(store, 1000);
+    std::string why;
+    EXPECT_EQ(ReadWorkbook(path, entries, &why), WorkbookRead::kStoppedBySink) << why;
+    EXPECT_EQ(entries.FaultRow(), 0u);
+    EXPECT_EQ(entries.FaultReason(), "工作簿的 XML 共大于 1064576 字节，不是导出的工作簿。");
+    // Within a bound that holds it, the same workbook is read to its end.
+    PXCStringDict roomy;
+    WorkbookEntries within(roomy, 1'000'000);
+    EXPECT_NE(ReadWorkbook(path, within, &why), WorkbookRead::kStoppedBySink) << within.FaultReason();
+  }
+}
+
 #ifndef _WIN32
 // Under a bound on the address space, the program either refuses what
 // passes its bounds, as it reads (a cell of a gigabyte, which the old reader

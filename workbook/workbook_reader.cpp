@@ -1,5 +1,6 @@
 #include "workbook/workbook_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -113,15 +114,18 @@ class Xml2003Reader : public XmlHandler {
 // Reads the file from the start on, in order.
 class FileReader {
  public:
-  explicit FileReader(int fd) : fd_(fd) {}
+  explicit FileReader(int fd, uint64_t most = UINT64_MAX) : fd_(fd), most_(most) {}
   long operator()(char* buffer, size_t capacity) {
-    const int64_t n = os::ReadAt(fd_, buffer, capacity, offset_);
+    if (offset_ >= most_) return 0;
+    const int64_t n =
+        os::ReadAt(fd_, buffer, static_cast<size_t>(std::min<uint64_t>(capacity, most_ - offset_)), offset_);
     if (n > 0) offset_ += static_cast<uint64_t>(n);
     return static_cast<long>(n);
   }
 
  private:
   int fd_;
+  uint64_t most_;
   uint64_t offset_ = 0;
 };
 
@@ -145,9 +149,16 @@ WorkbookRead ReadWorkbook(const std::string& path, WorkbookRowSink& sink, std::s
     *why = "读取文件失败。";
     return WorkbookRead::kUnreadable;
   }
+  // The file is one part: its size is what it takes (a file that grows
+  // while it is read is read no further than the bound either).
+  const uint64_t most = MostXmlBytes(sink.MostTextBytes());
+  if (size > most) {
+    sink.Refused(0, XmlTooLargeReason(most));
+    return WorkbookRead::kStoppedBySink;
+  }
   sink.ExpectXmlBytes(size);
   Xml2003Reader reader(sink);
-  FileReader read(file.Get());
+  FileReader read(file.Get(), most);
   const XmlResult result = ParseXml(reader, read, why);
   if (result == XmlResult::kBad) return WorkbookRead::kUnreadable;
   return result == XmlResult::kStopped ? WorkbookRead::kStoppedBySink : WorkbookRead::kDone;

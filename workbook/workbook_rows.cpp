@@ -11,4 +11,13 @@ std::string CellTooLongReason(uint32_t column) {
                 kMostCellUnits);
 }
 
+uint64_t MostXmlBytes(uint64_t mostTextBytes) {
+  if (mostTextBytes > (UINT64_MAX - kLeastXmlBound) / kXmlBytesPerTextByte) return UINT64_MAX;
+  return kLeastXmlBound + kXmlBytesPerTextByte * mostTextBytes;
+}
+
+std::string XmlTooLargeReason(uint64_t mostXmlBytes) {
+  return Format("工作簿的 XML 共大于 %llu 字节，不是导出的工作簿。", static_cast<unsigned long long>(mostXmlBytes));
+}
+
 }  // namespace px

@@ -22,6 +22,20 @@ inline constexpr uint32_t kMostCellUnits = 32767;
 // it; the rows' checks count the code units of the others.
 inline constexpr uint32_t kMostCellBytes = 12 * kMostCellUnits;
 
+// The most rows of a sheet: Excel's own bound (function 40 writes 50002 to a
+// sheet). Rows that hold nothing count too, those after the end row as well.
+inline constexpr uint32_t kMostSheetRows = 1u << 20;
+
+// The XML that a workbook may take in all, every part of an .xlsx counted
+// once, against the most bytes of text that its sink takes: an exported row
+// takes a few hundred bytes of XML, and an exported dictionary takes about
+// three to five times its size. A workbook of more is none that an export
+// made, and reading it would only take time.
+inline constexpr uint64_t kXmlBytesPerTextByte = 16;
+inline constexpr uint64_t kLeastXmlBound = 1u << 20;  // for the fixed parts of a small bound
+uint64_t MostXmlBytes(uint64_t mostTextBytes);
+std::string XmlTooLargeReason(uint64_t mostXmlBytes);
+
 struct WorkbookRow {
   uint32_t number = 0;  // in its sheet, from 1
   std::array<std::string, kWorkbookColumns> cells;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "dict/format.h"
@@ -45,30 +46,60 @@ void ThrowIfOutOfMemory(int zipError) {
   if (zipError == ZIP_ER_MEMORY) throw std::bad_alloc();
 }
 
-// Parses one member of the package with handler; false sets *why.
-bool ParseMember(zip_t* zip, const std::string& name, XmlHandler& handler, std::string* why) {
-  std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(zip, name.c_str(), 0));
-  if (!file) {
-    const int error = zip_error_code_zip(zip_get_error(zip));
-    ThrowIfOutOfMemory(error);
-    *why = error == ZIP_ER_NOENT ? "xlsx 文件中缺少 " + name + "。" : name + "：" + zip_strerror(zip);
-    return false;
+// The members of the package, each parsed once at most, and their XML
+// counted against one bound for them all: a workbook may list many sheets
+// that name one part, and a part read again for each would cost without end.
+class Package {
+ public:
+  Package(zip_t* zip, WorkbookRowSink& sink) : zip_(zip), sink_(sink), left_(MostXmlBytes(sink.MostTextBytes())) {}
+
+  // Parses member `name` with handler. kUnreadable sets *why; kStoppedBySink
+  // has told the sink why (the XML passed the bound). A handler that stops
+  // the parse gives kDone: the caller asks it.
+  WorkbookRead Parse(const std::string& name, XmlHandler& handler, std::string* why) {
+    if (!read_.insert(name).second) {
+      *why = "xlsx 文件中的 " + name + " 被引用了不止一次。";
+      return WorkbookRead::kUnreadable;
+    }
+    std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(zip_, name.c_str(), 0));
+    if (!file) {
+      const int error = zip_error_code_zip(zip_get_error(zip_));
+      ThrowIfOutOfMemory(error);
+      *why = error == ZIP_ER_NOENT ? "xlsx 文件中缺少 " + name + "。" : name + "：" + zip_strerror(zip_);
+      return WorkbookRead::kUnreadable;
+    }
+    bool passed = false;
+    std::string inner;
+    const XmlResult result = ParseXml(
+        handler,
+        [&](char* buffer, size_t capacity) -> long {
+          const zip_int64_t n = zip_fread(file.get(), buffer, capacity);
+          if (n < 0) ThrowIfOutOfMemory(zip_error_code_zip(zip_file_get_error(file.get())));
+          if (n > 0 && static_cast<uint64_t>(n) > left_) {
+            passed = true;
+            return -1;
+          }
+          if (n > 0) left_ -= static_cast<uint64_t>(n);
+          return static_cast<long>(n);
+        },
+        &inner);
+    if (passed) {
+      sink_.Refused(0, XmlTooLargeReason(MostXmlBytes(sink_.MostTextBytes())));
+      return WorkbookRead::kStoppedBySink;
+    }
+    if (result == XmlResult::kBad) {
+      *why = name + "：" + inner;
+      return WorkbookRead::kUnreadable;
+    }
+    return WorkbookRead::kDone;
   }
-  std::string inner;
-  const XmlResult result = ParseXml(
-      handler,
-      [&](char* buffer, size_t capacity) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, capacity);
-        if (n < 0) ThrowIfOutOfMemory(zip_error_code_zip(zip_file_get_error(file.get())));
-        return static_cast<long>(n);
-      },
-      &inner);
-  if (result == XmlResult::kBad) {
-    *why = name + "：" + inner;
-    return false;
-  }
-  return true;
-}
+
+ private:
+  zip_t* zip_;
+  WorkbookRowSink& sink_;
+  uint64_t left_;
+  std::set<std::string> read_;
+};
 
 // The folder of a member ("xl/" for "xl/workbook.xml").
 std::string FolderOf(const std::string& member) {
@@ -444,8 +475,9 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
     zip_error_fini(&z);
     return WorkbookRead::kUnreadable;
   }
+  Package members(zip.get(), sink);
   RelationshipsReader package;
-  if (!ParseMember(zip.get(), "_rels/.rels", package, why)) return WorkbookRead::kUnreadable;
+  if (const WorkbookRead r = members.Parse("_rels/.rels", package, why); r != WorkbookRead::kDone) return r;
   const Relationship* office = package.OfType("/officeDocument");
   if (office == nullptr) {
     *why = "xlsx 文件中没有工作簿。";
@@ -456,13 +488,13 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
   const std::string relsPart = folder + "_rels/" + workbookPart.substr(folder.size()) + ".rels";
   RelationshipsReader parts;
   WorkbookPartReader workbook;
-  if (!ParseMember(zip.get(), relsPart, parts, why) || !ParseMember(zip.get(), workbookPart, workbook, why))
-    return WorkbookRead::kUnreadable;
+  if (const WorkbookRead r = members.Parse(relsPart, parts, why); r != WorkbookRead::kDone) return r;
+  if (const WorkbookRead r = members.Parse(workbookPart, workbook, why); r != WorkbookRead::kDone) return r;
 
   SharedStringsReader shared(sink.MostTextBytes());
   if (const Relationship* strings = parts.OfType("/sharedStrings")) {
     const std::string member = ResolveTarget(folder, strings->target);
-    if (!ParseMember(zip.get(), member, shared, why)) return WorkbookRead::kUnreadable;
+    if (const WorkbookRead r = members.Parse(member, shared, why); r != WorkbookRead::kDone) return r;
     if (shared.tooMuch) {
       sink.Refused(0, Format("共享字符串（%s）大于 %llu 字节的上限。", member.c_str(),
                              static_cast<unsigned long long>(sink.MostTextBytes())));
@@ -477,7 +509,9 @@ WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, st
     }
     if (!sink.BeginSheet(sheet.name)) return WorkbookRead::kStoppedBySink;
     SheetReader reader(sink, shared.strings);
-    if (!ParseMember(zip.get(), ResolveTarget(folder, target->target), reader, why)) return WorkbookRead::kUnreadable;
+    if (const WorkbookRead r = members.Parse(ResolveTarget(folder, target->target), reader, why);
+        r != WorkbookRead::kDone)
+      return r;
     if (reader.Stopped()) return WorkbookRead::kStoppedBySink;
     if (!sink.EndSheet()) return WorkbookRead::kStoppedBySink;
   }
