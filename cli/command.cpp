@@ -74,6 +74,23 @@ int RunCommandLine(const std::vector<std::string>& words, std::ostream& out, std
       }
     }
     app.parse(reversed);
+  } catch (const CLI::ExtrasError&) {
+    // CLI11 lists them last word first; the user typed them the other way.
+    std::string where = "pxdict";
+    std::vector<std::string> extras = app.remaining(false);
+    for (const auto& [subcommand, command] : subcommands) {
+      if (!subcommand->parsed()) continue;
+      where += " " + std::string(command->Name());
+      const std::vector<std::string> own = subcommand->remaining(false);
+      extras.insert(extras.end(), own.begin(), own.end());
+    }
+    err << where << ": "
+        << (extras.size() > 1 ? "The following arguments were not expected:"
+                              : "The following argument was not expected:");
+    for (const std::string& word : extras) err << " " << word;
+    err << "\n";
+    PrintUsage(err);
+    return kExitUsage;
   } catch (const CLI::ParseError& error) {
     std::string where = "pxdict";
     for (const auto& [subcommand, command] : subcommands)

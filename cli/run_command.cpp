@@ -169,6 +169,9 @@ class RunCommand : public Command {
       missing.push_back("--dict02 TEXT is missing: the parameter of function " + number + ", in dictionary 02's place");
     if (output_->count() == 0 && needs.output)
       missing.push_back("--output PATH is missing: the file that function " + number + " writes");
+    // An empty name would be taken as the save dialog cancelled.
+    if (output_->count() != 0 && outputText_.empty())
+      missing.push_back("--output PATH is empty: it names the file that function " + number + " writes");
     if (missing.empty()) return kExitCompleted;
     for (const std::string& line : missing) err << "pxdict run " << number << ": " << line << "\n";
     err << UsageLine(row, needs);

@@ -2,6 +2,7 @@
 
 #include "cli/terminal_text.h"
 #include "os/system.h"
+#include "runner/run_texts.h"
 
 namespace px::cli {
 
@@ -12,16 +13,43 @@ void TerminalPort::LogReplace(std::string_view text) { LogAppend(text); }
 
 void TerminalPort::LogAppend(std::string_view text) {
   lastLog_ = text;
-  if (options_.quiet) return;
-  ClearBar();
   std::string shown = ToTerminalText(text);
-  std::fwrite(shown.data(), 1, shown.size(), out_);
-  std::fflush(out_);
+  if (options_.quiet) {
+    // The load's warnings are what a quiet run must still show.
+    if (shown.starts_with("警告：")) {
+      ClearBar();
+      std::fwrite(shown.data(), 1, shown.size(), err_);
+      std::fflush(err_);
+    }
+    return;
+  }
+  PrintHeld();
+  held_ = std::move(shown);
 }
+
+void TerminalPort::PrintHeld() {
+  if (held_.empty()) return;
+  ClearBar();
+  std::fwrite(held_.data(), 1, held_.size(), out_);
+  std::fflush(out_);
+  held_.clear();
+}
+
+bool TerminalPort::HeldIsSaidBy(std::string_view message) const {
+  // The log line of a failure names it as the message does, which adds the
+  // file and what to do: its first line, up to the detail after "：".
+  std::string_view line(held_);
+  line = line.substr(0, line.find('\n'));
+  line = line.substr(0, line.find("："));
+  return !line.empty() && message.find(line) != std::string_view::npos;
+}
+
+TerminalPort::~TerminalPort() { PrintHeld(); }
 
 void TerminalPort::LogSummary(std::string_view text) {
   // Not the last log text: the completion box that follows still finds its
   // own text there.
+  PrintHeld();
   ClearBar();
   std::string shown = ToTerminalText(text);
   std::fwrite(shown.data(), 1, shown.size(), out_);
@@ -52,6 +80,7 @@ void TerminalPort::ProgressPosition(uint32_t position) {
   int percent = static_cast<int>(std::min<uint64_t>(100, uint64_t{position} * 100 / maximum_));
   if (percent == lastPercent_) return;
   lastPercent_ = percent;
+  PrintHeld();
   int filled = percent * 30 / 100;
   std::fprintf(err_, "\r[%.*s%*s] %3d%%", filled, "##############################", 30 - filled, "", percent);
   std::fflush(err_);
@@ -61,7 +90,13 @@ void TerminalPort::ProgressPosition(uint32_t position) {
 void TerminalPort::ShowMessage(std::string_view caption, MessageIcon icon, std::string_view text) {
   // The dialog logs the completion text and shows it in a box as well; on a
   // terminal once is enough, in the log's place.
-  if (icon == MessageIcon::Information && text == lastLog_) return;
+  if (icon == MessageIcon::Information && text == lastLog_) {
+    PrintHeld();
+    return;
+  }
+  // An error is shown once: the log's line that said it is left out.
+  if (caption == text::kCaptionError && HeldIsSaidBy(text)) held_.clear();
+  PrintHeld();
   ClearBar();
   std::string shown = ToTerminalText(text);
   std::fprintf(err_, "[%.*s] %s\n", static_cast<int>(caption.size()), caption.data(), shown.c_str());
@@ -69,6 +104,7 @@ void TerminalPort::ShowMessage(std::string_view caption, MessageIcon icon, std::
 }
 
 bool TerminalPort::AskYesNo(std::string_view caption, std::string_view text) {
+  PrintHeld();
   if (options_.yes) return true;
   ClearBar();
   std::string shown = ToTerminalText(text);

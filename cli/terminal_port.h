@@ -2,9 +2,10 @@
 // The port of the command line: inputs from the arguments, the log on
 // standard output, messages and progress on standard error, the
 // confirmation from --yes or the terminal. The information box that repeats
-// the log's last text (the completion text) is not printed again; --quiet
-// leaves out the log, that text and the progress bar, but for the summary
-// line and the messages.
+// the log's last text (the completion text) is not printed again, nor the
+// log's line of a failure that the error message says; --quiet leaves out
+// the log, that text and the progress bar, but for the summary line, the
+// load's warnings (on standard error) and the messages.
 
 #include <cstdio>
 #include <optional>
@@ -25,6 +26,7 @@ struct RunOptions {
 class TerminalPort : public RunPort {
  public:
   TerminalPort(RunOptions options, std::FILE* out, std::FILE* err, std::FILE* in);
+  ~TerminalPort() override;
 
   std::string Dict01Text() override { return options_.dict01; }
   std::string Dict02Text() override { return options_.dict02; }
@@ -42,6 +44,8 @@ class TerminalPort : public RunPort {
 
  private:
   void ClearBar();
+  void PrintHeld();
+  bool HeldIsSaidBy(std::string_view message) const;
 
   RunOptions options_;
   std::FILE* out_;
@@ -53,6 +57,9 @@ class TerminalPort : public RunPort {
   uint32_t maximum_ = 0;
   int lastPercent_ = -1;
   std::string lastLog_;
+  // The last log text, printed when anything follows it but an error that
+  // says the same.
+  std::string held_;
 };
 
 }  // namespace px::cli

@@ -305,7 +305,48 @@ TEST(CliTest, LoadFailureExitsOneWithTheMessage) {
     EXPECT_NE(
         r.err.find("[错误] 文件：" + name + "\n\n不存在，或者格式非法，请查询后再试！\n\n原因：" + reason + "。\n"),
         std::string::npos);
-    EXPECT_NE(r.out.find(reason), std::string::npos);  // the log says it too
+    // Once: the log's line of the failure is not printed as well.
+    EXPECT_EQ(r.out.find(reason), std::string::npos) << r.out;
+  }
+}
+
+// Mends of the command line: words after "--" named in the order typed, an
+// empty --output a usage error that names it, and the load's warnings kept
+// under --quiet, on standard error.
+TEST(CliTest, UsageMessagesNameWhatWasTypedAndQuietKeepsTheWarnings) {
+  TempDir dir;
+  std::string bytes = DictBytes({{"Ab", "x", ""}});
+  bytes.erase(bytes.find("kqmrt_res_All_End"));
+  WriteFileBytes(dir.File("D"), bytes);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string errStart;
+  };
+  const Case cases[] = {
+      {{"run", "07", "--dict01", "D", "--output", "o.txt", "--", "x", "y", "z"},
+       2,
+       "pxdict run: The following arguments were not expected: x y z\n"},
+      {{"run", "07", "--dict01", "D", "b", "c"}, 2, "pxdict run: The following arguments were not expected: b c\n"},
+      {{"run", "07", "--dict01", "D", "--output", "", "--yes"},
+       2,
+       "pxdict run 07: --output PATH is empty: it names the file that function 07 writes\n"},
+      {{"run", "07", "--dict01", "D", "--output=", "--yes"},
+       2,
+       "pxdict run 07: --output PATH is empty: it names the file that function 07 writes\n"},
+      {{"run", "07", "--dict01", "D", "--output", "o.txt", "--yes", "--quiet"},
+       0,
+       "警告：没有找到 kqmrt_res_All_End，文件可能不完整。\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CliResult r = RunCli(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.err.starts_with(c.errStart)) << r.err;
+    EXPECT_EQ(FileExists(dir.File("o.txt")), c.status == 0);
+    if (c.status == 0) {
+      EXPECT_EQ(r.out.find("警告"), std::string::npos) << r.out;
+    }
   }
 }
 
