@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <random>
+#include <vector>
 
 #include "dict/file_io.h"
 #include "os/file.h"
@@ -181,10 +182,11 @@ bool OutputFile::Complete() {
     Fail(errno);
     return false;
   }
-  // A folder of the target's name would refuse the rename; find out before
-  // any file of the run replaces its target.
-  if (os::IsFolder(target_)) {
-    Fail(EISDIR);
+  // A folder of the target's name would refuse the rename, and a device or
+  // a FIFO would be destroyed by it; find out before any file of the run
+  // replaces its target.
+  if (const int fault = os::ReplaceFault(target_); fault != 0) {
+    Fail(fault);
     return false;
   }
   oldTarget_ = os::KeepStorage(target_);
@@ -237,6 +239,56 @@ bool OutputFile::Commit() {
   return CommitOutputs({&self, 1}).ok;
 }
 
+namespace {
+
+// A target's old file under a second name while a commit of several runs.
+struct Kept {
+  bool restorable = false;  // the old file can be put back (or there was none)
+  std::string name;         // its second name; empty when there was none
+  int slot = -1;
+};
+
+Kept KeepOld(const std::string& target) {
+  if (os::ReplaceFault(target) != 0) return {};
+  const std::string folder(os::FolderOf(target));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempName(folder);
+    const int slot = RememberTempName(name);
+    if (os::LinkFile(target, name)) return {true, std::move(name), slot};
+    const int error = errno;
+    ForgetTempName(slot);
+    // No old file: putting it back is taking the new one away.
+    if (error == ENOENT) return {true, {}, -1};
+    if (error != EEXIST) return {};
+  }
+  return {};
+}
+
+void Forget(Kept& old) {
+  if (!old.name.empty()) os::RemoveFile(old.name);
+  ForgetTempName(old.slot);
+  old = Kept();
+}
+
+// Puts back the old files of the first `placed` targets, last first; the
+// count of those that stay replaced (a first part), once one cannot be.
+size_t PutBack(std::span<OutputFile* const> files, std::vector<Kept>& kept, size_t placed) {
+  for (size_t i = placed; i-- > 0;) {
+    Kept& old = kept[i];
+    bool back = false;
+    if (old.restorable && !old.name.empty()) {
+      back = os::PutInPlace(old.name, files[i]->Target());
+      if (back) old.name.clear();
+    } else if (old.restorable) {
+      back = os::RemoveFile(files[i]->Target());
+    }
+    if (!back) return i + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 CommitResult CommitOutputs(std::span<OutputFile* const> files) {
   CommitResult result;
   auto failed = [&](size_t i) {
@@ -254,11 +306,23 @@ CommitResult CommitOutputs(std::span<OutputFile* const> files) {
     os::InterruptsHeld held;
     for (size_t i = 0; i < files.size() && result.ok; ++i)
       if (!files[i]->committed_ && !files[i]->Name()) failed(i);
+    // Of several files, each target's old file keeps a second name until
+    // the last is in place: a rename refused after the first (a target in
+    // use, a bind mount) puts the old files back, and the run has replaced
+    // none. Where no such name can be had, what was placed stays placed.
+    std::vector<Kept> kept(files.size());
     for (size_t i = 0; i < files.size() && result.ok; ++i) {
       if (auto hook = gCommitHook.load()) hook(static_cast<int>(i));
-      if (!files[i]->committed_ && !files[i]->Place()) failed(i);
+      if (files[i]->committed_) {
+        result.placed = i + 1;
+        continue;
+      }
+      if (files.size() > 1) kept[i] = KeepOld(files[i]->Target());
+      if (!files[i]->Place()) failed(i);
       if (result.ok) result.placed = i + 1;
     }
+    if (!result.ok) result.placed = PutBack(files, kept, result.placed);
+    for (Kept& old : kept) Forget(old);
   }
   // The replaced files' storage is freed here, past the renames.
   for (OutputFile* file : files) file->oldTarget_.Close();

@@ -33,7 +33,8 @@ struct CommitResult {
 // replace their targets, in the given order, with interrupts held back
 // until the last one is in place. A failure before the first replacement
 // leaves every target as it was; one after it (the system refusing a
-// rename) leaves the first `placed` replaced.
+// rename) puts the old files back, which a second name kept until then, and
+// leaves the first `placed` replaced only where that cannot be done.
 CommitResult CommitOutputs(std::span<OutputFile* const> files);
 
 class OutputFile {

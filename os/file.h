@@ -79,8 +79,12 @@ bool SyncFile(int fd);
 // this is closed. Empty on Windows, where a file in use cannot be replaced.
 File KeepStorage(const std::string& path);
 
-// True for an existing folder (not following a last symbolic link).
-bool IsFolder(const std::string& path);
+// What keeps a new file from replacing the one that `path` names: 0 when
+// there is none, or when it is a regular file (or a link to one); EISDIR for
+// a folder (or a link to one); kNotRegularFile for anything else (a device,
+// a FIFO, a socket), which a rename would destroy.
+inline constexpr int kNotRegularFile = 0x7F00;  // beside the errno values
+int ReplaceFault(const std::string& path);
 
 // The size of a regular file; false for anything else.
 bool RegularFileSize(int fd, uint64_t* size);
@@ -95,6 +99,9 @@ int64_t WriteSome(int fd, const void* data, size_t length);
 // a read-only one included.
 bool PutInPlace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+// Gives the file `existing` a second name, `name` (a hard link); fails with
+// EEXIST when the name is taken, ENOENT when there is no such file.
+bool LinkFile(const std::string& existing, const std::string& name);
 // The same, safe to call from an interrupt handler.
 bool RemoveFileNow(const char* path);
 
@@ -105,7 +112,8 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 // The current folder; empty on failure.
 std::string CurrentDirectory();
 
-// The text of an errno value.
+// The text of an errno value (or kNotRegularFile): the common ones in
+// Chinese, as the messages that hold them; others in the system's words.
 std::string ErrorText(int error);
 
 // Paths as the system reads them.

@@ -76,9 +76,11 @@ bool SyncFile(int fd) {
 
 File KeepStorage(const std::string& path) { return File(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); }
 
-bool IsFolder(const std::string& path) {
+int ReplaceFault(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  if (S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
 }
 
 bool RegularFileSize(int fd, uint64_t* size) {
@@ -111,6 +113,9 @@ int64_t WriteSome(int fd, const void* data, size_t length) {
 bool PutInPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool LinkFile(const std::string& existing, const std::string& name) {
+  return ::link(existing.c_str(), name.c_str()) == 0;
+}
 bool RemoveFileNow(const char* path) { return ::unlink(path) == 0; }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
@@ -128,8 +133,6 @@ std::string CurrentDirectory() {
   }
   return cwd.data();
 }
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 bool IsSeparator(char c) { return c == '/'; }
 char Separator() { return '/'; }

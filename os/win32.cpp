@@ -47,10 +47,13 @@ int ErrnoOf(DWORD error) {
     case ERROR_BAD_PATHNAME:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
+      return EACCES;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+      return EBUSY;  // in use by another program
     case ERROR_WRITE_PROTECT:
-      return EACCES;
+      return EROFS;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
@@ -152,9 +155,11 @@ File KeepStorage(const std::string&) {
   return File();
 }
 
-bool IsFolder(const std::string& path) {
+int ReplaceFault(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? kNotRegularFile : 0;
 }
 
 bool RegularFileSize(int fd, uint64_t* size) {
@@ -206,6 +211,10 @@ bool PutInPlace(const std::string& from, const std::string& to) {
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) || FailWithLastError() == 0; }
 
+bool LinkFile(const std::string& existing, const std::string& name) {
+  return ::CreateHardLinkW(Wide(name).c_str(), Wide(existing).c_str(), nullptr) || FailWithLastError() == 0;
+}
+
 bool RemoveFileNow(const char* path) {
   // The console's control handler runs on a thread of its own, where the
   // usual conversion is safe.
@@ -237,8 +246,6 @@ std::string CurrentDirectory() {
   if (got == 0 || got >= n) return {};
   return Utf8(cwd.data(), got);
 }
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 char Separator() { return '\\'; }

@@ -246,6 +246,36 @@ TEST(CliTest, RunReplacesEarlierAndReadOnlyOutputs) {
   EXPECT_EQ(ReadFileBytes(dir.File("D.repeat.txt")).find("earlier"), std::string::npos);
 }
 
+#ifndef _WIN32
+// An output name taken by something that is no regular file is refused, and
+// the thing is left as it was: a rename would replace a device's node, a
+// FIFO or a link to a folder with a file. A link to a regular file is a file.
+TEST(CliTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D"), DictBytes({{"Ab", "", ""}}));
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", dir.File("device"));
+  std::filesystem::create_directory(dir.File("folder"));
+  std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("to-folder"));
+  WriteFileBytes(dir.File("file"), "old");
+  std::filesystem::create_symlink(dir.File("file"), dir.File("to-file"));
+  const std::string notRegular = "已经存在，但不是普通文件（例如设备或管道），不能替换";
+  const std::pair<const char*, std::string> cases[] = {
+      {"fifo", notRegular}, {"device", notRegular}, {"folder", "这是一个文件夹"}, {"to-folder", "这是一个文件夹"}};
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    const auto before = std::filesystem::symlink_status(dir.File(name)).type();
+    const CliResult r = RunCli(dir, {"run", "07", "--dict01", "D", "--output", name, "--yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("[错误] 写入文件失败：" + std::string(name) + "\n\n" + reason + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(std::filesystem::symlink_status(dir.File(name)).type(), before);
+  }
+  EXPECT_EQ(RunCli(dir, {"run", "07", "--dict01", "D", "--output", "to-file", "--yes"}).status, 0);
+  EXPECT_NE(ReadFileBytes(dir.File("to-file")).find("ab"), std::string::npos);
+}
+#endif
+
 TEST(CliTest, RunTakesChineseFileNames) {
   // On Windows the names travel as UTF-16, never in the ANSI code page.
   TempDir dir;

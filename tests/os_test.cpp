@@ -20,6 +20,17 @@
 namespace px {
 namespace {
 
+// The common failures in the messages' own language, on both systems; the
+// rest in the system's words.
+TEST(OsErrors, CommonFailuresAreSaidInChinese) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOENT, "文件或文件夹不存在"},  {EACCES, "没有权限"},         {EPERM, "没有权限"},
+      {EROFS, "文件系统是只读的"},     {ENOSPC, "磁盘空间不足"},     {EISDIR, "这是一个文件夹"},
+      {EBUSY, "文件正被其他程序使用"}, {ENAMETOOLONG, "文件名过长"}, {EIO, std::strerror(EIO)},
+  };
+  for (const auto& [error, text] : cases) EXPECT_EQ(os::ErrorText(error), text) << error;
+}
+
 struct PathCase {
   const char* a;
   const char* b;

@@ -271,18 +271,21 @@ TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
   };
   const Case cases[] = {
       {"folder", true, -1, -1, "old 1",
-       "写入文件失败：{2}\n\nIs a directory\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
+       "写入文件失败：{2}\n\n这是一个文件夹\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
       {"disk full", false, 100, -1, "old 1",
        "写入文件失败：{2}\n\nInput/output error\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
-      {"rename refused", false, -1, 1, "new 1",
-       "写入文件失败：{2}\n\nInput/output error\n\n以下文件已经替换为本次运行的结果：\n{1}\n\n"
-       "以下文件没有写入，原有文件（如果存在）保持不变：\n{2}"},
+      // The first is put back: the run has replaced none.
+      {"rename refused", false, -1, 1, "old 1",
+       "写入文件失败：{2}\n\nInput/output error\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
+      // A first target that was no file before is none again.
+      {"rename refused, no first file before", false, -1, 1, nullptr,
+       "写入文件失败：{2}\n\nInput/output error\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：\n{1}\n{2}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir out;
     const std::string first = out.File("1.txt"), second = out.File("2.txt");
-    WriteFileBytes(first, "old 1");
+    if (c.firstAfter != nullptr) WriteFileBytes(first, "old 1");
     if (c.folderAtSecond) {
       ASSERT_TRUE(std::filesystem::create_directory(second));
     } else {
@@ -301,7 +304,11 @@ TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
       SetWriteFaultAfterBytesForTesting(-1);
       SetPlaceFaultAfterForTesting(-1);
     }
-    EXPECT_EQ(ReadFileBytes(first), c.firstAfter == std::string("new 1") ? std::string(100, '1') : c.firstAfter);
+    if (c.firstAfter != nullptr) {
+      EXPECT_EQ(ReadFileBytes(first), c.firstAfter);
+    } else {
+      EXPECT_FALSE(FileExists(first));
+    }
     if (!c.folderAtSecond) {
       EXPECT_EQ(ReadFileBytes(second), "old 2");
     }
@@ -316,7 +323,10 @@ TEST_F(RunFrameTest, SeveralOutputsReplaceTheirTargetsAllOrNothing) {
     for (const auto& item : std::filesystem::directory_iterator(out.Path()))
       names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"1.txt", "2.txt"}));  // no temporary file left
+    // No temporary file left, nor a second name of an old file.
+    const std::vector<std::string> left =
+        c.firstAfter != nullptr ? std::vector<std::string>{"1.txt", "2.txt"} : std::vector<std::string>{"2.txt"};
+    EXPECT_EQ(names, left);
   }
 }
 
