@@ -9,8 +9,13 @@
 namespace px {
 namespace {
 
-// Edit 1003 holds the custom character's code in hexadecimal.
-uint32_t CustomChar(Job& job) { return HexToValue(job.ParamGbk().c_str()); }
+// Edit 1003 holds the custom character itself (one character typed, such
+// as "|") or its code in hexadecimal ("7C").
+uint32_t CustomChar(Job& job) {
+  const std::string text = job.ParamGbk();
+  if (text.size() == 1 && text[0] >= 0x20 && text[0] <= 0x7E) return static_cast<unsigned char>(text[0]);
+  return HexToValue(text.c_str());
+}
 
 // Read before the dictionary, so that a bad code costs no load.
 std::optional<std::string> CheckCustomChar(Job& job) {

@@ -65,15 +65,32 @@ TEST(AddCustomCharTest, CustomCharacterAlreadyThereIsTheOneKept) {
   ExpectChi(Worker{"05"}, "20", {{"\xD6\xD0\xCE\xC4", "\xD6\xD0 \xCE\xC4 "}});
 }
 
-TEST(AddCustomCharTest, ReadsTheCharacterAsHexDigits) {
-  for (const std::string text : {"7C", "7c", "007C", "7Cz"}) {
-    SCOPED_TRACE(text);
-    ExpectChi(Worker{"05"}, text, {{"\xD6\xD0", "\xD6\xD0|"}});
+TEST(AddCustomCharTest, ReadsTheCharacterItselfOrItsHexDigits) {
+  struct Case {
+    std::string text;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"7C", "\xD6\xD0|"},
+      {"7c", "\xD6\xD0|"},
+      {"007C", "\xD6\xD0|"},
+      {"7Cz", "\xD6\xD0|"},
+      {"|", "\xD6\xD0|"},
+      {"^", "\xD6\xD0^"},
+      {"7",
+       "\xD6\xD0"
+       "7"},
+      {" ", "\xD6\xD0 "},
+      {"~", "\xD6\xD0~"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ExpectChi(Worker{"05"}, c.text, {{"\xD6\xD0", c.out}});
   }
 }
 
 TEST(AddCustomCharTest, RefusesACharacterOutside20To7EBeforeLoading) {
-  for (const std::string text : {"", "0x7C", " 7C", "|", "1F", "7F", "1FF"}) {
+  for (const std::string text : {"", "0x7C", " 7C", "||", "1F", "7F", "1FF", "中", "\x7F"}) {
     SCOPED_TRACE(text);
     WorkerRun run;
     run.port.dict01 = run.dir.File("missing.txt");  // never loaded

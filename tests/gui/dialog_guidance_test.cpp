@@ -107,7 +107,7 @@ class DialogGuidanceTest : public DialogTestBase {
                         << "字典02文件";
     QTest::newRow("05") << "05"
                         << "字典01文件"
-                        << "自定义字符";
+                        << "自定义字符，如 | 或它的十六进制编码 7C";
     QTest::newRow("13") << "13"
                         << "字典01文件"
                         << "关键字字典";
