@@ -49,8 +49,12 @@ constexpr const char* kTooLong[] = {
 };
 
 // With dictionary 02, the UTF-8 dictionary that was exported (the reference).
+// Excel or LibreOffice may change the breaks at the ends of ENG and CHI
+// without a word (LibreOffice's "XML 表格 2003" lengthens ENG): only the
+// exported dictionary tells.
 constexpr const char* kNoReference =
-    "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n";
+    "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n"
+    "没有导出时的字典，ENG和CHI末尾的换行也无法检查；建议把导出这个Excel文件时的UTF-8字典指定为字典02。\r\n";
 constexpr const char* kCountDiffers =
     "Excel文件中有%d个资源，字典02中有%d个资源，从第%08d个资源起不一致！"
     "字典02必须是用功能号40导出这个Excel文件时的UTF-8字典，没有输出文件！\r\n";

@@ -362,6 +362,7 @@ TEST_F(WorkbookImportTest, ReadsAnXmlSpreadsheetWithItsVariants) {
   EXPECT_EQ(port.log,
             "资源数量：4\r\n整理 Excel 文件中的资源 ……\r\n"
             "没有指定字典02（用功能号40导出这个Excel文件时的UTF-8字典），CHI末尾的换行无法恢复！\r\n"
+            "没有导出时的字典，ENG和CHI末尾的换行也无法检查；建议把导出这个Excel文件时的UTF-8字典指定为字典02。\r\n"
             "正在保存内存数据到文件中，请等待……\r\n"
             "输入资源，根据xml格式或xlsx格式的Excel文件输出UTF-8编码字典资源 完成！\r\n保存到文件：" +
                 dir.File("out.txt") + "\r\n资源总数量：4\r\n");
