@@ -32,7 +32,9 @@ struct TempSlot {
 };
 TempSlot gTempSlots[kTempSlots];
 
-int RememberTempName(const std::string& path) {
+int RememberTempName(const std::string& utf8) {
+  // As the system takes it: the handler cannot convert it.
+  const std::string path = os::NativePath(utf8);
   if (path.size() >= kMaxTempPath) return -1;
   for (int i = 0; i < kTempSlots; ++i) {
     int expected = 0;

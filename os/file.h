@@ -1,5 +1,6 @@
 #pragma once
-// The operating system's files, as the core uses them. Paths are UTF-8;
+// The operating system's files, as the core uses them. Paths are UTF-8 (on
+// POSIX put in the locale's encoding for the system's calls);
 // files are plain descriptors in binary mode (no line-end or end-of-file
 // translation) that child processes do not inherit, each owned by a File.
 // Failures return an empty File, -1 or false and leave an errno value in
@@ -99,11 +100,16 @@ int64_t WriteSome(int fd, const void* data, size_t length);
 // a read-only one included.
 bool PutInPlace(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+// The same, safe to call from an interrupt handler, for a path as
+// NativePath gives it.
+bool RemoveFileNow(const char* path);
+// A path as the system's own calls take it: on POSIX in the locale's
+// encoding when that is not UTF-8 (file names are bytes there), otherwise,
+// and on Windows, unchanged.
+std::string NativePath(const std::string& path);
 // Gives the file `existing` a second name, `name` (a hard link); fails with
 // EEXIST when the name is taken, ENOENT when there is no such file.
 bool LinkFile(const std::string& existing, const std::string& name);
-// The same, safe to call from an interrupt handler.
-bool RemoveFileNow(const char* path);
 
 // True when both paths name an existing file and it is the same file
 // (following links): device and inode, or volume serial and file index.

@@ -1,6 +1,7 @@
 // The port layer on POSIX systems.
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,86 @@
 #include "os/system.h"
 
 namespace px::os {
+namespace {
+
+// The encoding of the locale's texts (the command line, file names), as its
+// name says it (LC_ALL, LC_CTYPE or LANG: "zh_CN.GBK"); empty for UTF-8,
+// which a name without one (C, POSIX) is taken for. Read from the
+// environment, so that the process's own locale stays "C".
+const std::string& LocaleCodeset() {
+  static const std::string codeset = [] {
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') break;
+    }
+    if (name == nullptr) return std::string();
+    std::string_view text(name);
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return std::string();
+    text = text.substr(dot + 1);
+    text = text.substr(0, text.find('@'));
+    std::string plain;
+    for (char c : text)
+      if (c != '-' && c != '_') plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (plain == "utf8") return std::string();
+    // A name that iconv does not know is read as UTF-8 too.
+    const iconv_t cd = ::iconv_open("UTF-8", std::string(text).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
+    ::iconv_close(cd);
+    return std::string(text);
+  }();
+  return codeset;
+}
+
+// `text` in another encoding, strictly; nullopt when any of it does not
+// convert.
+std::optional<std::string> Recode(std::string_view text, const char* to, const char* from) {
+  const iconv_t cd = ::iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(text.size() * 4 + 16, '\0');
+  char* src = const_cast<char*>(text.data());
+  size_t srcLeft = text.size();
+  char* dst = out.data();
+  size_t dstLeft = out.size();
+  const bool ok = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0 &&
+                  ::iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<size_t>(-1);
+  ::iconv_close(cd);
+  if (!ok) return std::nullopt;
+  out.resize(out.size() - dstLeft);
+  return out;
+}
+
+bool ValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    const auto c1 = static_cast<unsigned char>(text[i + 1 < text.size() ? i + 1 : i]);
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F))
+      return false;  // overlong, a surrogate, or past U+10FFFF
+    i += n;
+  }
+  return true;
+}
+
+// A file name as the system's calls take it, and back.
+std::string Native(const std::string& path) {
+  if (LocaleCodeset().empty()) return path;
+  std::optional<std::string> native = Recode(path, LocaleCodeset().c_str(), "UTF-8");
+  return native ? *native : path;
+}
+std::string FromNative(const std::string& path) {
+  if (LocaleCodeset().empty()) return path;
+  std::optional<std::string> utf8 = Recode(path, "UTF-8", LocaleCodeset().c_str());
+  return utf8 ? *utf8 : path;
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& path) { return Native(path); }
 
 bool File::Close() {
   if (fd_ < 0) return true;
@@ -29,20 +112,21 @@ bool File::Close() {
 
 File OpenForReading(const std::string& path) {
   // A plain open of a FIFO waits for a writer, perhaps forever.
-  return File(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return File(::open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 File CreateTemporary(const std::string& folder, std::string* name) {
-  std::string pattern = folder + ".pxtmp-XXXXXX";
+  const std::string native = Native(folder);
+  std::string pattern = native + ".pxtmp-XXXXXX";
   File file(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!file) return file;
   ::fchmod(file.Get(), 0644);
-  *name = pattern;
+  *name = folder + pattern.substr(native.size());
   return file;
 }
 
 File CreateNew(const std::string& path) {
-  File file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  File file(::open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (file) ::fchmod(file.Get(), 0644);
   return file;
 }
@@ -55,14 +139,14 @@ File CreateUnnamed(const std::string& folder) {
     errno = ENOTSUP;
     return File();
   }
-  File file(::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+  File file(::open(folder.empty() ? "." : Native(folder).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
   if (file) ::fchmod(file.Get(), 0644);
   return file;
 }
 
 bool NameUnnamed(int fd, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Native(name).c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 bool SyncFile(int fd) {
@@ -74,11 +158,13 @@ bool SyncFile(int fd) {
   }
 }
 
-File KeepStorage(const std::string& path) { return File(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)); }
+File KeepStorage(const std::string& path) {
+  return File(::open(Native(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
 
 int ReplaceFault(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
+  if (::stat(Native(path).c_str(), &st) != 0) return 0;
   if (S_ISREG(st.st_mode)) return 0;
   return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
 }
@@ -110,18 +196,20 @@ int64_t WriteSome(int fd, const void* data, size_t length) {
   }
 }
 
-bool PutInPlace(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool PutInPlace(const std::string& from, const std::string& to) {
+  return ::rename(Native(from).c_str(), Native(to).c_str()) == 0;
+}
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return ::unlink(Native(path).c_str()) == 0; }
 bool LinkFile(const std::string& existing, const std::string& name) {
-  return ::link(existing.c_str(), name.c_str()) == 0;
+  return ::link(Native(existing).c_str(), Native(name).c_str()) == 0;
 }
 bool RemoveFileNow(const char* path) { return ::unlink(path) == 0; }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
   struct stat sa {
   }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  if (::stat(Native(a).c_str(), &sa) != 0 || ::stat(Native(b).c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -131,7 +219,7 @@ std::string CurrentDirectory() {
     if (errno != ERANGE) return {};
     cwd.resize(cwd.size() * 2);
   }
-  return cwd.data();
+  return FromNative(cwd.data());
 }
 
 bool IsSeparator(char c) { return c == '/'; }
@@ -175,7 +263,24 @@ std::tm UtcCalendar(std::time_t t) {
   return tm;
 }
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+std::vector<std::string> CommandLineArguments(int argc, char** argv, std::string* refused) {
+  std::vector<std::string> words;
+  const std::string& codeset = LocaleCodeset();
+  for (int i = 0; i < argc; ++i) {
+    std::string_view word(argv[i]);
+    std::optional<std::string> utf8;
+    if (codeset.empty()) {
+      if (ValidUtf8(word)) utf8 = std::string(word);
+    } else {
+      utf8 = Recode(word, "UTF-8", codeset.c_str());
+    }
+    if (!utf8 && refused->empty())
+      *refused = "argument " + std::to_string(i) + " is not " + (codeset.empty() ? "UTF-8" : codeset) +
+                 " text, the encoding of the locale";
+    words.push_back(utf8 ? std::move(*utf8) : std::string(word));
+  }
+  return words;
+}
 
 void PrepareStandardStreams() {}
 

@@ -14,8 +14,12 @@ namespace px::os {
 std::tm UtcCalendar(std::time_t t);
 
 // The program's arguments as UTF-8, the program's name first. On Windows
-// they come from the UTF-16 command line, never the ANSI code page.
-std::vector<std::string> CommandLineArguments(int argc, char** argv);
+// they come from the UTF-16 command line, never the ANSI code page; on POSIX
+// they are read in the locale's encoding (the codeset that LC_ALL, LC_CTYPE
+// or LANG names; UTF-8 when none does). A word that does not decode sets
+// *refused to a line that says which (English, as the usage messages), and
+// is kept as it came; *refused stays empty otherwise.
+std::vector<std::string> CommandLineArguments(int argc, char** argv, std::string* refused);
 
 // Standard streams in binary mode, and a console that shows UTF-8; called
 // once at the start of a front end.

@@ -288,15 +288,25 @@ std::tm UtcCalendar(std::time_t t) {
   return tm;
 }
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+std::vector<std::string> CommandLineArguments(int argc, char** argv, std::string* refused) {
   int n = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
   if (wide == nullptr) return {argv, argv + argc};
   std::vector<std::string> words;
-  for (int i = 0; i < n; ++i) words.push_back(Utf8(wide[i], std::wcslen(wide[i])));
+  for (int i = 0; i < n; ++i) {
+    const size_t length = std::wcslen(wide[i]);
+    // A lone half of a surrogate pair is no character.
+    if (length > 0 && refused->empty() &&
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], static_cast<int>(length), nullptr, 0, nullptr,
+                              nullptr) == 0)
+      *refused = "argument " + std::to_string(i) + " is not UTF-16 text";
+    words.push_back(Utf8(wide[i], length));
+  }
   ::LocalFree(wide);
   return words;
 }
+
+std::string NativePath(const std::string& path) { return path; }
 
 namespace {
 UINT gConsoleOutputCodePage = 0;

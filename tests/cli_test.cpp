@@ -276,6 +276,56 @@ TEST(CliTest, AnOutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
 }
 #endif
 
+#ifndef _WIN32
+// The command line is read in the locale's encoding: on a GBK terminal "中"
+// comes as D6 D0 and reaches function 15 as 中, and a file named in GBK is
+// found; what does not decode is refused, saying so, and nothing runs.
+TEST(CliTest, TheCommandLineIsReadInTheLocalesEncoding) {
+  TempDir dir;
+  const std::string gbkName = "\xB4\xCA.txt";  // 词.txt in GBK
+  WriteFileBytes(dir.File(gbkName), DictBytes({{"a", "\xB9\xFA", ""}}));
+  WriteFileBytes(dir.File("D"), DictBytes({{"a", "\xB9\xFA", ""}}));
+  struct Case {
+    const char* locale;  // LC_ALL
+    std::string dict01;
+    std::string prefix;  // --dict02, as typed
+    int status;
+    std::string found;  // in the output's bytes, or the start of standard error
+  };
+  const Case cases[] = {
+      {"zh_CN.GBK", gbkName, "\xD6\xD0", 0,
+       "\xD6\xD0"
+       "B9FA"},
+      {"zh_CN.gbk", "D", "|", 0, "|B9FA"},
+      {"C.UTF-8", "D", "中", 0,
+       "\xD6\xD0"
+       "B9FA"},
+      {"C", "D", "中", 0,
+       "\xD6\xD0"
+       "B9FA"},  // a locale without its encoding: UTF-8
+      {"zh_CN.GBK", "D", "\xFF\xFF", 2,
+       "pxdict: argument 6 is not GBK text, the encoding of the locale; nothing was run\n"},
+      {"C.UTF-8", "D", "\xD6\xD0", 2,
+       "pxdict: argument 6 is not UTF-8 text, the encoding of the locale; nothing was run\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.prefix);
+    std::filesystem::remove(dir.File("o.txt"));
+    const ProgramResult r = RunProgram("/usr/bin/env",
+                                       {"LC_ALL=" + std::string(c.locale), PXDICT_CLI, "run", "15", "--dict01",
+                                        c.dict01, "--dict02", c.prefix, "--output", "o.txt", "--yes", "--quiet"},
+                                       dir.Path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_NE(ReadFileBytes(dir.File("o.txt")).find("\r\n" + c.found + "\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.err, c.found);
+      EXPECT_FALSE(FileExists(dir.File("o.txt")));
+    }
+  }
+}
+#endif
+
 TEST(CliTest, RunTakesChineseFileNames) {
   // On Windows the names travel as UTF-16, never in the ANSI code page.
   TempDir dir;

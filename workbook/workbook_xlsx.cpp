@@ -9,6 +9,7 @@
 
 #include "dict/format.h"
 #include "dict/text_codec.h"
+#include "os/file.h"
 #include "workbook/xml_stream.h"
 
 namespace px {
@@ -466,7 +467,7 @@ std::string DecodeXlsxEscapes(std::string_view text) {
 
 WorkbookRead ReadXlsxWorkbook(const std::string& path, WorkbookRowSink& sink, std::string* why) {
   int error = 0;
-  Zip zip(zip_open(path.c_str(), ZIP_RDONLY, &error));
+  Zip zip(zip_open(os::NativePath(path).c_str(), ZIP_RDONLY, &error));
   if (!zip) {
     ThrowIfOutOfMemory(error);
     zip_error_t z;
