@@ -37,11 +37,18 @@ void TerminalPort::PrintHeld() {
 
 bool TerminalPort::HeldIsSaidBy(std::string_view message) const {
   // The log line of a failure names it as the message does, which adds the
-  // file and what to do: its first line, up to the detail after "：".
-  std::string_view line(held_);
-  line = line.substr(0, line.find('\n'));
-  line = line.substr(0, line.find("："));
-  return !line.empty() && message.find(line) != std::string_view::npos;
+  // file and what to do: each of its lines, up to the detail after "：".
+  bool said = false;
+  for (std::string_view rest(held_); !rest.empty();) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    line = line.substr(0, line.find("："));
+    if (line.empty()) continue;
+    if (message.find(line) == std::string_view::npos) return false;
+    said = true;
+  }
+  return said;
 }
 
 TerminalPort::~TerminalPort() { PrintHeld(); }
