@@ -10,6 +10,7 @@
 #include "functions/dict_encoding.h"
 #include "functions/duplicate_mark.h"
 #include "functions/escape_form.h"
+#include "functions/fuzzy_update.h"
 #include "functions/game_checks.h"
 #include "functions/identity_rules.h"
 #include "functions/keyword_pick.h"
@@ -144,6 +145,18 @@ const DictFunction kCatalogue[] = {
      "7、控制字符：0x01－0x1F（回车、换行、制表符除外）的个数要相同。\r\n\r\n"
      "有问题的资源按原来的顺序输出到新字典文件中，ENG、CHI不变，Remark00换成问题说明（每项一行）、“原编号：”加上在字典01中的编号，以及原来的Remark00。日志中列出每一项检查发现的资源数量。\r\n",
      kDict01Edit | kDict01Browse, &kGameChecks},
+    {"45", "功能号45：整理资源，使用字典02（翻译记忆）更新字典01，含模糊匹配，已有的翻译不变。",
+     "功能号45：整理资源，使用字典02（翻译记忆）更新字典01，含模糊匹配，已有的翻译不变。\r\n\r\n"
+     "字典01是游戏新版本的字典，字典02是翻译记忆：以前翻译好的字典（CHI为空的资源不用）。按字典01的顺序输出每个资源，ENG、Remark00不变：\r\n"
+     "1、CHI不为空的，保持不变。\r\n"
+     "2、CHI为空、字典02中有完全相同的ENG的，填入它的CHI；同一ENG有多个不同CHI时取字典02中的第一个，日志中列出这样的ENG的个数。\r\n"
+     "3、否则找字典02中最相似的ENG（模糊匹配）：匹配度＝100×（1－编辑距离÷较长的字符数），GBK双字节字符算一个字符，"
+     "匹配度达到75%才算。匹配度相同时，优先占位符、标签、转义（功能号44比较的内容）与新ENG相同的，再取字典02中靠前的。"
+     "占位符等相同时填入它的CHI；不同时不填入（别的文本的占位符会导致游戏出错），只写进复查文件。\r\n"
+     "4、都没有的，CHI保持为空。\r\n\r\n"
+     "复查文件：保存的文件名后加 .fuzzy.txt，每个模糊匹配一个资源：ENG是新ENG，CHI是字典02的CHI，"
+     "Remark00是匹配度、原ENG、是否未填入，以及“原编号：”加上在输出文件中的编号。两个文件一起写入，失败时都不写入。\r\n",
+     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse, &kFuzzyUpdate},
     {"46", "功能号46：整理资源，把字典02中修改过的资源合并回字典01，其余资源不变。",
      "功能号46：整理资源，把字典02中修改过的资源合并回字典01，其余资源不变。\r\n\r\n"
      "字典01是完整的字典，字典02是检查、修改过的那一部分资源（比如功能号44、45的输出，修改了CHI）。\r\n"

@@ -96,6 +96,8 @@ void PrintFunctionHelp(const DictFunction& row, const Needs& needs, std::ostream
   if (needs.output) {
     out << OptionLine("--output PATH",
                       "the file it writes (" + std::string(needs.spec->saveDialog.filter.patterns) + ")");
+    if (needs.spec->besideOutput != nullptr)
+      out << "  (and beside it PATH" << needs.spec->besideOutput << ", PATH being --output's)\n";
   } else if (needs.spec != nullptr) {
     std::string names;
     for (const char* suffix : needs.spec->derivedOutputs)

@@ -147,6 +147,11 @@ bool Job::ChooseOutputs() {
   std::optional<std::string> chosen = ChooseOutput(spec_.saveDialog, spec_.compareDict02);
   if (!chosen) return false;
   outputs_.push_back(std::move(*chosen));
+  if (spec_.besideOutput != nullptr) {
+    std::string beside = outputs_.front() + spec_.besideOutput;
+    if (!RefuseSources({beside}, spec_.compareDict02)) return false;
+    outputs_.push_back(std::move(beside));
+  }
   return true;
 }
 

@@ -138,6 +138,9 @@ struct JobSpec {
   SaveDialogSpec saveDialog = kTxtSaveDialog;
   bool compareDict02 = false;
   std::array<const char*, 2> derivedOutputs = {};
+  // A second output beside the chosen one: its path with this suffix. Both
+  // are put in place together or neither.
+  const char* besideOutput = nullptr;
 
   // Step 5.
   const char* startLine = "";

@@ -11,7 +11,7 @@ apt_install_missing \
   qt6-base-dev libgl-dev qt6-translations-l10n \
   fonts-noto-cjk \
   xvfb xauth imagemagick \
-  time \
+  time gettext \
   clang libclang-rt-dev clang-format \
   desktop-file-utils lintian \
   libreoffice-calc-nogui unzip \

@@ -9,10 +9,10 @@ namespace {
 
 TEST(CatalogueTest, HasAllRowsInComboOrder) {
   auto rows = FunctionCatalogue();
-  ASSERT_EQ(rows.size(), 35u);
+  ASSERT_EQ(rows.size(), 36u);
   const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11",
                            "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23",
-                           "24", "25", "40", "50", "41", "42", "43", "44", "46", "47", "48"};
+                           "24", "25", "40", "50", "41", "42", "43", "44", "45", "46", "47", "48"};
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(IndexOf(rows[i]), static_cast<int>(i));
@@ -28,7 +28,8 @@ TEST(CatalogueTest, HasAllRowsInComboOrder) {
   EXPECT_EQ(IndexOf(*FindFunctionByNumber("50")), 27);
   EXPECT_EQ(IndexOf(*FindFunctionByNumber("43")), 30);
   EXPECT_EQ(IndexOf(*FindFunctionByNumber("44")), 31);
-  EXPECT_EQ(IndexOf(*FindFunctionByNumber("48")), 34);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("45")), 32);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("48")), 35);
   EXPECT_EQ(FindFunctionByNumber("26"), nullptr);
 }
 
@@ -39,8 +40,8 @@ TEST(CatalogueTest, InputsShownPerRow) {
   const InputSet withDict02 = withParam | kDict02Browse;
   for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27, 28, 29, 31})
     EXPECT_EQ(rows[i].inputsShown, both) << i;
-  for (int i : {12, 15, 16, 17, 22, 23, 33}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
-  for (int i : {2, 4, 5, 6, 13, 14, 24, 25, 30, 32, 34}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
+  for (int i : {12, 15, 16, 17, 22, 23, 34}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
+  for (int i : {2, 4, 5, 6, 13, 14, 24, 25, 30, 32, 33, 35}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
 }
 
 TEST(CatalogueTest, OnlyTheWorkbookImportBrowsesForOtherFiles) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "runner/job.h"
 #include "tests/support/dict_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -544,9 +545,9 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
   ASSERT_EQ(RunCli(dir, {"run", "40", "--dict01", "d.txt", "--output", "book.xls", "--yes"}).status, 0);
   // What edit 1003 holds for the functions that read it.
   const std::map<std::string, std::string> dict02 = {
-      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"},    {"06", "k.txt"}, {"12", ".,"},   {"13", "k.txt"},
-      {"14", "k.txt"}, {"15", "|"},     {"16", "|"},     {"17", "|"},     {"22", "3"},    {"23", "3"},
-      {"24", "k.txt"}, {"25", "ENG"},   {"46", "k.txt"}, {"47", "1"},     {"48", "k.txt"}};
+      {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"},    {"06", "k.txt"}, {"12", ".,"}, {"13", "k.txt"},
+      {"14", "k.txt"}, {"15", "|"},     {"16", "|"},     {"17", "|"},     {"22", "3"},  {"23", "3"},
+      {"24", "k.txt"}, {"25", "ENG"},   {"45", "k.txt"}, {"46", "k.txt"}, {"47", "1"},  {"48", "k.txt"}};
   for (const DictFunction& row : FunctionCatalogue()) {
     const std::string number(row.number);
     SCOPED_TRACE(number);
@@ -580,9 +581,10 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
       EXPECT_NE(r.err.find(": --dict02 "), std::string::npos) << r.err;
     }
     // Function 47 writes its parts beside the path it is given, one entry
-    // each here.
-    const std::vector<std::string> written =
+    // each here; function 45 its review file.
+    std::vector<std::string> written =
         number == "47" ? std::vector<std::string>{out + ".01", out + ".02"} : std::vector<std::string>{out};
+    if (row.job->spec.besideOutput != nullptr) written.push_back(out + row.job->spec.besideOutput);
     for (const std::string& file : written) EXPECT_FALSE(FileExists(dir.File(file))) << file;
 
     withOutput.push_back("--yes");

@@ -68,6 +68,9 @@ const Case kCases[] = {
     {"41", "", 6, "转换 6 条"},
     // Entries with a CHI are checked; the blanks around "Start Game" are lost.
     {"44", "", 1, "读入 6 条，检查 4 条，有问题 1 条，CHI为空而未查 2 条"},
+    // Four entries have a CHI of their own; "Open" is in dictionary 02, and
+    // "open" is 75 % like it.
+    {"45", kDict02, 6, "读入 6 条，原有翻译 4 条，完全匹配 1 条，模糊匹配 1 条（其中未填入 0 条），未匹配 0 条"},
     // Without numbers, by ENG byte for byte: dictionary 02's "Open" gives
     // both "Open" their CHI; its other five find nothing.
     {"46", kDict02, 6, "读入 6 条，合并 2 条，其中CHI有改动 2 条，字典02中没有对应的 5 条"},
