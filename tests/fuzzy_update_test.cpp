@@ -136,6 +136,38 @@ TEST(FuzzyUpdateTest, WritesBothGoldenFilesAndLogsTheBands) {
                 "结果：读入 9 条，原有翻译 2 条，完全匹配 2 条，模糊匹配 4 条（其中未填入 1 条），未匹配 1 条。\r\n"});
 }
 
+// The review file, its CHI mended where the placeholders differed, goes
+// back into the output through function 46 by the numbers it carries.
+TEST(FuzzyUpdateTest, TheReviewFileMergesBackThrough46) {
+  WorkerRun run;
+  WriteFileBytes(run.source, ReadFileBytes(kData + "dict01.txt"));
+  run.port.dict02 = kData + "memory.txt";
+  run.Run(Worker{"45"});
+  WorkerRun read;
+  read.output = run.output + ".fuzzy.txt";
+  std::vector<Entry> review = read.OutputEntries();
+  ASSERT_EQ(review.size(), 4u);
+  ASSERT_EQ(review[1].eng, "You have %d coins");
+  review[1].chi = Gbk("你有%d枚金币");
+
+  WorkerRun merge;
+  WriteFileBytes(merge.source, ReadFileBytes(run.output));
+  const std::string reviewed = merge.dir.File("reviewed.txt");
+  WriteFileBytes(reviewed, DictBytes(review));
+  merge.port.dict02 = reviewed;
+  merge.Run(Worker{"46"});
+  std::vector<Entry> want = run.OutputEntries();
+  want[4].chi = Gbk("你有%d枚金币");
+  const std::vector<Entry> got = merge.OutputEntries();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].eng, want[i].eng);
+    EXPECT_EQ(got[i].chi, want[i].chi);
+    EXPECT_EQ(got[i].remark00, want[i].remark00);
+  }
+}
+
 TEST(FuzzyUpdateTest, RefusesAMemoryWithoutTranslations) {
   WorkerRun run;
   const std::string memory = run.dir.File("memory.txt");
