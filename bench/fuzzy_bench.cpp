@@ -318,6 +318,7 @@ int Quality(int argc, char** argv) {
   std::vector<uint32_t> members;
   for (uint32_t i = 0; i < memory.Count(); ++i)
     if (memory[i].chiLength != 0 && seen.AddOrFind(i) == i) members.push_back(i);
+  const double exactBuild = SecondsSince(buildStart);
   const px::FuzzyIndex index(memory.View(), members);
   const double build = SecondsSince(buildStart);
 
@@ -345,7 +346,7 @@ int Quality(int argc, char** argv) {
       q.clear();
       px::AppendGbkChars(EngOf(dict01[i]), q);
       const std::string_view eng = EngOf(dict01[i]);
-      const auto match = index.Best(q, scratch, [&](uint32_t e) { return px::SameGameTokens(eng, EngOf(memory[e])); });
+      const auto match = index.Best(q, scratch, [&](uint32_t e) { return px::TokensAgree(eng, EngOf(memory[e])); });
       answers.push_back({match.entry, match.similarity});
     }
     return queries.empty() ? 0.0 : SecondsSince(start) / static_cast<double>(queries.size());
@@ -390,8 +391,8 @@ int Quality(int argc, char** argv) {
   std::printf("queries: %zu changed, %zu new; %zu with a match of 75 or more\n", changed.size(), fresh.size(), matched);
   std::printf("agreement: %zu of %zu\n", agree, all.size());
   std::printf("misses per query = %.4f\n", all.empty() ? 0.0 : 1.0 - static_cast<double>(agree) / all.size());
-  std::printf("index build / loads of both = %.2f (index %.2fs, loads %.2fs, %zu MB)\n", build / loads, build, loads,
-              index.Bytes() >> 20);
+  std::printf("index build / loads of both = %.2f (exact lookup %.2fs, fuzzy index %.2fs, loads %.2fs, %zu MB)\n",
+              build / loads, exactBuild, build - exactBuild, loads, index.Bytes() >> 20);
   std::printf("query without a neighbour / query with one = %.2f (%.1f us, %.1f us)\n",
               perChanged > 0 ? perFresh / perChanged : 0.0, perFresh * 1e6, perChanged * 1e6);
   return 0;

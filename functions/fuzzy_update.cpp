@@ -23,7 +23,7 @@
 
 namespace px {
 
-bool SameGameTokens(std::string_view a, std::string_view b) {
+bool TokensAgree(std::string_view a, std::string_view b) {
   for (GameCheck check : {GameCheck::Printf, GameCheck::Braces, GameCheck::Tags, GameCheck::Escapes})
     if (!GameCheckReasons(check, a, b).empty()) return false;
   return true;
@@ -90,11 +90,11 @@ Result MatchOne(const StringDictRes& res, const PXCStringDict& memory, const Mem
   chars.clear();
   AppendGbkChars(eng, chars);
   const FuzzyIndex::Match match =
-      index.fuzzy->Best(chars, scratch, [&](uint32_t entry) { return SameGameTokens(eng, EngOf(memory[entry])); });
+      index.fuzzy->Best(chars, scratch, [&](uint32_t entry) { return TokensAgree(eng, EngOf(memory[entry])); });
   if (match.entry == FuzzyIndex::kNone) return result;
   result.from = match.entry;
   result.similarity = static_cast<uint8_t>(match.similarity);
-  result.outcome = SameGameTokens(eng, EngOf(memory[match.entry])) ? Outcome::Filled : Outcome::NotFilled;
+  result.outcome = TokensAgree(eng, EngOf(memory[match.entry])) ? Outcome::Filled : Outcome::NotFilled;
   return result;
 }
 

@@ -13,8 +13,9 @@ namespace px {
 struct FunctionJob;
 
 // Whether two ENG texts hold the same placeholders, tags and escapes, as
-// function 44 compares them.
-bool SameGameTokens(std::string_view a, std::string_view b);
+// function 44 compares them (its printf, brace, tag and escape checks find
+// nothing between them).
+bool TokensAgree(std::string_view a, std::string_view b);
 
 extern const FunctionJob kFuzzyUpdate;
 

@@ -308,7 +308,7 @@ Expected Exhaustive(const std::vector<std::vector<uint16_t>>& memory, const std:
     if (Similarity(m > n ? m - n : n - m, m, n) < FuzzyIndex::kThreshold) continue;
     const uint32_t similarity = Similarity(Levenshtein(query, memory[e]), m, n);
     if (similarity < FuzzyIndex::kThreshold || similarity < best.similarity) continue;
-    const bool same = SameGameTokens(queryEng, engs[e]);
+    const bool same = TokensAgree(queryEng, engs[e]);
     if (best.entry != FuzzyIndex::kNone && similarity == best.similarity && (bestSame || !same)) continue;
     best = {e, similarity};
     bestSame = same;
@@ -351,7 +351,7 @@ TEST(FuzzyIndexTest, AgreesWithAnExhaustiveSearch) {
     if (query.empty()) continue;
     const std::vector<uint16_t> queryChars = CharsOf(query);
     const FuzzyIndex::Match got =
-        index.Best(queryChars, scratch, [&](uint32_t entry) { return SameGameTokens(query, engs[entry]); });
+        index.Best(queryChars, scratch, [&](uint32_t entry) { return TokensAgree(query, engs[entry]); });
     Expected want = Exhaustive(memberChars, memberEngs, queryChars, query);
     if (want.entry != FuzzyIndex::kNone) want.entry = members[want.entry];
     SCOPED_TRACE(query);
