@@ -8,11 +8,14 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
 
@@ -23,12 +26,7 @@
 #include "app/remembered_settings.h"
 #include "app/ui_text.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/execute.h"
-#include "runner/run_texts.h"
-#include "ui/cues.h"
 #include "ui/dialog_texts.h"
-#include "ui/remembered.h"
-#include "ui/suggested_name.h"
 
 namespace {
 
@@ -38,21 +36,29 @@ int ToProgressValue(uint32_t value) {
   return static_cast<int>(std::min<uint32_t>(value, static_cast<uint32_t>(std::numeric_limits<int>::max())));
 }
 
-void SetTextIfChanged(QLineEdit& edit, const QString& text) {
-  // Rewriting an unchanged text would move the caret of an edit that the
-  // user may be typing in while a run refreshes the log.
-  if (edit.text() != text) edit.setText(text);
+QMessageBox::Icon ToQtIcon(px::MessageIcon icon) {
+  switch (icon) {
+    case px::MessageIcon::Stop:
+      return QMessageBox::Critical;
+    case px::MessageIcon::Question:
+      return QMessageBox::Question;
+    case px::MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case px::MessageIcon::Information:
+      return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
 }
 
-// The selected row, or nullptr when nothing is selected.
-const px::DictFunction* SelectedRow(const QComboBox& combo) {
-  const int index = combo.currentIndex();
-  const auto catalogue = px::FunctionCatalogue();
-  if (index < 0 || index >= static_cast<int>(catalogue.size())) return nullptr;
-  return &catalogue[static_cast<size_t>(index)];
+px::ui::FileDialogSpec ToQtSpec(const px::ui::FileRequest& request) {
+  return {px::ui::ToQtNameFilter(request.filter), px::ui::ToDefaultSuffix(request.defaultExtension),
+          QDir::toNativeSeparators(QString::fromStdString(request.folder)), QString::fromStdString(request.fileName)};
 }
 
-QString FolderOfFile(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath()); }
+std::optional<std::string> ToUtf8(const std::optional<QString>& path) {
+  if (!path) return std::nullopt;
+  return px::ui::ToUtf8(*path);
+}
 
 }  // namespace
 
@@ -63,134 +69,120 @@ CPX_StringDict_ToolsDlg::CPX_StringDict_ToolsDlg(px::ui::DialogServices& service
   const px::ui::DialogTemplate& dialogTemplate = px::ui::MainDialogTemplate();
   setObjectName(QStringLiteral("dialog%1").arg(dialogTemplate.id));
   setFont(px::ui::DialogFont());
-  setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
+  setWindowTitle(QString::fromStdString(px::ui::WindowTitle()));
   units_ = px::ui::DialogUnits(font());
   controls_ = px::ui::CreateDialogControls(*this, dialogTemplate, units_);
   new px::ui::EnterEscFilter(*this);                  // owned by the dialog
   new px::ui::FileDropFilter(*controls_.dict01Edit);  // owned by the edits
   new px::ui::FileDropFilter(*controls_.dict02Edit);
 
-  connect(controls_.dict01Browse, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnBrowseDict01);
-  connect(controls_.dict02Browse, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnBrowseDict02);
-  connect(controls_.executeButton, &QPushButton::clicked, this, &CPX_StringDict_ToolsDlg::OnExecute);
-  OnInitDialog();
-  Restore();
+  QComboBox& combo = *controls_.functionCombo;
+  for (const px::DictFunction& row : px::FunctionCatalogue())
+    combo.insertItem(px::IndexOf(row), px::ui::ToDisplayText(row.title));
+  connect(&combo, &QComboBox::currentIndexChanged, this, [this](int index) { model_.SelectFunction(index); });
+  connect(controls_.dict01Browse, &QPushButton::clicked, this, [this] { model_.Browse(px::kDict01Edit); });
+  connect(controls_.dict02Browse, &QPushButton::clicked, this, [this] { model_.Browse(px::kDict02Edit); });
+  connect(controls_.executeButton, &QPushButton::clicked, this, [this] { model_.Execute(); });
+  model_.Start(px::ui::LoadRemembered());
+  controls_.dict01Edit->setFocus();
 }
 
 CPX_StringDict_ToolsDlg::~CPX_StringDict_ToolsDlg() {
   // A run that is still going waits on this thread for its answers; serve
-  // them until it unlocks, so that the join below cannot wait forever.
-  while (runActive_) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  px::WaitForWorker(context_);
+  // them until it unlocks, so that the model's join cannot wait forever.
+  while (model_.RunActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void CPX_StringDict_ToolsDlg::OnInitDialog() {
-  setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
-  setWindowTitle(QString::fromStdString(px::ui::WindowTitle()));
-  context_.port = &port_;
-
-  QComboBox& combo = *controls_.functionCombo;
-  for (const px::DictFunction& row : px::FunctionCatalogue())
-    combo.insertItem(px::IndexOf(row), px::ui::ToDisplayText(row.title));
-  connect(&combo, &QComboBox::currentIndexChanged, this, &CPX_StringDict_ToolsDlg::OnSelectionChange);
-  combo.setCurrentIndex(0);
-  OnSelectionChange();
-  controls_.dict01Edit->setFocus();
+void CPX_StringDict_ToolsDlg::OpenWithFile(const QString& path) {
+  controls_.dict01Edit->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
-void CPX_StringDict_ToolsDlg::OnSelectionChange() {
-  controls_.dict01Edit->hide();
-  controls_.dict02Edit->hide();
-  controls_.dict01Browse->hide();
-  controls_.dict02Browse->hide();
-  controls_.progressBar->hide();
-
-  const px::DictFunction* selected = SelectedRow(*controls_.functionCombo);
-  if (selected == nullptr) return;
-  const px::DictFunction& row = *selected;
-
-  controls_.dict01Edit->setPlaceholderText(px::ui::ToDisplayText(px::ui::Dict01Cue(row)));
-  controls_.dict02Edit->setPlaceholderText(px::ui::ToDisplayText(px::ui::Dict02Cue(row)));
-  if (row.inputsShown & px::kDict01Edit) controls_.dict01Edit->show();
-  if (row.inputsShown & px::kDict01Browse) controls_.dict01Browse->show();
-  if (row.inputsShown & px::kDict02Edit) controls_.dict02Edit->show();
-  if (row.inputsShown & px::kDict02Browse) controls_.dict02Browse->show();
-  // Straight into the control: the log field catches up at the next refresh.
-  controls_.logBox->setPlainText(px::ui::ToDisplayText(row.help));
+void CPX_StringDict_ToolsDlg::reject() {
+  // Only the close box comes here (Esc is consumed before it can).
+  if (model_.MayClose()) QDialog::reject();
 }
 
-void CPX_StringDict_ToolsDlg::OnBrowseDict01() {
-  // A function that reads something other than a dictionary names its own
-  // filter; there is then no single extension to add.
-  const px::DictFunction* row = SelectedRow(*controls_.functionCombo);
-  if (row != nullptr && !row->dict01Filter.label.empty()) {
-    BrowseInto(dict01Text_, row->dict01Filter, {});
+void CPX_StringDict_ToolsDlg::done(int result) {
+  // Every way the dialog closes comes here once it may close.
+  px::ui::SaveRemembered(model_.ToRemember());
+  QDialog::done(result);
+}
+
+void CPX_StringDict_ToolsDlg::keyPressEvent(QKeyEvent* event) {
+  if (px::ui::EnterEscFilter::IsEnterOrEsc(*event)) {
+    event->accept();
     return;
   }
-  BrowseInto(dict01Text_, px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension);
+  QDialog::keyPressEvent(event);
 }
 
-void CPX_StringDict_ToolsDlg::OnBrowseDict02() {
-  BrowseInto(dict02Text_, px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension);
-}
-
-void CPX_StringDict_ToolsDlg::BrowseInto(QString& field, const px::FileFilter& filter,
-                                         std::string_view defaultExtension) {
-  const px::ui::FileDialogSpec spec{
-      px::ui::ToQtNameFilter(filter), px::ui::ToDefaultSuffix(defaultExtension), openFolder_, {}};
-  const std::optional<QString> path = services_.ChooseOpenFile(this, spec);
-  if (!path) return;
-  openFolder_ = FolderOfFile(*path);
-  ReadControls();
-  field = *path;
-  WriteControls();
-}
-
-void CPX_StringDict_ToolsDlg::OnExecute() {
-  // A second click queued before the run's lock arrived must not start
-  // another run: Execute would join a worker that waits on this thread.
-  if (runActive_) return;
-  if (!px::Execute(context_, controls_.functionCombo->currentIndex())) {
-    services_.ShowMessageBox(this, QString::fromUtf8(px::ui::kExecuteFailedCaption), QMessageBox::Critical,
-                             QString::fromUtf8(px::kExecuteFailedText), px::ui::MessageButtons::Ok);
+void CPX_StringDict_ToolsDlg::closeEvent(QCloseEvent* event) {
+  if (!model_.MayClose()) {
+    event->ignore();
     return;
   }
-  runActive_ = true;
+  QDialog::closeEvent(event);
 }
 
-void CPX_StringDict_ToolsDlg::ReadControls() {
-  dict01Text_ = controls_.dict01Edit->text();
-  logText_ = controls_.logBox->toPlainText();
-  dict02Text_ = controls_.dict02Edit->text();
+void CPX_StringDict_ToolsDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  px::ui::PlaceDialogControls(controls_, px::ui::MainDialogTemplate(), units_, event->size());
 }
 
-void CPX_StringDict_ToolsDlg::WriteControls() {
-  SetTextIfChanged(*controls_.dict01Edit, dict01Text_);
-  if (controls_.logBox->toPlainText() != logText_) controls_.logBox->setPlainText(logText_);
-  SetTextIfChanged(*controls_.dict02Edit, dict02Text_);
+void CPX_StringDict_ToolsDlg::RunOnWindowThread(const std::function<void()>& call) {
+  QMetaObject::invokeMethod(
+      this, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
-QString CPX_StringDict_ToolsDlg::Dict01Text() {
-  ReadControls();
-  return dict01Text_;
+void CPX_StringDict_ToolsDlg::WakeForProgress() {
+  QMetaObject::invokeMethod(
+      this, [this] { model_.DeliverProgress(); }, Qt::QueuedConnection);
 }
 
-QString CPX_StringDict_ToolsDlg::Dict02Text() {
-  ReadControls();
-  return dict02Text_;
+std::string CPX_StringDict_ToolsDlg::EditText(px::Input edit) {
+  return px::ui::ToUtf8((edit == px::kDict02Edit ? controls_.dict02Edit : controls_.dict01Edit)->text());
 }
 
-void CPX_StringDict_ToolsDlg::LogReplace(const QString& text) {
-  ReadControls();
-  logText_ = text;
-  WriteControls();
+void CPX_StringDict_ToolsDlg::SetEditText(px::Input edit, std::string_view text) {
+  (edit == px::kDict02Edit ? controls_.dict02Edit : controls_.dict01Edit)
+      ->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void CPX_StringDict_ToolsDlg::ShowFunction(int index) {
+  const QSignalBlocker quiet(controls_.functionCombo);
+  controls_.functionCombo->setCurrentIndex(index);
+}
+
+void CPX_StringDict_ToolsDlg::ShowInputs(px::InputSet shown) {
+  controls_.dict01Edit->setVisible(shown & px::kDict01Edit);
+  controls_.dict01Browse->setVisible(shown & px::kDict01Browse);
+  controls_.dict02Edit->setVisible(shown & px::kDict02Edit);
+  controls_.dict02Browse->setVisible(shown & px::kDict02Browse);
+}
+
+void CPX_StringDict_ToolsDlg::SetCues(std::string_view dict01, std::string_view dict02) {
+  controls_.dict01Edit->setPlaceholderText(px::ui::ToDisplayText(dict01));
+  controls_.dict02Edit->setPlaceholderText(px::ui::ToDisplayText(dict02));
+}
+
+void CPX_StringDict_ToolsDlg::EnableInputs(px::InputSet inputs, bool enabled) {
+  if (inputs & px::kDict01Edit) controls_.dict01Edit->setEnabled(enabled);
+  if (inputs & px::kDict01Browse) controls_.dict01Browse->setEnabled(enabled);
+  if (inputs & px::kDict02Edit) controls_.dict02Edit->setEnabled(enabled);
+  if (inputs & px::kDict02Browse) controls_.dict02Browse->setEnabled(enabled);
+  if (inputs & px::kFunctionCombo) controls_.functionCombo->setEnabled(enabled);
+  if (inputs & px::kExecuteButton) controls_.executeButton->setEnabled(enabled);
+}
+
+void CPX_StringDict_ToolsDlg::ReplaceLog(std::string_view text) {
+  controls_.logBox->setPlainText(px::ui::ToDisplayText(text));
   ScrollLogToEnd();
 }
 
-void CPX_StringDict_ToolsDlg::LogAppend(const QString& text) {
-  ReadControls();
-  logText_ += text;
-  WriteControls();
+void CPX_StringDict_ToolsDlg::AppendLog(std::string_view text) {
+  controls_.logBox->moveCursor(QTextCursor::End);
+  controls_.logBox->insertPlainText(px::ui::ToDisplayText(text));
   ScrollLogToEnd();
 }
 
@@ -208,98 +200,43 @@ void CPX_StringDict_ToolsDlg::SetProgressRange(uint32_t maximum) {
 }
 
 void CPX_StringDict_ToolsDlg::SetProgressPosition(uint32_t position) {
-  // Out-of-range positions are clamped, as the runs expect when they set
-  // the count after a shorter last window; Qt would ignore them.
+  // Qt ignores a position outside the range.
   QProgressBar& bar = *controls_.progressBar;
   bar.setValue(std::clamp(ToProgressValue(position), bar.minimum(), bar.maximum()));
 }
 
-void CPX_StringDict_ToolsDlg::SetInputsEnabled(px::InputSet inputs, bool enabled) {
-  if (inputs & px::kDict01Edit) controls_.dict01Edit->setEnabled(enabled);
-  if (inputs & px::kDict01Browse) controls_.dict01Browse->setEnabled(enabled);
-  if (inputs & px::kDict02Edit) controls_.dict02Edit->setEnabled(enabled);
-  if (inputs & px::kDict02Browse) controls_.dict02Browse->setEnabled(enabled);
-  if (inputs & px::kFunctionCombo) controls_.functionCombo->setEnabled(enabled);
-  if (inputs & px::kExecuteButton) controls_.executeButton->setEnabled(enabled);
-  // Unlocking the Execute button is a run's last call to the dialog.
-  if (enabled && (inputs & px::kExecuteButton)) runActive_ = false;
+void CPX_StringDict_ToolsDlg::ShowMessage(std::string_view caption, px::MessageIcon icon, std::string_view text) {
+  services_.ShowMessageBox(this, px::ui::ToDisplayText(caption), ToQtIcon(icon), px::ui::ToDisplayText(text),
+                           px::ui::MessageButtons::Ok);
 }
 
-bool CPX_StringDict_ToolsDlg::MayClose() {
-  if (!runActive_) return true;
-  services_.ShowMessageBox(this, QString::fromUtf8(px::ui::kRunningOnCloseCaption), QMessageBox::Warning,
-                           QString::fromUtf8(px::ui::kRunningOnCloseText), px::ui::MessageButtons::Ok);
-  return false;
+bool CPX_StringDict_ToolsDlg::AskYesNo(std::string_view caption, std::string_view text) {
+  return services_.ShowMessageBox(this, px::ui::ToDisplayText(caption), QMessageBox::Question,
+                                  px::ui::ToDisplayText(text),
+                                  px::ui::MessageButtons::YesNo) == px::ui::MessageAnswer::Yes;
 }
 
-void CPX_StringDict_ToolsDlg::reject() {
-  // Only the close box comes here (Esc is consumed before it can).
-  if (MayClose()) QDialog::reject();
+std::optional<std::string> CPX_StringDict_ToolsDlg::ChooseOpenFile(const px::ui::FileRequest& request) {
+  return ToUtf8(services_.ChooseOpenFile(this, ToQtSpec(request)));
 }
 
-void CPX_StringDict_ToolsDlg::done(int result) {
-  // Every way the dialog closes comes here once it may close.
-  Remember();
-  QDialog::done(result);
+std::optional<std::string> CPX_StringDict_ToolsDlg::ChooseSaveFile(const px::ui::FileRequest& request) {
+  return ToUtf8(services_.ChooseSaveFile(this, ToQtSpec(request)));
 }
 
-void CPX_StringDict_ToolsDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  px::ui::PlaceDialogControls(controls_, px::ui::MainDialogTemplate(), units_, event->size());
-}
-
-std::optional<QString> CPX_StringDict_ToolsDlg::ChooseSaveFile(const px::ui::FileDialogSpec& spec) {
-  px::ui::FileDialogSpec offered = spec;
-  const QString dict01 = controls_.dict01Edit->text();
-  if (const px::DictFunction* row = SelectedRow(*controls_.functionCombo))
-    offered.fileName = QString::fromStdString(px::ui::SuggestedOutputName(px::ui::ToUtf8(dict01), *row));
-  offered.directory = !saveFolder_.isEmpty() || dict01.isEmpty() ? saveFolder_ : FolderOfFile(dict01);
-  std::optional<QString> path = services_.ChooseSaveFile(this, offered);
-  if (path) saveFolder_ = FolderOfFile(*path);
-  return path;
-}
-
-void CPX_StringDict_ToolsDlg::OpenWithFile(const QString& path) {
-  controls_.dict01Edit->setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-}
-
-void CPX_StringDict_ToolsDlg::Restore() {
-  const px::ui::Remembered remembered = px::ui::LoadRemembered();
-  controls_.functionCombo->setCurrentIndex(px::ui::RememberedIndex(remembered));
-  controls_.dict01Edit->setText(QString::fromStdString(remembered.dict01));
-  controls_.dict02Edit->setText(QString::fromStdString(remembered.dict02));
-  openFolder_ = QString::fromStdString(remembered.openFolder);
-  saveFolder_ = QString::fromStdString(remembered.saveFolder);
-  if (remembered.width > 0 && remembered.height > 0)
-    resize(QSize(remembered.width, remembered.height).expandedTo(minimumSize()));
-}
-
-void CPX_StringDict_ToolsDlg::Remember() {
-  px::ui::Remembered remembered;
-  if (const px::DictFunction* row = SelectedRow(*controls_.functionCombo)) remembered.function = row->number;
-  remembered.dict01 = px::ui::ToUtf8(controls_.dict01Edit->text());
-  remembered.dict02 = px::ui::ToUtf8(controls_.dict02Edit->text());
-  remembered.openFolder = px::ui::ToUtf8(openFolder_);
-  remembered.saveFolder = px::ui::ToUtf8(saveFolder_);
+px::ui::WindowSize CPX_StringDict_ToolsDlg::NormalSize() {
   // A maximised window comes back at the size it had before.
   const QSize size = isMaximized() ? normalGeometry().size() : this->size();
-  remembered.width = size.width();
-  remembered.height = size.height();
-  px::ui::SaveRemembered(remembered);
+  return {size.width(), size.height()};
 }
 
-void CPX_StringDict_ToolsDlg::keyPressEvent(QKeyEvent* event) {
-  if (px::ui::EnterEscFilter::IsEnterOrEsc(*event)) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+px::ui::WindowSize CPX_StringDict_ToolsDlg::ScreenSize() {
+  const QScreen* shown = screen();
+  if (shown == nullptr) return {};
+  const QSize available = shown->availableGeometry().size();
+  return {available.width(), available.height()};
 }
 
-void CPX_StringDict_ToolsDlg::closeEvent(QCloseEvent* event) {
-  if (!MayClose()) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
+void CPX_StringDict_ToolsDlg::Resize(px::ui::WindowSize size) {
+  resize(QSize(size.width, size.height).expandedTo(minimumSize()));
 }

@@ -1,24 +1,20 @@
 #pragma once
-// The main dialog: the inputs of a run, the function list, Execute, the log
-// box and the progress bar.
+// The main dialog: the widgets of template 102, which show what the model
+// (ui/main_dialog_model.h) says and forward the user's events to it.
 
 #include <QDialog>
 #include <QString>
-#include <cstdint>
-#include <optional>
-#include <string_view>
 
-#include "app/dialog_port.h"
 #include "app/dialog_template.h"
 #include "app/dialog_units.h"
-#include "runner/job_context.h"
+#include "ui/main_dialog_model.h"
+#include "ui/main_dialog_view.h"
 
 namespace px::ui {
 class DialogServices;
-struct FileDialogSpec;
 }  // namespace px::ui
 
-class CPX_StringDict_ToolsDlg : public QDialog {
+class CPX_StringDict_ToolsDlg : public QDialog, private px::ui::MainDialogView {
   Q_OBJECT
 
  public:
@@ -27,27 +23,8 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   CPX_StringDict_ToolsDlg(const CPX_StringDict_ToolsDlg&) = delete;
   CPX_StringDict_ToolsDlg& operator=(const CPX_StringDict_ToolsDlg&) = delete;
 
-  px::RunPort& Port() { return port_; }
-  px::ui::DialogServices& Services() { return services_; }
-  // From a successful Execute until the run unlocks the Execute button.
-  bool IsRunActive() const { return runActive_; }
-
-  // What a run works on. The port calls these on the dialog's thread.
-  // The texts are read from the controls first, so they hold what is shown.
-  QString Dict01Text();
-  QString Dict02Text();
-  // The refresh cycle: controls into the fields, the log field changed,
-  // fields back into the controls, the last line scrolled into view.
-  void LogReplace(const QString& text);
-  void LogAppend(const QString& text);
-  void ShowProgress(bool visible);
-  void SetProgressRange(uint32_t maximum);
-  void SetProgressPosition(uint32_t position);
-  void SetInputsEnabled(px::InputSet inputs, bool enabled);
-  // The Save As dialog of a run, offering a name made from dictionary 01's
-  // in the folder last saved to.
-  std::optional<QString> ChooseSaveFile(const px::ui::FileDialogSpec& spec);
-
+  px::RunPort& Port() { return model_; }
+  bool IsRunActive() const { return model_.RunActive(); }
   // A file given on the command line: it becomes dictionary 01.
   void OpenWithFile(const QString& path);
 
@@ -61,33 +38,32 @@ class CPX_StringDict_ToolsDlg : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void OnInitDialog();
-  void OnSelectionChange();
-  void OnBrowseDict01();
-  void OnBrowseDict02();
-  void OnExecute();
-  // What was remembered from the last session, and what is to be.
-  void Restore();
-  void Remember();
+  // The view, over the widgets.
+  void RunOnWindowThread(const std::function<void()>& call) override;
+  void WakeForProgress() override;
+  std::string EditText(px::Input edit) override;
+  void SetEditText(px::Input edit, std::string_view text) override;
+  void ShowFunction(int index) override;
+  void ShowInputs(px::InputSet shown) override;
+  void SetCues(std::string_view dict01, std::string_view dict02) override;
+  void EnableInputs(px::InputSet inputs, bool enabled) override;
+  void ReplaceLog(std::string_view text) override;
+  void AppendLog(std::string_view text) override;
+  void ShowProgress(bool visible) override;
+  void SetProgressRange(uint32_t maximum) override;
+  void SetProgressPosition(uint32_t position) override;
+  void ShowMessage(std::string_view caption, px::MessageIcon icon, std::string_view text) override;
+  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  std::optional<std::string> ChooseOpenFile(const px::ui::FileRequest& request) override;
+  std::optional<std::string> ChooseSaveFile(const px::ui::FileRequest& request) override;
+  px::ui::WindowSize NormalSize() override;
+  px::ui::WindowSize ScreenSize() override;
+  void Resize(px::ui::WindowSize size) override;
 
-  // The Open dialog with a filter ("label|pattern||" and "*.ext").
-  void BrowseInto(QString& field, const px::FileFilter& filter, std::string_view defaultExtension);
-  // The data exchange: all controls into the fields, or all fields into the controls.
-  void ReadControls();
-  void WriteControls();
   void ScrollLogToEnd();
-  // False, after telling the user why, while a run is going.
-  bool MayClose();
 
   px::ui::DialogServices& services_;
   px::ui::DialogUnits units_{0, 0};
   px::ui::DialogControls controls_;
-  QString openFolder_;
-  QString saveFolder_;
-  QString dict01Text_;
-  QString logText_;
-  QString dict02Text_;
-  bool runActive_ = false;
-  px::ui::DialogPort port_{*this};
-  px::JobContext context_;
+  px::ui::MainDialogModel model_{*this};
 };

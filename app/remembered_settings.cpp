@@ -25,6 +25,7 @@ Remembered LoadRemembered() {
   remembered.dict02 = Text(settings, key::kDict02);
   remembered.openFolder = Text(settings, key::kOpenFolder);
   remembered.saveFolder = Text(settings, key::kSaveFolder);
+  remembered.saveFolderDict01 = Text(settings, key::kSaveFolderDict01);
   remembered.width = settings.value(QLatin1String(key::kWidth), 0).toInt();
   remembered.height = settings.value(QLatin1String(key::kHeight), 0).toInt();
   return remembered;
@@ -38,6 +39,7 @@ void SaveRemembered(const Remembered& remembered) {
   settings.setValue(QLatin1String(key::kDict02), QString::fromStdString(remembered.dict02));
   settings.setValue(QLatin1String(key::kOpenFolder), QString::fromStdString(remembered.openFolder));
   settings.setValue(QLatin1String(key::kSaveFolder), QString::fromStdString(remembered.saveFolder));
+  settings.setValue(QLatin1String(key::kSaveFolderDict01), QString::fromStdString(remembered.saveFolderDict01));
   settings.setValue(QLatin1String(key::kWidth), remembered.width);
   settings.setValue(QLatin1String(key::kHeight), remembered.height);
 }

@@ -204,7 +204,7 @@ void Job::ShowCount(uint32_t count, const char* countLineFormat) {
   // looks first.
   std::string warnings;
   for (const auto& store : stores_) warnings += store->LoadWarnings();
-  if (!warnings.empty()) port_.LogAppend(warnings);
+  if (!warnings.empty()) port_.LogWarnings(warnings);
 }
 
 bool Job::Confirm(std::string_view question) {

@@ -53,6 +53,10 @@ class RunPort {
   // The run's summary line of counts, after its completion text. A front
   // end that prints only the essentials (pxdict --quiet) keeps this one.
   virtual void LogSummary(std::string_view text) { LogAppend(text); }
+  // The loads' warnings, one a line, under the count line. A front end
+  // that tells of them elsewhere as well (the dialog's completion box)
+  // counts them here.
+  virtual void LogWarnings(std::string_view lines) { LogAppend(lines); }
 
   virtual void ProgressShow(bool visible) = 0;
   virtual void ProgressRange(uint32_t maximum) = 0;  // range 0 to maximum

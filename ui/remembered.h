@@ -12,12 +12,13 @@ struct DictFunction;
 namespace px::ui {
 
 struct Remembered {
-  std::string function;    // the catalogue number of the last function, "04"
-  std::string dict01;      // edit 1000's text (UTF-8)
-  std::string dict02;      // edit 1003's text (UTF-8)
-  std::string openFolder;  // the folder of the last Open dialog
-  std::string saveFolder;  // the folder of the last Save As dialog
-  int width = 0;           // the client area in pixels; 0: the least size
+  std::string function;          // the catalogue number of the last function, "04"
+  std::string dict01;            // edit 1000's text (UTF-8)
+  std::string dict02;            // edit 1003's text (UTF-8)
+  std::string openFolder;        // the folder of the last Open dialog
+  std::string saveFolder;        // the folder of the last Save As dialog
+  std::string saveFolderDict01;  // the dictionary 01 whose output went there
+  int width = 0;                 // the client area in pixels; 0: the least size
   int height = 0;
 };
 
@@ -33,6 +34,7 @@ inline constexpr const char* kDict01 = "dict01";
 inline constexpr const char* kDict02 = "dict02";
 inline constexpr const char* kOpenFolder = "openFolder";
 inline constexpr const char* kSaveFolder = "saveFolder";
+inline constexpr const char* kSaveFolderDict01 = "saveFolderDict01";
 inline constexpr const char* kWidth = "width";
 inline constexpr const char* kHeight = "height";
 }  // namespace remembered_key

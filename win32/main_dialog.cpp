@@ -7,12 +7,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/execute.h"
-#include "ui/cues.h"
 #include "ui/dialog_layout.h"
 #include "ui/dialog_texts.h"
-#include "ui/remembered.h"
-#include "ui/suggested_name.h"
 #include "win32/file_dialogs.h"
 #include "win32/remembered_settings.h"
 #include "win32/thread_call.h"
@@ -37,10 +33,13 @@ UINT IconStyle(px::MessageIcon icon) {
   return 0;
 }
 
-const px::DictFunction* RowAt(int index) {
-  const auto catalogue = px::FunctionCatalogue();
-  if (index < 0 || index >= static_cast<int>(catalogue.size())) return nullptr;
-  return &catalogue[static_cast<size_t>(index)];
+FileDialogRequest ToRequest(const px::ui::FileRequest& request) {
+  return {request.filter, request.defaultExtension, Wide(request.folder), Wide(request.fileName)};
+}
+
+std::optional<std::string> ToUtf8(const std::optional<std::wstring>& path) {
+  if (!path) return std::nullopt;
+  return Utf8(*path);
 }
 
 // A template rectangle in this dialog's pixels (its font and DPI).
@@ -52,14 +51,13 @@ RECT ToPixels(HWND dialog, int x, int y, int width, int height) {
 
 }  // namespace
 
-MainDialog::MainDialog(HINSTANCE instance) : instance_(instance) { context_.port = &port_; }
+MainDialog::MainDialog(HINSTANCE instance) : instance_(instance) {}
 
 MainDialog::~MainDialog() {
   // A run still going waits on this thread for its answers: serve them
-  // until it unlocks, so that the join below cannot wait forever.
+  // until it unlocks, so that the model's join cannot wait forever.
   MSG message;
-  while (runActive_ && window_ && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-  px::WaitForWorker(context_);
+  while (model_.RunActive() && window_ && GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
   if (bigIcon_) DestroyIcon(bigIcon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
 }
@@ -92,8 +90,8 @@ bool MainDialog::IsConsumedKey(const MSG& message) const {
       return false;
   }
   if (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) return false;
-  // Message boxes, file dialogs and the combo box's open list are windows
-  // of their own and keep their Enter and Esc.
+  // Message boxes and file dialogs are windows of their own and keep their
+  // Enter and Esc.
   return window_ && (message.hwnd == window_ || IsChild(window_, message.hwnd));
 }
 
@@ -113,32 +111,13 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       OnInitDialog();
       return TRUE;
     case kMsgThreadCall:
-      port_.DeliverPosition();
       HandleThreadCall(message, lParam);
       return TRUE;
     case kMsgProgressPosition:
-      port_.DeliverPosition();
+      model_.DeliverProgress();
       return TRUE;
     case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case px::ui::kIdDict01Browse:
-          if (HIWORD(wParam) == BN_CLICKED) OnBrowse(px::ui::kIdDict01Edit);
-          return TRUE;
-        case px::ui::kIdDict02Browse:
-          if (HIWORD(wParam) == BN_CLICKED) OnBrowse(px::ui::kIdDict02Edit);
-          return TRUE;
-        case px::ui::kIdExecuteButton:
-          if (HIWORD(wParam) == BN_CLICKED) OnExecute();
-          return TRUE;
-        case px::ui::kIdFunctionCombo:
-          if (HIWORD(wParam) == CBN_SELCHANGE) OnSelectionChange();
-          return TRUE;
-        case IDCANCEL:  // the close box's way in a dialog; Esc never gets here
-          OnClose();
-          return TRUE;
-        default:
-          return FALSE;
-      }
+      return HandleCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
     case WM_CLOSE:
       OnClose();
       return TRUE;
@@ -159,6 +138,32 @@ INT_PTR MainDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+bool MainDialog::HandleCommand(WORD id, WORD code) {
+  switch (id) {
+    case px::ui::kIdDict01Browse:
+      if (code == BN_CLICKED) model_.Browse(px::kDict01Edit);
+      return true;
+    case px::ui::kIdDict02Browse:
+      if (code == BN_CLICKED) model_.Browse(px::kDict02Edit);
+      return true;
+    case px::ui::kIdExecuteButton:
+      if (code == BN_CLICKED) model_.Execute();
+      return true;
+    case px::ui::kIdFunctionCombo:
+      if (code == CBN_SELCHANGE) model_.SelectFunction(static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0)));
+      // A list closed by a click elsewhere goes back to the row it opened
+      // on, without a selection change: the model puts back the one whose
+      // help the log shows.
+      if (code == CBN_CLOSEUP) model_.FunctionListClosed();
+      return true;
+    case IDCANCEL:  // the close box's way in a dialog; Esc never gets here
+      OnClose();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void MainDialog::OnInitDialog() {
   bigIcon_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
@@ -174,51 +179,30 @@ void MainDialog::OnInitDialog() {
   for (const px::DictFunction& row : px::FunctionCatalogue())
     SendMessageW(combo, CB_INSERTSTRING, static_cast<WPARAM>(px::IndexOf(row)),
                  reinterpret_cast<LPARAM>(Wide(row.title).c_str()));
-  SendMessageW(combo, CB_SETCURSEL, 0, 0);
-  OnSelectionChange();
-  Restore();
+  WidenFunctionList();
+  model_.Start(LoadRemembered());
   OnSize();
 }
 
-void MainDialog::Restore() {
-  const px::ui::Remembered remembered = LoadRemembered();
-  SendMessageW(Item(px::ui::kIdFunctionCombo), CB_SETCURSEL, static_cast<WPARAM>(px::ui::RememberedIndex(remembered)),
-               0);
-  OnSelectionChange();
-  SetItemText(px::ui::kIdDict01Edit, Wide(remembered.dict01));
-  SetItemText(px::ui::kIdDict02Edit, Wide(remembered.dict02));
-  openFolder_ = Wide(remembered.openFolder);
-  saveFolder_ = Wide(remembered.saveFolder);
-  if (remembered.width <= 0 || remembered.height <= 0) return;
-  // The remembered client area, never below the least size.
-  RECT frame{0, 0, remembered.width, remembered.height};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void MainDialog::Remember() {
-  px::ui::Remembered remembered;
-  if (const px::DictFunction* row = RowAt(Selection())) remembered.function = row->number;
-  remembered.dict01 = Utf8(ItemText(px::ui::kIdDict01Edit));
-  remembered.dict02 = Utf8(ItemText(px::ui::kIdDict02Edit));
-  remembered.openFolder = Utf8(openFolder_);
-  remembered.saveFolder = Utf8(saveFolder_);
-  // A maximised or minimised window comes back at its normal size.
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  GetWindowPlacement(window_, &placement);
-  RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-  remembered.width = (placement.rcNormalPosition.right - placement.rcNormalPosition.left) - (frame.right - frame.left);
-  remembered.height = (placement.rcNormalPosition.bottom - placement.rcNormalPosition.top) - (frame.bottom - frame.top);
-  SaveRemembered(remembered);
-}
-
-int MainDialog::Selection() const {
-  return static_cast<int>(SendMessageW(Item(px::ui::kIdFunctionCombo), CB_GETCURSEL, 0, 0));
+void MainDialog::WidenFunctionList() {
+  const HWND combo = Item(px::ui::kIdFunctionCombo);
+  const HDC dc = GetDC(combo);
+  if (!dc) return;
+  const HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+  LONG widest = 0;
+  for (const px::DictFunction& row : px::FunctionCatalogue()) {
+    const std::wstring title = Wide(row.title);
+    SIZE extent{};
+    if (GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent))
+      widest = std::max(widest, extent.cx);
+  }
+  SelectObject(dc, before);
+  ReleaseDC(combo, dc);
+  // The list's borders, its scroll bar and the items' margins besides the
+  // text; never wider than the screen.
+  const int margins = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) + 8;
+  const int width = std::min(static_cast<int>(widest) + margins, GetSystemMetrics(SM_CXSCREEN));
+  SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 std::wstring MainDialog::ItemText(int id) const {
@@ -230,58 +214,9 @@ std::wstring MainDialog::ItemText(int id) const {
 
 void MainDialog::SetItemText(int id, const std::wstring& text) { SetWindowTextW(Item(id), text.c_str()); }
 
-void MainDialog::OnSelectionChange() {
-  for (int id : {px::ui::kIdDict01Edit, px::ui::kIdDict02Edit, px::ui::kIdDict01Browse, px::ui::kIdDict02Browse,
-                 px::ui::kIdProgressBar})
-    ShowWindow(Item(id), SW_HIDE);
-  const px::DictFunction* row = RowAt(Selection());
-  if (!row) return;
-  const std::pair<px::Input, int> shown[] = {{px::kDict01Edit, px::ui::kIdDict01Edit},
-                                             {px::kDict01Browse, px::ui::kIdDict01Browse},
-                                             {px::kDict02Edit, px::ui::kIdDict02Edit},
-                                             {px::kDict02Browse, px::ui::kIdDict02Browse}};
-  for (const auto& [input, id] : shown)
-    if (row->inputsShown & input) ShowWindow(Item(id), SW_SHOW);
-  // The cues show also while an edit has the focus, until something is typed.
-  SendMessageW(Item(px::ui::kIdDict01Edit), EM_SETCUEBANNER, TRUE,
-               reinterpret_cast<LPARAM>(Wide(px::ui::Dict01Cue(*row)).c_str()));
-  SendMessageW(Item(px::ui::kIdDict02Edit), EM_SETCUEBANNER, TRUE,
-               reinterpret_cast<LPARAM>(Wide(px::ui::Dict02Cue(*row)).c_str()));
-  SetItemText(px::ui::kIdLogBox, ToEditText(row->help));
-}
-
-void MainDialog::OnBrowse(int editId) {
-  FileDialogRequest request{px::kTxtSaveDialog.filter, px::kTxtSaveDialog.defaultExtension, openFolder_, {}};
-  // A function that reads something other than a dictionary names its own
-  // filter for button 1001; there is then no single extension to add.
-  const px::DictFunction* row = RowAt(Selection());
-  if (editId == px::ui::kIdDict01Edit && row && !row->dict01Filter.label.empty()) {
-    request.filter = row->dict01Filter;
-    request.defaultExtension = {};
-  }
-  const std::optional<std::wstring> path = ChooseOpenFile(window_, request);
-  if (!path) return;
-  openFolder_ = Wide(px::ui::FolderOf(Utf8(*path)));
-  SetItemText(editId, *path);
-}
-
-void MainDialog::OnExecute() {
-  // A second click queued before the run's lock arrived must not start
-  // another run: Execute would join a worker that waits on this thread.
-  if (runActive_) return;
-  if (!px::Execute(context_, Selection())) {
-    ShowMessage(Wide(px::ui::kExecuteFailedCaption), px::MessageIcon::Stop, Wide(px::kExecuteFailedText));
-    return;
-  }
-  runActive_ = true;
-}
-
 void MainDialog::OnClose() {
-  if (runActive_) {
-    ShowMessage(Wide(px::ui::kRunningOnCloseCaption), px::MessageIcon::Warning, Wide(px::ui::kRunningOnCloseText));
-    return;
-  }
-  Remember();
+  if (!model_.MayClose()) return;
+  SaveRemembered(model_.ToRemember());
   DestroyWindow(window_);
 }
 
@@ -321,30 +256,72 @@ void MainDialog::OnSize() {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
+RECT MainDialog::Frame() const {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+  return frame;
+}
+
 void MainDialog::OnMinMaxInfo(MINMAXINFO& info) const {
   // The template's size is the least: the window may grow, never shrink
   // below it (in this dialog's font and DPI).
   const px::ui::DialogTemplate& layout = px::ui::MainDialogTemplate();
-  RECT least = ToPixels(window_, 0, 0, layout.width, layout.height);
-  AdjustWindowRectEx(&least, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-  info.ptMinTrackSize.x = least.right - least.left;
-  info.ptMinTrackSize.y = least.bottom - least.top;
+  const RECT least = ToPixels(window_, 0, 0, layout.width, layout.height);
+  const RECT frame = Frame();
+  info.ptMinTrackSize.x = least.right - least.left + frame.right - frame.left;
+  info.ptMinTrackSize.y = least.bottom - least.top + frame.bottom - frame.top;
 }
 
-std::string MainDialog::Dict01Text() const { return Utf8(ItemText(px::ui::kIdDict01Edit)); }
-std::string MainDialog::Dict02Text() const { return Utf8(ItemText(px::ui::kIdDict02Edit)); }
+void MainDialog::RunOnWindowThread(const std::function<void()>& call) { CallOnWindowThread(window_, call); }
 
-void MainDialog::LogReplace(const std::wstring& text) {
-  SetItemText(px::ui::kIdLogBox, text);
+void MainDialog::WakeForProgress() { PostMessageW(window_, kMsgProgressPosition, 0, 0); }
+
+std::string MainDialog::EditText(px::Input edit) {
+  return Utf8(ItemText(edit == px::kDict02Edit ? px::ui::kIdDict02Edit : px::ui::kIdDict01Edit));
+}
+
+void MainDialog::SetEditText(px::Input edit, std::string_view text) {
+  SetItemText(edit == px::kDict02Edit ? px::ui::kIdDict02Edit : px::ui::kIdDict01Edit, Wide(text));
+}
+
+void MainDialog::ShowFunction(int index) {
+  SendMessageW(Item(px::ui::kIdFunctionCombo), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void MainDialog::ShowInputs(px::InputSet shown) {
+  const std::pair<px::Input, int> items[] = {{px::kDict01Edit, px::ui::kIdDict01Edit},
+                                             {px::kDict01Browse, px::ui::kIdDict01Browse},
+                                             {px::kDict02Edit, px::ui::kIdDict02Edit},
+                                             {px::kDict02Browse, px::ui::kIdDict02Browse}};
+  for (const auto& [input, id] : items) ShowWindow(Item(id), (shown & input) ? SW_SHOW : SW_HIDE);
+}
+
+void MainDialog::SetCues(std::string_view dict01, std::string_view dict02) {
+  // The cues show also while an edit has the focus, until something is typed.
+  SendMessageW(Item(px::ui::kIdDict01Edit), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Wide(dict01).c_str()));
+  SendMessageW(Item(px::ui::kIdDict02Edit), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Wide(dict02).c_str()));
+}
+
+void MainDialog::EnableInputs(px::InputSet inputs, bool enabled) {
+  const std::pair<px::Input, int> items[] = {
+      {px::kDict01Edit, px::ui::kIdDict01Edit},       {px::kDict01Browse, px::ui::kIdDict01Browse},
+      {px::kDict02Edit, px::ui::kIdDict02Edit},       {px::kDict02Browse, px::ui::kIdDict02Browse},
+      {px::kFunctionCombo, px::ui::kIdFunctionCombo}, {px::kExecuteButton, px::ui::kIdExecuteButton}};
+  for (const auto& [input, id] : items)
+    if (inputs & input) EnableWindow(Item(id), enabled);
+}
+
+void MainDialog::ReplaceLog(std::string_view text) {
+  SetItemText(px::ui::kIdLogBox, ToEditText(text));
   ScrollLogToEnd();
 }
 
-void MainDialog::LogAppend(const std::wstring& text) {
+void MainDialog::AppendLog(std::string_view text) {
   const HWND log = Item(px::ui::kIdLogBox);
   const LRESULT end = GetWindowTextLengthW(log);
   SendMessageW(log, EM_SETSEL, static_cast<WPARAM>(end), end);
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(ToEditText(text).c_str()));
   ScrollLogToEnd();
 }
 
@@ -362,44 +339,51 @@ void MainDialog::SetProgressRange(uint32_t maximum) {
 }
 
 void MainDialog::SetProgressPosition(uint32_t position) {
-  // The bar clamps a position outside its range, as runs expect when they
-  // set the count after a shorter last window.
+  // The bar clamps a position outside its range.
   SendMessageW(Item(px::ui::kIdProgressBar), PBM_SETPOS, static_cast<WPARAM>(std::min<uint32_t>(position, 0x7fffffff)),
                0);
 }
 
-void MainDialog::ShowMessage(const std::wstring& caption, px::MessageIcon icon, const std::wstring& text) {
-  MessageBoxW(window_, text.c_str(), caption.c_str(), MB_OK | IconStyle(icon));
+void MainDialog::ShowMessage(std::string_view caption, px::MessageIcon icon, std::string_view text) {
+  MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | IconStyle(icon));
 }
 
-bool MainDialog::AskYesNo(const std::wstring& caption, const std::wstring& text) {
-  return MessageBoxW(window_, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+bool MainDialog::AskYesNo(std::string_view caption, std::string_view text) {
+  return MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-std::optional<std::string> MainDialog::ChooseSavePath(const px::SaveDialogSpec& spec) {
-  // The last Save As dialog's folder, or else dictionary 01's, and a name
-  // made from dictionary 01's and the function's number.
-  const std::string dict01 = Dict01Text();
-  FileDialogRequest request{spec.filter, spec.defaultExtension, saveFolder_, {}};
-  if (request.folder.empty()) request.folder = Wide(px::ui::FolderOf(dict01));
-  if (const px::DictFunction* row = RowAt(Selection()))
-    request.fileName = Wide(px::ui::SuggestedOutputName(dict01, *row));
-  const std::optional<std::wstring> path = ChooseSaveFile(window_, request);
-  if (!path) return std::nullopt;
-  const std::string chosen = Utf8(*path);
-  saveFolder_ = Wide(px::ui::FolderOf(chosen));
-  return chosen;
+std::optional<std::string> MainDialog::ChooseOpenFile(const px::ui::FileRequest& request) {
+  return ToUtf8(px::win32::ChooseOpenFile(window_, ToRequest(request)));
 }
 
-void MainDialog::SetInputsEnabled(px::InputSet inputs, bool enabled) {
-  const std::pair<px::Input, int> items[] = {
-      {px::kDict01Edit, px::ui::kIdDict01Edit},       {px::kDict01Browse, px::ui::kIdDict01Browse},
-      {px::kDict02Edit, px::ui::kIdDict02Edit},       {px::kDict02Browse, px::ui::kIdDict02Browse},
-      {px::kFunctionCombo, px::ui::kIdFunctionCombo}, {px::kExecuteButton, px::ui::kIdExecuteButton}};
-  for (const auto& [input, id] : items)
-    if (inputs & input) EnableWindow(Item(id), enabled);
-  // Unlocking the Execute button is a run's last call to the dialog.
-  if (enabled && (inputs & px::kExecuteButton)) runActive_ = false;
+std::optional<std::string> MainDialog::ChooseSaveFile(const px::ui::FileRequest& request) {
+  return ToUtf8(px::win32::ChooseSaveFile(window_, ToRequest(request)));
+}
+
+px::ui::WindowSize MainDialog::NormalSize() {
+  // A maximised or minimised window comes back at its normal size.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window_, &placement);
+  const RECT& normal = placement.rcNormalPosition;
+  const RECT frame = Frame();
+  return {(normal.right - normal.left) - (frame.right - frame.left),
+          (normal.bottom - normal.top) - (frame.bottom - frame.top)};
+}
+
+px::ui::WindowSize MainDialog::ScreenSize() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) return {};
+  const RECT& work = monitor.rcWork;
+  const RECT frame = Frame();
+  return {(work.right - work.left) - (frame.right - frame.left), (work.bottom - work.top) - (frame.bottom - frame.top)};
+}
+
+void MainDialog::Resize(px::ui::WindowSize size) {
+  const RECT frame = Frame();
+  SetWindowPos(window_, nullptr, 0, 0, size.width + frame.right - frame.left, size.height + frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace px::win32

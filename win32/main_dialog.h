@@ -1,25 +1,22 @@
 #pragma once
-// The main dialog on Windows: template 102 from the resources, the function
-// list from the catalogue, Execute on a worker thread, the log box and the
-// progress bar. Modeless with a message loop of its own, so that Enter and
-// Esc can be taken out before the dialog manager sees them.
+// The main dialog on Windows: template 102 from the resources, whose
+// controls show what the model (ui/main_dialog_model.h) says and forward the
+// user's events to it. Modeless with a message loop of its own, so that
+// Enter and Esc can be taken out before the dialog manager sees them.
 
 #include <windows.h>
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
-#include "runner/job_context.h"
-#include "runner/port.h"
-#include "win32/dialog_port.h"
+#include "ui/main_dialog_model.h"
+#include "ui/main_dialog_view.h"
 
 namespace px::win32 {
 
-class MainDialog {
+class MainDialog final : private px::ui::MainDialogView {
  public:
   explicit MainDialog(HINSTANCE instance);
-  ~MainDialog();
+  ~MainDialog() override;
   MainDialog(const MainDialog&) = delete;
   MainDialog& operator=(const MainDialog&) = delete;
 
@@ -27,54 +24,55 @@ class MainDialog {
   // file opened with the program), and runs until the dialog is closed.
   int Run(const std::wstring& dict01);
 
-  HWND Window() const { return window_; }
-
-  // What a run works on. The port calls these on the dialog's thread.
-  std::string Dict01Text() const;
-  std::string Dict02Text() const;
-  void LogReplace(const std::wstring& text);
-  void LogAppend(const std::wstring& text);
-  void ShowProgress(bool visible);
-  void SetProgressRange(uint32_t maximum);
-  void SetProgressPosition(uint32_t position);
-  void ShowMessage(const std::wstring& caption, px::MessageIcon icon, const std::wstring& text);
-  bool AskYesNo(const std::wstring& caption, const std::wstring& text);
-  std::optional<std::string> ChooseSavePath(const px::SaveDialogSpec& spec);
-  void SetInputsEnabled(px::InputSet inputs, bool enabled);
-
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  bool HandleCommand(WORD id, WORD code);
 
   void OnInitDialog();
-  void OnSelectionChange();
-  void OnBrowse(int editId);
-  void OnExecute();
   void OnClose();
   void OnDropFiles(HDROP drop);
   void OnSize();
   void OnMinMaxInfo(MINMAXINFO& info) const;
-  // The settings of the last session, and this one's when the dialog closes.
-  void Restore();
-  void Remember();
+  // The drop-down list as wide as the longest title, so none is cut.
+  void WidenFunctionList();
 
   // Enter and Esc, as key messages for the dialog or any control in it.
   bool IsConsumedKey(const MSG& message) const;
   HWND Item(int id) const { return GetDlgItem(window_, id); }
-  int Selection() const;
   std::wstring ItemText(int id) const;
   void SetItemText(int id, const std::wstring& text);
   void ScrollLogToEnd();
+  // The frame around a client area of this window's style.
+  RECT Frame() const;
+
+  // The view, over the controls.
+  void RunOnWindowThread(const std::function<void()>& call) override;
+  void WakeForProgress() override;
+  std::string EditText(px::Input edit) override;
+  void SetEditText(px::Input edit, std::string_view text) override;
+  void ShowFunction(int index) override;
+  void ShowInputs(px::InputSet shown) override;
+  void SetCues(std::string_view dict01, std::string_view dict02) override;
+  void EnableInputs(px::InputSet inputs, bool enabled) override;
+  void ReplaceLog(std::string_view text) override;
+  void AppendLog(std::string_view text) override;
+  void ShowProgress(bool visible) override;
+  void SetProgressRange(uint32_t maximum) override;
+  void SetProgressPosition(uint32_t position) override;
+  void ShowMessage(std::string_view caption, px::MessageIcon icon, std::string_view text) override;
+  bool AskYesNo(std::string_view caption, std::string_view text) override;
+  std::optional<std::string> ChooseOpenFile(const px::ui::FileRequest& request) override;
+  std::optional<std::string> ChooseSaveFile(const px::ui::FileRequest& request) override;
+  px::ui::WindowSize NormalSize() override;
+  px::ui::WindowSize ScreenSize() override;
+  void Resize(px::ui::WindowSize size) override;
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
-  std::wstring openFolder_;  // of the last Open dialog
-  std::wstring saveFolder_;  // of the last Save As dialog
-  bool runActive_ = false;
-  DialogPort port_{*this};
-  px::JobContext context_;
+  px::ui::MainDialogModel model_{*this};
 };
 
 }  // namespace px::win32

@@ -61,6 +61,7 @@ px::ui::Remembered LoadRemembered() {
     if (name == key::kDict02) remembered.dict02 = value;
     if (name == key::kOpenFolder) remembered.openFolder = value;
     if (name == key::kSaveFolder) remembered.saveFolder = value;
+    if (name == key::kSaveFolderDict01) remembered.saveFolderDict01 = value;
     if (name == key::kWidth) remembered.width = ToInt(value);
     if (name == key::kHeight) remembered.height = ToInt(value);
   }
@@ -79,6 +80,7 @@ bool SaveRemembered(const px::ui::Remembered& remembered) {
   text << key::kDict02 << '=' << remembered.dict02 << "\r\n";
   text << key::kOpenFolder << '=' << remembered.openFolder << "\r\n";
   text << key::kSaveFolder << '=' << remembered.saveFolder << "\r\n";
+  text << key::kSaveFolderDict01 << '=' << remembered.saveFolderDict01 << "\r\n";
   text << key::kWidth << '=' << remembered.width << "\r\n";
   text << key::kHeight << '=' << remembered.height << "\r\n";
 

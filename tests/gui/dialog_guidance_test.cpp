@@ -139,7 +139,7 @@ class DialogGuidanceTest : public DialogTestBase {
     Edit("edit1000")->setText(QStringLiteral("/data/词典/items.txt"));
     Edit("edit1003")->setText(QStringLiteral("/data/词典/memory.txt"));
     services_->AnswerPath(QStringLiteral("/data/save/items.04.txt"));
-    QVERIFY(dialog_->ChooseSaveFile({}).has_value());
+    QVERIFY(dialog_->Port().ChooseSavePath(px::kTxtSaveDialog).has_value());
     const QSize size = dialog_->size() + QSize(120, 80);
     dialog_->resize(size);
     QVERIFY(dialog_->close());
@@ -156,7 +156,7 @@ class DialogGuidanceTest : public DialogTestBase {
     services->AnswerPath(std::nullopt);
     QTest::mouseClick(Control<QPushButton>(again, "button1001"), Qt::LeftButton);
     services->AnswerPath(std::nullopt);
-    again.ChooseSaveFile({});
+    again.Port().ChooseSavePath(px::kTxtSaveDialog);
     QCOMPARE(services->Calls().size(), size_t{2});
     QCOMPARE(services->Calls()[0].spec.directory, QDir::toNativeSeparators(QStringLiteral("/data/open")));
     QCOMPARE(services->Calls()[1].spec.directory, QDir::toNativeSeparators(QStringLiteral("/data/save")));
@@ -166,7 +166,7 @@ class DialogGuidanceTest : public DialogTestBase {
     Combo()->setCurrentIndex(IndexOf(*FindFunctionByNumber("40")));
     Edit("edit1000")->setText(QStringLiteral("/data/game/items.utf8.txt"));
     services_->AnswerPath(std::nullopt);
-    dialog_->ChooseSaveFile({});
+    dialog_->Port().ChooseSavePath(px::kTxtSaveDialog);
     const FileDialogSpec& offered = services_->Calls().back().spec;
     QCOMPARE(offered.fileName, QStringLiteral("items.utf8.40.xls"));
     QCOMPARE(offered.directory, QDir::toNativeSeparators(QStringLiteral("/data/game")));
@@ -201,12 +201,12 @@ class DialogGuidanceTest : public DialogTestBase {
 
   void theLogBoxKeepsTheWholeRunAndShowsItsEnd() {
     // A run's count line replaces the help text; the rest is appended.
-    dialog_->LogReplace(QString());
+    dialog_->Port().LogReplace("");
     QString expected;
     for (int i = 0; i < 500; ++i) {
-      const QString line = QStringLiteral("已经处理了%1条资源！\n").arg(i * 8000, 8, 10, QLatin1Char('0'));
-      dialog_->LogAppend(line);
-      expected += line;
+      const QString line = QStringLiteral("已经处理了%1条资源！").arg(i * 8000, 8, 10, QLatin1Char('0'));
+      dialog_->Port().LogAppend(line.toStdString() + "\r\n");
+      expected += line + QLatin1Char('\n');
     }
     QCOMPARE(LogText(), expected);
     const QScrollBar* bar = Get<QPlainTextEdit>("edit1008")->verticalScrollBar();

@@ -103,11 +103,16 @@ class FunctionRunTest : public DialogTestBase {
     QCOMPARE(report.buttons, MessageButtons::Ok);
     QVERIFY(report.text.contains(source + QStringLiteral(".repeat.txt")));
     QVERIFY(report.text.contains(source + QStringLiteral(".sort.txt")));
+    // The sample has no end marker: its load warned once, and the box says
+    // so under the completion text, which the log holds.
+    const QString note = QStringLiteral("\n\n读入时有 1 个警告，见日志");
+    QVERIFY2(report.text.endsWith(note), qPrintable(report.text));
+    const QString completion = report.text.chopped(note.size());
 
-    // The count line replaced the help text; the report was appended, and
-    // after it only the summary line of the counts.
-    QVERIFY2(LogText().startsWith(QStringLiteral("资源数量：4\n")), qPrintable(LogText()));
-    const QString afterReport = LogText().section(report.text, 1);
+    // The count line replaced the help text, the warning came under it; the
+    // report was appended, and after it only the summary line of the counts.
+    QVERIFY2(LogText().startsWith(QStringLiteral("资源数量：4\n警告：")), qPrintable(LogText()));
+    const QString afterReport = LogText().section(completion, 1);
     QVERIFY2(afterReport.startsWith(QStringLiteral("结果：")) && afterReport.count(QLatin1Char('\n')) == 1,
              qPrintable(LogText()));
 

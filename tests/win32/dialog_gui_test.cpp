@@ -210,5 +210,41 @@ TEST_F(DialogGuiTest, GrowsFromTheTemplateAndRemembersItsSession) {
   EXPECT_TRUE(again.Close());
 }
 
+TEST_F(DialogGuiTest, ExecuteRunsTheFunctionWhoseHelpShows) {
+  // A user opens the function list, goes to its end with End (44, whose
+  // help shows), presses Enter (which the dialog swallows: the list stays
+  // open) and clicks Execute, which only closes the list. A list closed so
+  // goes back to the row it opened on without a selection change; the
+  // dialog puts back 44, whose help the log still shows, and runs it.
+  const std::string dict01 = Copy("transforms/input.txt", "items.txt");
+  const auto catalogue = FunctionCatalogue();
+  const DictFunction& last = catalogue.back();
+  ASSERT_EQ(last.number, "44");
+  DialogApp app(PXDICT_DIALOG, AppData());
+  ASSERT_TRUE(app.Main());
+  const HWND combo = app.Item(ui::kIdFunctionCombo);
+  const HWND log = app.Item(ui::kIdLogBox);
+  Type(app.Item(ui::kIdDict01Edit), Wide(dict01));
+  auto dropped = [&] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+
+  Click(combo);
+  ASSERT_TRUE(WaitUntil(dropped));
+  Press(VK_END);
+  ASSERT_TRUE(WaitUntil([&] { return Utf8(WindowText(log)) == last.help; }));
+  Press(VK_RETURN);
+  Click(app.Item(ui::kIdExecuteButton));
+  ASSERT_TRUE(WaitUntil([&] { return !dropped(); }));
+
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), IndexOf(last));
+  EXPECT_EQ(Utf8(WindowText(combo)), last.title);
+  EXPECT_EQ(Utf8(WindowText(log)), last.help);
+  const std::vector<Box> boxes = app.Execute(Wide(dir_.File("out.44.txt")));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().caption, L"信息");
+  EXPECT_TRUE(Utf8(boxes.back().text).starts_with("保存有问题的资源 完成！")) << Utf8(boxes.back().text);
+  EXPECT_TRUE(FileExists(dir_.File("out.44.txt")));
+  EXPECT_TRUE(app.Close());
+}
+
 }  // namespace
 }  // namespace px::test

@@ -23,6 +23,12 @@ bool WaitUntil(const std::function<bool()>& ready, double seconds = 60);
 void PostKey(HWND window, WPARAM key);
 // Selects all of an edit's text and types `text` over it, one character at a time.
 void Type(HWND edit, const std::wstring& text);
+// A left click in the middle of `window` with the system's mouse, as a user
+// clicks: it goes wherever the system sends it (to an open list first).
+void Click(HWND window);
+// A key pressed and released on the system's keyboard: it goes to the
+// window that has the focus.
+void Press(WORD key);
 
 // What the run showed: each box's caption and text, in order.
 struct Box {
