@@ -10,7 +10,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 
@@ -21,6 +23,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/gui_tests.h"
 #include "tests/gui/scripted_services.h"
+#include "ui/remembered.h"
 
 namespace px::ui::test {
 
@@ -160,6 +163,23 @@ class DialogGuidanceTest : public DialogTestBase {
     QCOMPARE(services->Calls().size(), size_t{2});
     QCOMPARE(services->Calls()[0].spec.directory, QDir::toNativeSeparators(QStringLiteral("/data/open")));
     QCOMPARE(services->Calls()[1].spec.directory, QDir::toNativeSeparators(QStringLiteral("/data/save")));
+  }
+
+  void aRememberedSizeIsBoundedByTheScreen() {
+    // A settings file written by hand, or on a far larger screen: shown at
+    // that size the dialog would take gigabytes to draw itself.
+    CloseDialog();
+    {
+      QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(kSettingsOrganization),
+                         QString::fromUtf8(kSettingsApplication));
+      settings.setValue(QLatin1String(remembered_key::kWidth), 40000);
+      settings.setValue(QLatin1String(remembered_key::kHeight), 40000);
+    }
+    auto services = std::make_unique<ScriptedServices>();
+    CPX_StringDict_ToolsDlg big(*services);
+    const QSize screen = big.screen()->availableGeometry().size();
+    QVERIFY(screen.width() < 40000 && screen.height() < 40000);
+    QCOMPARE(big.size(), screen.expandedTo(big.minimumSize()));
   }
 
   void theSaveDialogOffersANameBesideDictionary01() {
