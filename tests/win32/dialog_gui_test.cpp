@@ -246,5 +246,33 @@ TEST_F(DialogGuiTest, ExecuteRunsTheFunctionWhoseHelpShows) {
   EXPECT_TRUE(app.Close());
 }
 
+TEST_F(DialogGuiTest, TheFunctionListIsAsWideAsItsLongestTitle) {
+  DialogApp app(PXDICT_DIALOG, AppData());
+  ASSERT_TRUE(app.Main());
+  const HWND combo = app.Item(ui::kIdFunctionCombo);
+  const LRESULT dropped = SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0);
+  RECT box{};
+  GetWindowRect(combo, &box);
+  // Several titles are longer than the box (13, 15, 17, 20 to 25).
+  EXPECT_GT(dropped, box.right - box.left);
+  // Each title fits, measured in the template's font.
+  const HDC dc = GetDC(nullptr);
+  const HFONT font = CreateFontW(-MulDiv(ui::MainDialogTemplate().fontPoints, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0,
+                                 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"MS Shell Dlg");
+  const HGDIOBJ before = SelectObject(dc, font);
+  for (const DictFunction& row : FunctionCatalogue()) {
+    SCOPED_TRACE(row.number);
+    const std::wstring title = Wide(std::string(row.title));
+    SIZE extent{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &extent));
+    EXPECT_LT(extent.cx, dropped);
+  }
+  SelectObject(dc, before);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  EXPECT_TRUE(app.Close());
+}
+
 }  // namespace
 }  // namespace px::test
