@@ -10,7 +10,10 @@ setup:
 build: setup
 	scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXDICT_BUILD_GUI=ON
 
-run: build
+# Only what the dialog needs: no test tools. It needs a desktop session.
+run:
+	scripts/setup-dialog.sh
+	scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPXDICT_BUILD_GUI=ON -DPXDICT_BUILD_TESTS=OFF
 	build/app/PX_StringDict_Tools
 
 # Every test: the Linux suite (normal, then sanitized, then fuzzing smoke),
