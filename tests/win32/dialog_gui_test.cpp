@@ -211,15 +211,16 @@ TEST_F(DialogGuiTest, GrowsFromTheTemplateAndRemembersItsSession) {
 }
 
 TEST_F(DialogGuiTest, ExecuteRunsTheFunctionWhoseHelpShows) {
-  // A user opens the function list, goes to its end with End (44, whose
-  // help shows), presses Enter (which the dialog swallows: the list stays
-  // open) and clicks Execute, which only closes the list. A list closed so
-  // goes back to the row it opened on without a selection change; the
-  // dialog puts back 44, whose help the log still shows, and runs it.
+  // A user opens the function list, goes to its end with End (the last
+  // row, whose help shows), presses Enter (which the dialog swallows: the
+  // list stays open) and clicks Execute, which only closes the list. A list
+  // closed so goes back to the row it opened on without a selection change;
+  // the dialog puts back the last row, whose help the log still shows, and
+  // runs it.
   const std::string dict01 = Copy("transforms/input.txt", "items.txt");
-  const auto catalogue = FunctionCatalogue();
-  const DictFunction& last = catalogue.back();
-  ASSERT_EQ(last.number, "44");
+  const std::string dict02 = Copy("transforms/input.txt", "more.txt");
+  const std::string output = dir_.File("out.txt");
+  const DictFunction& last = FunctionCatalogue().back();
   DialogApp app(PXDICT_DIALOG, AppData());
   ASSERT_TRUE(app.Main());
   const HWND combo = app.Item(ui::kIdFunctionCombo);
@@ -238,12 +239,21 @@ TEST_F(DialogGuiTest, ExecuteRunsTheFunctionWhoseHelpShows) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), IndexOf(last));
   EXPECT_EQ(Utf8(WindowText(combo)), last.title);
   EXPECT_EQ(Utf8(WindowText(log)), last.help);
-  const std::vector<Box> boxes = app.Execute(Wide(dir_.File("out.44.txt")));
+  // What runs is the last row's function: it logs what pxdict logs for it.
+  const bool readsDict02 = (last.inputsShown & kDict02Edit) != 0;
+  if (readsDict02) Type(app.Item(ui::kIdDict02Edit), Wide(dict02));
+  const std::vector<Box> boxes = app.Execute(Wide(output));
+  const std::string shown = WithoutCr(Utf8(WindowText(log)));
+  ASSERT_TRUE(app.Close());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().caption, L"信息");
-  EXPECT_TRUE(Utf8(boxes.back().text).starts_with("保存有问题的资源 完成！")) << Utf8(boxes.back().text);
-  EXPECT_TRUE(FileExists(dir_.File("out.44.txt")));
-  EXPECT_TRUE(app.Close());
+  std::vector<std::string> args = {"run", std::string(last.number), "--dict01", dict01, "--output", output, "--yes"};
+  if (readsDict02) args.insert(args.end(), {"--dict02", dict02});
+  ASSERT_TRUE(FileExists(output));
+  fs::remove(FsPath(output));
+  const ProgramResult cli = RunProgram(PXDICT_CLI, args, dir_.Path());
+  ASSERT_EQ(cli.status, 0) << cli.err;
+  EXPECT_EQ(shown, WithoutCr(cli.out));
 }
 
 TEST_F(DialogGuiTest, TheFunctionListIsAsWideAsItsLongestTitle) {
