@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 #include "catalogue/catalogue.h"
 #include "ui/dialog_layout.h"
