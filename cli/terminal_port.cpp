@@ -14,17 +14,18 @@ void TerminalPort::LogReplace(std::string_view text) { LogAppend(text); }
 void TerminalPort::LogAppend(std::string_view text) {
   lastLog_ = text;
   std::string shown = ToTerminalText(text);
-  if (options_.quiet) {
-    // The load's warnings are what a quiet run must still show.
-    if (shown.starts_with("警告：")) {
-      ClearBar();
-      std::fwrite(shown.data(), 1, shown.size(), err_);
-      std::fflush(err_);
-    }
-    return;
-  }
+  if (options_.quiet) return;
   PrintHeld();
   held_ = std::move(shown);
+}
+
+void TerminalPort::LogWarnings(std::string_view lines) {
+  if (!options_.quiet) return LogAppend(lines);
+  // The load's warnings are what a quiet run must still show.
+  ClearBar();
+  const std::string shown = ToTerminalText(lines);
+  std::fwrite(shown.data(), 1, shown.size(), err_);
+  std::fflush(err_);
 }
 
 void TerminalPort::PrintHeld() {

@@ -32,6 +32,7 @@ class TerminalPort : public RunPort {
   std::string Dict02Text() override { return options_.dict02; }
   void LogReplace(std::string_view text) override;
   void LogAppend(std::string_view text) override;
+  void LogWarnings(std::string_view lines) override;
   void LogSummary(std::string_view text) override;
   void ProgressShow(bool visible) override;
   void ProgressRange(uint32_t maximum) override;
