@@ -95,11 +95,14 @@ UNTIL_QUESTION=(bash -c '"$@"; [[ $? -eq 3 ]]' until-question)
 # The summary table: rows are collected here and printed at the end.
 SUMMARY_ROWS=()
 MISSED=0
-status_of() {  # ratio target; a target of - marks a figure shown for comparison
+# A target of - marks a figure shown for comparison; +T means at least T.
+status_of() {  # ratio target
   if [[ $2 == - ]]; then
     echo "info"
   elif [[ $1 == n/a ]]; then
     echo "-"
+  elif [[ $2 == +* ]]; then
+    if awk -v r="$1" -v t="${2#+}" 'BEGIN { exit !(r >= t) }'; then echo "ok"; else echo "MISSED"; fi
   elif awk -v r="$1" -v t="$2" 'BEGIN { exit !(r <= t) }'; then
     echo "ok"
   else
@@ -119,19 +122,48 @@ bench_row() { bench_ratio "$1" "$(ratio "$2" "$3")" "$4"; }
 rss_row() {
   if [[ -n $2 ]]; then bench_ratio "$1" "$(ratio "$(($2 * 1024))" "$3")" "$4"; else bench_ratio "$1" n/a "$4"; fi
 }
+# The best time of each function, by the label floor_row was given, for
+# bench/mechanisms.sh to set its figures against.
+declare -A RUN_SECONDS=()
+# floor_row LABEL SECONDS WRITES INPUT...: the run's time against its I/O
+# floor, what reading INPUT... into touched memory and writing its outputs
+# (synced and renamed into place) takes alone, measured now by
+# pxdict_io_floor over $RUNS rounds. WRITES holds the sizes in bytes of the
+# files the run wrote, comma-separated (empty: it wrote none). Adds the row
+# "LABEL / I/O floor"; a function should stay within 1.5 times its floor.
+floor_row() {
+  local label=$1 seconds=$2 writes=$3 out floor size n=0
+  shift 3
+  local args=(--rounds "$RUNS")
+  if [[ -n $writes ]]; then
+    IFS=, read -r -a sizes <<<"$writes"
+    for size in "${sizes[@]}"; do args+=(--write "$WORK/floor-out-$((n++))" "$size"); done
+  fi
+  if [[ -z ${IO_FLOOR:-} || -z $seconds ]] || ! out=$("$IO_FLOOR" "${args[@]}" "$@"); then
+    bench_ratio "$label / I/O floor" n/a 1.5
+    return
+  fi
+  floor=$(sed -n 's|^io floor: \([0-9.]*\) s$|\1|p' <<<"$out")
+  echo "  $label: I/O floor ${floor}s"
+  RUN_SECONDS[$label]=$seconds
+  bench_row "$label / I/O floor" "$seconds" "$floor" 1.5
+}
+
 # The × and ≤ signs are two bytes wide in UTF-8, so they stay out of the
 # printf field widths.
 print_summary() {
-  local row label value target s
-  printf '%-34s %8s  %-6s %s\n' "ratio" "measured" "target" ""
+  local row label value target s sign
+  printf '%-50s %8s  %-6s %s\n' "ratio" "measured" "target" ""
   for row in "${SUMMARY_ROWS[@]}"; do
     IFS='|' read -r label value target s <<<"$row"
+    sign=≤
+    [[ $target == +* ]] && sign=≥ target=${target#+}
     if [[ $target == - ]]; then
-      printf '%-34s %7s×  %-6s %s\n' "$label" "$value" "" "$s"
+      printf '%-50s %7s×  %-6s %s\n' "$label" "$value" "" "$s"
     elif [[ $value == n/a ]]; then
-      printf '%-34s %7s   ≤ %-4s %s\n' "$label" "n/a" "$target×" "$s"
+      printf '%-50s %7s   %s %-4s %s\n' "$label" "n/a" "$sign" "$target×" "$s"
     else
-      printf '%-34s %7s×  ≤ %-4s %s\n' "$label" "$value" "$target×" "$s"
+      printf '%-50s %7s×  %s %-4s %s\n' "$label" "$value" "$sign" "$target×" "$s"
     fi
   done
 }

@@ -12,7 +12,8 @@
 #   BENCH_RUNS    rounds per timed command, best kept (default 5)
 #   BENCH_CACHE   where generated dictionaries are kept (default bench/.cache)
 #   BENCH_STRICT  1: exit with status 1 when a ratio misses its target
-#   BENCH_GROUPS  names of bench/groups/*.sh to run, space-separated (default all)
+#   BENCH_GROUPS  names of bench/groups/*.sh to run, space-separated, and
+#                 "mechanisms" for bench/mechanisms.sh (default all)
 #
 # Needs /usr/bin/time (Debian package "time", installed by scripts/setup.sh) for
 # the peak memory figure; without it that row reads n/a.
@@ -45,6 +46,7 @@ find_exe() {
 GEN=$(find_exe pxdict_gen bench) || { echo "error: pxdict_gen not built in $BUILD_DIR" >&2; exit 1; }
 LOAD_BENCH=$(find_exe pxdict_load_bench bench) || LOAD_BENCH=
 PXDICT=$(find_exe pxdict cli) || PXDICT=
+IO_FLOOR=$(find_exe pxdict_io_floor bench) || { echo "warning: pxdict_io_floor not built; no I/O floors" >&2; IO_FLOOR=; }
 
 TIME_BIN=/usr/bin/time
 if [[ ! -x $TIME_BIN ]]; then
@@ -88,6 +90,7 @@ FAILED=0
 LOAD_RATIO=n/a
 LOAD_FRESH_RATIO=n/a
 F00_RATIO=n/a
+F00_FLOOR_ROW="function 00 / I/O floor|n/a|1.5|-"
 RSS_RATIO=n/a
 ENTRIES=n/a
 
@@ -136,9 +139,11 @@ if [[ -n $PXDICT ]]; then
       break
     fi
     if ((round == 1)); then
+      F00_WRITES=
       for f in "$DICT.repeat.txt" "$DICT.sort.txt"; do
         if [[ -f $f ]]; then
           echo "  wrote $(basename "$f"): $(stat -c %s "$f") bytes"
+          F00_WRITES+=${F00_WRITES:+,}$(stat -c %s "$f")
         else
           echo "  warning: $(basename "$f") was not written" >&2
         fi
@@ -155,6 +160,10 @@ if [[ -n $PXDICT ]]; then
   if ((f00_ok)); then
     F00_RATIO=$(ratio "$best_f00" "$best_sort")
     echo "  best: sort -u ${best_sort}s, function 00 ${best_f00}s"
+    # Its floor row goes with the fixed rows at the end.
+    floor_row "function 00" "$best_f00" "$F00_WRITES" "$DICT"
+    F00_FLOOR_ROW=${SUMMARY_ROWS[-1]}
+    unset 'SUMMARY_ROWS[-1]'
   else
     FAILED=1
   fi
@@ -189,6 +198,12 @@ for group in "$BENCH_DIR"/groups/*.sh; do
   # shellcheck source=/dev/null
   source "$group"
 done
+if [[ -n $LOAD_ALONE && ( -z ${BENCH_GROUPS:-} || " $BENCH_GROUPS " == *" mechanisms "* ) ]]; then
+  echo
+  echo "== mechanisms"
+  # shellcheck source=bench/mechanisms.sh
+  source "$BENCH_DIR/mechanisms.sh"
+fi
 
 # --- summary ----------------------------------------------------------------
 # The touched read() is the floor of any load; the fresh one is shown for
@@ -198,9 +213,10 @@ bench_ratio "load / read() fresh" "$LOAD_FRESH_RATIO" -
 # A large dictionary leaves the process's fixed costs less room.
 if ((FILE_SIZE >= 100000000)); then F00_TARGET=0.9; else F00_TARGET=1.1; fi
 bench_ratio "function 00 / sort -u" "$F00_RATIO" "$F00_TARGET"
+SUMMARY_ROWS+=("$F00_FLOOR_ROW")
 bench_ratio "peak RSS 00 / file size" "$RSS_RATIO" 1.5
 # Group rows were added as the groups ran; show the fixed ones first.
-SUMMARY_ROWS=("${SUMMARY_ROWS[@]: -4}" "${SUMMARY_ROWS[@]:0:${#SUMMARY_ROWS[@]}-4}")
+SUMMARY_ROWS=("${SUMMARY_ROWS[@]: -5}" "${SUMMARY_ROWS[@]:0:${#SUMMARY_ROWS[@]}-5}")
 
 echo
 echo "dictionary: $FILE_SIZE bytes, $ENTRIES entries"

@@ -185,8 +185,14 @@ class Pipeline {
 bool ComposeInOrder(OutputFile& out, const ComposeBatches& batches) {
   if (batches.count == 0 || batches.perBatch == 0) return out.Ok();
   Pipeline pipeline(out, batches);
+#ifdef PXDICT_COMPOSE_ALONE
+  // The benchmark's pxdict_compose_alone, which measures what the helper
+  // saves: everything on this thread.
+  return pipeline.Alone();
+#else
   // One batch gains nothing from helpers.
   return batches.count <= batches.perBatch ? pipeline.Alone() : pipeline.Run();
+#endif
 }
 
 }  // namespace px

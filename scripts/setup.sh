@@ -13,4 +13,5 @@ apt_install_missing \
   time gettext \
   clang libclang-rt-dev clang-format \
   desktop-file-utils lintian \
-  libreoffice-calc-nogui unzip
+  libreoffice-calc-nogui unzip \
+  libvectorscan-dev libboost1.81-dev

@@ -29,11 +29,14 @@ CF_OUT="$WORK/clean_filter_out.txt"
 # The runs are all bound by the load, whose time swings with the machine's
 # other work; so the rounds alternate the load alone with the functions, and
 # each function is compared with the best load alone of the whole run.
-CF_LABELS=("function 01" "function 03" "function 22" "function 24, 50000 keys")
-CF_TARGETS=(2 2 1.5 3)
-CF_BYTES=("$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$((FILE_SIZE + CF_KEYS_SIZE))")
-CF_ARGS=("01 --dict01 $DICT" "03 --dict01 $DICT" "22 --dict01 $DICT --dict02 16"
-         "24 --dict01 $DICT --dict02 $CF_KEYS")
+CF_LABELS=("function 01" "function 03" "function 20" "function 21" "function 22" "function 23"
+           "function 24, 50000 keys" "function 25")
+CF_TARGETS=(2 2 2 2 1.5 1.5 3 2)
+CF_BYTES=("$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE"
+          "$((FILE_SIZE + CF_KEYS_SIZE))" "$FILE_SIZE")
+CF_ARGS=("01 --dict01 $DICT" "03 --dict01 $DICT" "20 --dict01 $DICT" "21 --dict01 $DICT" "22 --dict01 $DICT --dict02 16"
+         "23 --dict01 $DICT --dict02 16" "24 --dict01 $DICT --dict02 $CF_KEYS" "25 --dict01 $DICT --dict02 ENG")
+CF_INPUTS=("$DICT" "$DICT" "$DICT" "$DICT" "$DICT" "$DICT" "$DICT $CF_KEYS" "$DICT")
 CF_BEST=() CF_RSS=() CF_WROTE=() cf_load=$LOAD_ALONE cf_ok=1
 for ((round = 1; round <= RUNS && cf_ok; ++round)); do
   if run_measured sh -c '"$0" "$@"; test $? -eq 3' "$PXDICT" run 00 --dict01 "$DICT"; then
@@ -58,6 +61,8 @@ if ((cf_ok)); then
   for i in "${!CF_ARGS[@]}"; do
     echo "  ${CF_LABELS[i]}: ${CF_BEST[i]}s, wrote ${CF_WROTE[i]} bytes, peak RSS ${CF_RSS[i]:-n/a} KB"
     bench_row "${CF_LABELS[i]} / load alone" "${CF_BEST[i]}" "$cf_load" "${CF_TARGETS[i]}"
+    # shellcheck disable=SC2086  # the paths hold no blanks
+    floor_row "${CF_LABELS[i]}" "${CF_BEST[i]}" "${CF_WROTE[i]}" ${CF_INPUTS[i]}
     rss_row "peak RSS ${CF_LABELS[i]} / input" "${CF_RSS[i]:-}" "${CF_BYTES[i]}" 3
   done
 fi

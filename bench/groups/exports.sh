@@ -11,6 +11,7 @@ if best_of_pair LOAD19 T19 "${UNTIL_QUESTION[@]}" "$PXDICT" run 19 --dict01 "$DI
     -- "$PXDICT" run 19 --dict01 "$DICT" --output "$WORK/out19.txt" --yes; then
   echo "  function 19: ${T19}s (wrote $(stat -c %s "$WORK/out19.txt") bytes), load alone ${LOAD19}s"
   bench_row "function 19 / load alone" "$T19" "$LOAD19" 2
+  floor_row "function 19" "$T19" "$(stat -c %s "$WORK/out19.txt")" "$DICT"
   rss_row "peak RSS 19 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 fi
 rm -f "$WORK/out19.txt"
@@ -20,6 +21,7 @@ if best_of_pair LOAD50 T50 "${UNTIL_QUESTION[@]}" "$PXDICT" run 50 --dict01 "$DI
     -- "$PXDICT" run 50 --dict01 "$DICT" --output "$WORK/out50.dat" --yes; then
   echo "  function 50: ${T50}s (wrote $(stat -c %s "$WORK/out50.dat") bytes), load alone ${LOAD50}s"
   bench_row "function 50 / load alone" "$T50" "$LOAD50" 2
+  floor_row "function 50" "$T50" "$(stat -c %s "$WORK/out50.dat")" "$DICT"
   rss_row "peak RSS 50 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 fi
 rm -f "$WORK/out50.dat"
@@ -41,6 +43,7 @@ else
     echo "  load alone of the UTF-8 dictionary: ${LOAD_UTF8}s"
     echo "  function 40: ${T40}s (wrote $(stat -c %s "$WORK/out40.xls") bytes)"
     bench_row "function 40 / load alone (UTF-8)" "$T40" "$LOAD_UTF8" 4
+    floor_row "function 40" "$T40" "$(stat -c %s "$WORK/out40.xls")" "$UTF8_DICT"
     rss_row "peak RSS 40 / file size" "$BEST_RSS" "$(stat -c %s "$UTF8_DICT")" 3
   fi
   rm -f "$WORK/out40.xls"

@@ -10,6 +10,7 @@ if best_of_pair RT_LOAD41 T41 "${UNTIL_QUESTION[@]}" "$PXDICT" run 41 --dict01 "
     -- "$PXDICT" run 41 --dict01 "$DICT" --output "$WORK/rt41.txt" --yes; then
   echo "  function 41: ${T41}s (wrote $(stat -c %s "$WORK/rt41.txt") bytes), load alone ${RT_LOAD41}s"
   bench_row "function 41 / load alone" "$T41" "$RT_LOAD41" 2
+  floor_row "function 41" "$T41" "$(stat -c %s "$WORK/rt41.txt")" "$DICT"
   rss_row "peak RSS 41 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 fi
 
@@ -35,6 +36,7 @@ if [[ -s $RT_UTF8 ]]; then
     echo "  load alone of the UTF-8 dictionary: ${RT_LOAD}s"
     echo "  function 42: ${T42}s (wrote $(stat -c %s "$WORK/rt42.txt") bytes)"
     bench_row "function 42 / load alone (UTF-8)" "$T42" "$RT_LOAD" 2
+    floor_row "function 42" "$T42" "$(stat -c %s "$WORK/rt42.txt")" "$RT_UTF8"
     rss_row "peak RSS 42 / file size" "$BEST_RSS" "$RT_UTF8_SIZE" 3
   fi
   rm -f "$WORK/rt42.txt"
@@ -46,6 +48,7 @@ if [[ -s $RT_UTF8 ]]; then
     echo "  function 40: ${RT_T40}s (wrote $(stat -c %s "$WORK/rt40.xls") bytes)"
     echo "  function 43: ${T43}s (wrote $(stat -c %s "$WORK/rt43.txt") bytes)"
     bench_row "function 43 / function 40" "$T43" "$RT_T40" 8
+    floor_row "function 43" "$T43" "$(stat -c %s "$WORK/rt43.txt")" "$WORK/rt40.xls"
     rss_row "peak RSS 43 / its dictionary" "$BEST_RSS" "$RT_UTF8_SIZE" 3
   fi
   rm -f "$WORK/rt40.xls" "$WORK/rt43.txt"

@@ -1,24 +1,36 @@
-# The text transforms (functions 05, 07, 10, 12 and 15): each is one pass
+# The text transforms (functions 05 to 12 and 15 to 17): each is one pass
 # over the bytes, so a whole run should take at most twice the load alone.
-# Sourced by bench/run.sh; see there for the variables it finds.
+# 11 and 16 undo 10 and 15, so each reads the output of the other, where it
+# has work to do. Sourced by bench/run.sh; see there for the variables it
+# finds.
 
 TRANSFORM_OUT="$WORK/transform.txt"
 transform_rss=''
-for spec in "05 7C" "07 -" "10 -" "12 ,.!?" "15 |"; do
-  read -r number param <<<"$spec"
+# number, parameter (- for none), and whose output it reads (- for $DICT)
+for spec in "05 7C -" "06 - -" "07 - -" "08 - -" "09 - -" "10 - -" "11 - 10" "12 ,.!? -" "15 | -" "16 - 15" \
+    "17 - -"; do
+  read -r number param source <<<"$spec"
   [[ $param == - ]] && param=''
+  input=$DICT
+  [[ $source != - ]] && input="$WORK/transform-$source.txt"
   rm -f "$TRANSFORM_OUT"
   # Round by round with the same run stopped at its question (see best_of_pair).
-  if best_of_pair transform_load transform_best \
-      "${UNTIL_QUESTION[@]}" "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" --output "$TRANSFORM_OUT" \
-      -- "$PXDICT" run "$number" --dict01 "$DICT" --dict02 "$param" --output "$TRANSFORM_OUT" --yes; then
+  if [[ -s $input ]] && best_of_pair transform_load transform_best \
+      "${UNTIL_QUESTION[@]}" "$PXDICT" run "$number" --dict01 "$input" --dict02 "$param" --output "$TRANSFORM_OUT" \
+      -- "$PXDICT" run "$number" --dict01 "$input" --dict02 "$param" --output "$TRANSFORM_OUT" --yes; then
     echo "  function $number: ${transform_best}s, load alone ${transform_load}s," \
          "wrote $(stat -c %s "$TRANSFORM_OUT") bytes ${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
     bench_row "function $number / load alone" "$transform_best" "$transform_load" 2
+    floor_row "function $number" "$transform_best" "$(stat -c %s "$TRANSFORM_OUT")" "$input"
     [[ -n $BEST_RSS ]] && transform_rss=$(max_of "$transform_rss" "$BEST_RSS")
   else
     bench_ratio "function $number / load alone" n/a 2
+    bench_ratio "function $number / I/O floor" n/a 1.5
+  fi
+  if [[ $number == 10 || $number == 15 ]]; then
+    mv "$TRANSFORM_OUT" "$WORK/transform-$number.txt" 2>/dev/null || true
   fi
   rm -f "$TRANSFORM_OUT"
 done
+rm -f "$WORK"/transform-*.txt
 rss_row "peak RSS transforms / file size" "$transform_rss" "$FILE_SIZE" 3
