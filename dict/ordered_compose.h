@@ -1,9 +1,14 @@
 #pragma once
 // An output of many independent pieces (entries, mostly), composed in
 // batches on a helper thread and on the calling thread, which also writes
-// them in order. Composing a 200 MB output takes longer than writing it, and
-// one core would do both one after the other; here both cores compose while
-// the finished batches go to the file.
+// them in order. Where a batch's composing does more than copy (function
+// 04 looks its entries up in it, 41 and 42 convert them), one core would
+// compose and write one after the other; here both cores compose while the
+// finished batches go to the file.
+//
+// Kept for its speed: make bench times function 04 at 1.3 times as long,
+// and 41 at 1.2 times, with one thread composing (pxdict_compose_alone, on
+// a 200,000,000-byte dictionary); a writer that only copies gains little.
 
 #include <cstddef>
 #include <functional>

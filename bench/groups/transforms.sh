@@ -27,8 +27,19 @@ for spec in "05 7C -" "06 - -" "07 - -" "08 - -" "09 - -" "10 - -" "11 - 10" "12
     bench_ratio "function $number / load alone" n/a 2
     bench_ratio "function $number / I/O floor" n/a 1.5
   fi
-  if [[ $number == 10 || $number == 15 ]]; then
-    mv "$TRANSFORM_OUT" "$WORK/transform-$number.txt" 2>/dev/null || true
+  if [[ $number == 10 || $number == 15 ]] && [[ -s $TRANSFORM_OUT ]]; then
+    kept="$WORK/transform-$number.txt"
+    mv "$TRANSFORM_OUT" "$kept"
+    # The escapes make the text longer: past the load limit of 200,000,000
+    # bytes, the same run on a smaller generated dictionary stands in.
+    if (($(stat -c %s "$kept") > 200000000)); then
+      small_bytes=$((FILE_SIZE * 190000000 / $(stat -c %s "$kept")))
+      small="$CACHE/tr-gbk-$small_bytes-s$SEED-$GEN_KEY.txt"
+      [[ -s $small ]] || { "$GEN" --bytes "$small_bytes" --seed "$SEED" "$small.part" && mv "$small.part" "$small"; }
+      "$PXDICT" run "$number" --dict01 "$small" --dict02 "$param" --output "$kept" --yes </dev/null >/dev/null 2>&1 ||
+        rm -f "$kept"
+      echo "  function $number's output for $((10#$number + 1)) from a $small_bytes-byte dictionary"
+    fi
   fi
   rm -f "$TRANSFORM_OUT"
 done
