@@ -8,17 +8,33 @@ SJ_DIR="$WORK/split_join"
 mkdir -p "$SJ_DIR"
 
 # sj_case LABEL TARGET RSS_BYTES FUNCTION ARGS...: the function with --yes
-# against the same command stopping at its question.
+# against the same command stopping at its question, and against its I/O
+# floor (the files after --dict01 and --dict02 read, the output written, or
+# 47's parts, whose names it derives from the output's).
 sj_case() {
-  local label=$1 target=$2 bytes=$3 loads='' run=''
+  local label=$1 target=$2 bytes=$3 loads='' run='' previous='' arg output='' inputs=() written
   shift 3
   local args=(run "$@")
+  for arg in "$@"; do
+    [[ $previous == --dict0[12] && -f $arg ]] && inputs+=("$arg")
+    [[ $previous == --output ]] && output=$arg
+    previous=$arg
+  done
+  local floor_label="function $1"
+  [[ $label == *")" ]] && floor_label+=" (${label##*(}"
   if best_of_pair loads run "${UNTIL_QUESTION[@]}" "$PXDICT" "${args[@]}" -- "$PXDICT" "${args[@]}" --yes; then
     echo "  $1: ${run}s, loads ${loads}s ${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
     bench_row "$label" "$run" "$loads" "$target"
+    if [[ -f $output ]]; then
+      written=$(stat -c %s "$output")
+    else
+      written=$(stat -c %s "${output%.txt}".*.txt 2>/dev/null | paste -sd,)
+    fi
+    floor_row "$floor_label" "$run" "$written" "${inputs[@]}"
     rss_row "peak RSS $1 / dictionaries read" "$BEST_RSS" "$bytes" 3
   else
     bench_ratio "$label" n/a "$target"
+    bench_ratio "$floor_label / I/O floor" n/a 1.5
   fi
 }
 
