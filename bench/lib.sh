@@ -128,13 +128,15 @@ declare -A RUN_SECONDS=()
 # floor_row LABEL SECONDS WRITES INPUT...: the run's time against its I/O
 # floor, what reading INPUT... into touched memory and writing its outputs
 # (synced and renamed into place) takes alone, measured now by
-# pxdict_io_floor over $RUNS rounds. WRITES holds the sizes in bytes of the
+# pxdict_io_floor, best of twice $RUNS rounds and at least five: a synced
+# write's time swings with the other writers of the disk, more than a
+# run's. WRITES holds the sizes in bytes of the
 # files the run wrote, comma-separated (empty: it wrote none). Adds the row
 # "LABEL / I/O floor"; a function should stay within 1.5 times its floor.
 floor_row() {
   local label=$1 seconds=$2 writes=$3 out floor size n=0
   shift 3
-  local args=(--rounds "$RUNS")
+  local args=(--rounds "$((RUNS * 2 > 5 ? RUNS * 2 : 5))")
   if [[ -n $writes ]]; then
     IFS=, read -r -a sizes <<<"$writes"
     for size in "${sizes[@]}"; do args+=(--write "$WORK/floor-out-$((n++))" "$size"); done

@@ -11,8 +11,8 @@
 // reaches them, the rest is compared with the long keywords that begin so.
 //
 // Kept for its speed: make bench times function 13 (50,000 keywords over a
-// 200,000,000-byte dictionary) at 2.0 times as long with a plain
-// Aho–Corasick automaton in its place, and 8 times with Vectorscan's
+// 200,000,000-byte dictionary) at 1.6 to 2.4 times as long with a plain
+// Aho–Corasick automaton in its place, and 6 to 9 times with Vectorscan's
 // literal matching, whose compiler alone takes about a second for those
 // keywords (and which has no build for the Windows compiler).
 

@@ -6,9 +6,10 @@
 // compose and write one after the other; here both cores compose while the
 // finished batches go to the file.
 //
-// Kept for its speed: make bench times function 04 at 1.3 times as long,
-// and 41 at 1.2 times, with one thread composing (pxdict_compose_alone, on
-// a 200,000,000-byte dictionary); a writer that only copies gains little.
+// Kept for its speed: make bench times function 04 at 1.2 to 1.55 times as
+// long, and 41 at 1.1 to 1.2 times, with one thread composing
+// (pxdict_compose_alone, on a 200,000,000-byte dictionary); a writer that
+// only copies gains little.
 
 #include <cstddef>
 #include <functional>
