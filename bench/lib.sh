@@ -130,12 +130,13 @@ declare -A RUN_SECONDS=()
 # (synced and renamed into place) takes alone, measured now by
 # pxdict_io_floor, best of twice $RUNS rounds and at least five: a synced
 # write's time swings with the other writers of the disk, more than a
-# run's. WRITES holds the sizes in bytes of the
-# files the run wrote, comma-separated (empty: it wrote none). Adds the row
-# "LABEL / I/O floor"; a function should stay within 1.5 times its floor.
+# run's. WRITES holds the sizes in bytes of the files the run wrote,
+# comma-separated (empty: it wrote none). Adds the row "LABEL / I/O floor";
+# a function should stay within 1.5 times its floor.
 floor_row() {
-  local label=$1 seconds=$2 writes=$3 out floor size n=0
+  local label=$1 seconds=$2 writes=$3 out floor size sizes n=0
   shift 3
+  [[ -n $seconds ]] && RUN_SECONDS[$label]=$seconds
   local args=(--rounds "$((RUNS * 2 > 5 ? RUNS * 2 : 5))")
   if [[ -n $writes ]]; then
     IFS=, read -r -a sizes <<<"$writes"
@@ -147,7 +148,6 @@ floor_row() {
   fi
   floor=$(sed -n 's|^io floor: \([0-9.]*\) s$|\1|p' <<<"$out")
   echo "  $label: I/O floor ${floor}s"
-  RUN_SECONDS[$label]=$seconds
   bench_row "$label / I/O floor" "$seconds" "$floor" 1.5
 }
 
