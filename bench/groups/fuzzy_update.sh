@@ -63,6 +63,8 @@ else
          "$(stat -c %s "$FZ_DIR/out.txt.fuzzy.txt") bytes ${fz_rss:+(max RSS ${fz_rss} KB)}"
     sed -n 's/^结果：/  /p' "$WORK/last.log"
     bench_row "45 / loads of both" "$fz_run" "$fz_loads" -
+    floor_row "function 45" "$fz_run" "$(stat -c %s "$FZ_DIR/out.txt"),$(stat -c %s "$FZ_DIR/out.txt.fuzzy.txt")" \
+      "$FZ_DIR/new.txt" "$DICT"
     rss_row "peak RSS 45 / dictionaries read" "$fz_rss" $((FILE_SIZE + FZ_NEW_SIZE)) 3
     fz_04=''
     if best_of fz_04 "$PXDICT" run 04 --dict01 "$FZ_DIR/new.txt" --dict02 "$DICT" --output "$FZ_DIR/out04.txt" --yes; then
