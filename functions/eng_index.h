@@ -12,7 +12,7 @@
 // the table, so that texts that collide all the same cost a tree lookup
 // each, not a walk past every one before them.
 //
-// Kept for its speed: make bench times function 18 at 1.4 to 1.5 times as
+// Kept for its speed: make bench times function 18 at 1.4 to 1.6 times as
 // long, and 04 at 1.2 to 1.4 times, with boost::unordered_flat_map in its
 // place (on a 200,000,000-byte dictionary). A better hash for the map does
 // not close the gap: the lookups fetched ahead, whose cache misses
