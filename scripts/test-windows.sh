@@ -21,5 +21,8 @@ export WINEDEBUG=-all
 # last program): otherwise the first test starts it, and it holds them.
 scripts/wine-run.sh cmd /c exit 0 >/dev/null 2>&1 || true
 
+# A test is run a second time when it fails: under load a Wine program now
+# and then dies as it starts (seen: a failure in 0.01 s with no output at
+# all); a real fault fails both times.
 PXDICT_HOST_BUILD="$root/build-host" \
-  ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)"
+  ctest --test-dir build-windows --output-on-failure --parallel "$(nproc)" --repeat until-pass:2
