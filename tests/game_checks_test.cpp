@@ -42,6 +42,12 @@ TEST(GameCheckRules, PrintfConversions) {
       {"%1$s gave you %2$d gold", "%2$d金币，来自%1$s", ""},
       {"%1$s gave you %2$d gold", "%1$s给了你金币", "占位符不一致：ENG有 %1$s %2$d，CHI有 %1$s\r\n"},
       {"%(name)s joined", "%(name)s加入了队伍", ""},
+      // %n$ names argument n: ENG's i-th plain conversion and CHI's %i$ must agree.
+      {"%s of %s", "%2$s的%1$s", ""},
+      {"%s has %d", "%2$d个，属于%1$s", ""},
+      {"%s has %d", "%2$s个，属于%1$d", "占位符不一致：ENG有 %s %d，CHI有 %2$s %1$d\r\n"},
+      {"%s of %s", "%3$s的%1$s", "占位符不一致：ENG有 %s %s，CHI有 %3$s %1$s\r\n"},
+      {"%*d", "%2$d%1$*d", "占位符不一致：ENG有 %*d，CHI有 %2$d %1$*d\r\n"},
       {"Loading %d%%", "加载中", "占位符不一致：ENG有 %d，CHI没有\r\n"},
       {"50%% off", "五折", ""},             // %% is no conversion
       {"Save 50% of %s", "%s节省50%", ""},  // "% o" is prose
@@ -84,7 +90,12 @@ TEST(GameCheckRules, MarkupTags) {
       {"[b]Bold[/b]", "[b]粗体[/b]", ""},
       {"[color=yellow]Gold[/color]", "[color=黄色]金币[/color]",
        "标签不一致：缺少 [color=yellow]，多出 [color=黄色]\r\n"},
-      {"Press [E] to open", "按E打开", "标签不一致：缺少 [E]\r\n"},
+      {"Press [E] to open", "按E打开", ""},                                  // a bracketed word, not markup
+      {"Usage: cmd [OPTION] <file>", "用法：cmd [选项] <文件>", ""},         // usage words, translated
+      {"<file>x</file>", "<文件>x", "标签不一致：缺少 <file> </file>\r\n"},  // closed in ENG: markup
+      {"[url=http://a.b]link[/url]", "[url=http://a.b]链接", "标签不一致：缺少 [/url]\r\n"},
+      {"{b}Bold{/b}", "{b}粗体", "标签不一致：缺少 {/b}\r\n"},  // Ren'Py
+      {"<size=12>Hi</size>", "<size=12>你好</size>", ""},
       {"<Press any key>", "<按任意键>", ""},  // prose, no tag
       {"if a < b and c > d", "如果 a < b 且 c > d", ""},
   };
@@ -146,6 +157,51 @@ TEST(GameCheckRules, ControlCodes) {
   ExpectReasons(GameCheck::Controls, cases);
 }
 
+TEST(GameCheckRules, Numbers) {
+  const Case cases[] = {
+      {"Level 10", "等级 10", ""},
+      {"Level 10", "等级 100", "数字不一致：缺少 10，多出 100\r\n"},
+      {"Buy 3 for 5 gold", "5金币买3个", ""},             // order does not matter
+      {"10 and 10", "10", ""},                            // nor how often
+      {"<size=12>Big</size>", "<size=12>大</size>", ""},  // digits in a tag are no numbers
+      {"%1$d", "%1$d", ""},
+      {"Version 2", "版本", "数字不一致：缺少 2\r\n"},
+  };
+  ExpectReasons(GameCheck::Numbers, cases);
+}
+
+TEST(GameCheckRules, DisplayWidth) {
+  const Case cases[] = {
+      {"OK", "确定确定确定确定确定", "CHI显示宽度是ENG的10.0倍\r\n"},
+      {"Hi", "你好你好", ""},  // four times as wide, but only 6 columns more
+      {"Start the game", "开始游戏", ""},
+      {"Start game now", "现在就开始游戏吧现在就开始游戏", "CHI显示宽度是ENG的2.1倍\r\n"},
+      {"", "确定确定确定确定确定确定", ""},  // nothing to compare with
+  };
+  ExpectReasons(GameCheck::Width, cases);
+}
+
+// Another function asks whether two ENG texts hold the same tokens.
+TEST(GameCheckRules, SameGameTokens) {
+  EXPECT_TRUE(SameGameTokens("Hit %s for %d", "%s: %d damage"));
+  EXPECT_TRUE(SameGameTokens("%s then %s", "%2$s then %1$s"));
+  EXPECT_FALSE(SameGameTokens("Hit %s for %d", "Hit %d for %s"));
+  EXPECT_FALSE(SameGameTokens("<b>Hi</b>", "Hi"));
+  EXPECT_FALSE(SameGameTokens("A\\nB", "AB"));
+  EXPECT_TRUE(SameGameTokens("Level 10", "Level 11"));  // numbers are no tokens a game parses
+}
+
+// Equal tags are matched in time that follows their number: 100,000 of
+// them against the same plus one more.
+TEST(GameCheckRules, ManyEqualTags) {
+  std::string eng, chi;
+  for (int k = 0; k < 100000; ++k) eng += "<b>";
+  chi = eng + "<i>";
+  EXPECT_EQ(GameCheckReasons(GameCheck::Tags, eng, chi), Utf8ToGbk("标签不一致：多出 <i>\r\n"));
+  chi = eng.substr(3);
+  EXPECT_EQ(GameCheckReasons(GameCheck::Tags, eng, chi), Utf8ToGbk("标签不一致：缺少 <b>\r\n"));
+}
+
 // CHI is GBK: a trail byte in the ASCII range belongs to its character.
 // 昞 95 5C, 晎 95 7B, 晑 95 7D, 昜 95 5B, 昡 95 5D; 啊 B0 A1.
 TEST(GameCheckRules, TrailBytesAreNeverMarks) {
@@ -174,10 +230,10 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
   run.Run(Worker{"44"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.44.txt"));
-  const std::string done = "保存有问题的资源 完成！\r\n保存到文件：" + run.output + "\r\n资源的数量：9\r\n";
+  const std::string done = "保存有问题的资源 完成！\r\n保存到文件：" + run.output + "\r\n资源的数量：12\r\n";
   EXPECT_EQ(run.port.log,
-            "资源数量：16\r\n开始 检查资源 ……\r\n"
-            "检查资源 完成，检查了CHI不为空的资源：15\r\n"
+            "资源数量：21\r\n开始 检查资源 ……\r\n"
+            "检查资源 完成，检查了CHI不为空的资源：20\r\n"
             "  占位符（%s、%d 等）不一致：2\r\n"
             "  花括号占位符（{0} 等）不一致：1\r\n"
             "  标签（<b>、[b] 等）不一致：2\r\n"
@@ -185,8 +241,14 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
             "  首尾空白不一致：1\r\n"
             "  转义（\\n、\\xNN 等）不一致：1\r\n"
             "  控制字符（0x01－0x1F）不一致：1\r\n"
-            "有问题的资源数量：9\r\n"
-            "正在保存内存数据到文件中，请等待……\r\n" +
+            "  数字不一致：1\r\n"
+            "  CHI显示宽度过宽：0\r\n"
+            "  同一ENG有多种翻译：1组，共2个资源\r\n"
+            "有问题的资源数量：12\r\n"
+            "检查结果的网页：" +
+                run.output +
+                ".html\r\n"
+                "正在保存内存数据到文件中，请等待……\r\n" +
                 done);
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[0].text,

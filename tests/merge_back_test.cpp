@@ -267,20 +267,32 @@ TEST(MergeBackTest, RoundTripThroughFunction44) {
   std::vector<Entry> flagged = check.OutputEntries();
   ASSERT_GT(flagged.size(), 100u);
 
+  // 44 also flags entries of one ENG with several CHI here; the review
+  // mends two in three of those that lost their placeholder.
+  const std::string lostPlaceholder = Gbk("占位符不一致");
+  auto placeholderFlags = [&](const std::vector<Entry>& entries) {
+    size_t n = 0;
+    for (const Entry& e : entries) n += e.remark00.find(lostPlaceholder) != std::string::npos ? 1 : 0;
+    return n;
+  };
   std::vector<std::pair<uint32_t, std::string>> reviewed;
+  size_t changed = 0;
   for (size_t k = 0; k < flagged.size(); ++k) {
     const RemarkNumber number = FindRemarkNumber(flagged[k].remark00);
     ASSERT_TRUE(number.number.has_value());
     ASSERT_EQ(flagged[k].eng, original[*number.number].eng);
-    if (k % 3 != 0) flagged[k].chi += "%d";
+    if (k % 3 != 0 && flagged[k].remark00.find(lostPlaceholder) != std::string::npos) {
+      flagged[k].chi += "%d";
+      ++changed;
+    }
     reviewed.push_back({*number.number, flagged[k].chi});
   }
+  ASSERT_GT(changed, 50u);
   WorkerRun merge;
   const std::string edited = merge.dir.File("edited.txt");
   WriteFileBytes(edited, DictBytes(flagged));
   merge.Run(Worker{"46"}, original, edited);
   ExpectOnlyReviewedChanged(original, merge.OutputEntries(), reviewed);
-  const size_t changed = flagged.size() - (flagged.size() + 2) / 3;
   EXPECT_EQ(
       merge.port.summaries,
       std::vector<std::string>{"结果：读入 3000 条，合并 " + std::to_string(flagged.size()) + " 条，其中CHI有改动 " +
@@ -290,7 +302,7 @@ TEST(MergeBackTest, RoundTripThroughFunction44) {
   // just as well: its numbers still fit.
   WorkerRun check2;
   check2.Run(Worker{"44"}, merge.OutputEntries());
-  EXPECT_EQ(check2.OutputEntries().size(), flagged.size() - changed);
+  EXPECT_EQ(placeholderFlags(check2.OutputEntries()), placeholderFlags(flagged) - changed);
 }
 
 // 45's review file: one entry per fuzzy match, ENG the new text, CHI the

@@ -62,7 +62,7 @@ class MainDialogTest : public DialogTestBase {
     QTest::newRow("40 at index 26") << 26 << false << false;
     QTest::newRow("50 at index 27") << 27 << false << false;
     QTest::newRow("43 with its reference, at index 30") << 30 << true << true;
-    QTest::newRow("44 at index 31") << 31 << false << false;
+    QTest::newRow("44 with its optional glossary, at index 31") << 31 << true << true;
     QTest::newRow("45 with its memory, at index 32") << 32 << true << true;
   }
 

@@ -1,0 +1,125 @@
+#include "functions/game_glossary.h"
+
+#include <algorithm>
+
+#include "dict/byte_rules.h"
+#include "dict/text_codec.h"
+
+namespace px {
+namespace {
+
+bool IsWordByte(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// ASCII letters in lower case; a double-byte character stays as it is, its
+// trail byte included.
+void Lower(std::string_view text, std::string& out) {
+  out.assign(text);
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    if (GbkPairAt(s, text.size(), i)) {
+      i += 2;
+      continue;
+    }
+    if (s[i] >= 'A' && s[i] <= 'Z') out[i] = static_cast<char>(s[i] | 0x20);
+    ++i;
+  }
+}
+
+size_t WordCount(std::string_view lowered) {
+  size_t words = 0;
+  for (size_t i = 0; i < lowered.size(); ++i)
+    if (IsWordByte(static_cast<unsigned char>(lowered[i])) &&
+        (i == 0 || !IsWordByte(static_cast<unsigned char>(lowered[i - 1]))))
+      ++words;
+  return std::max<size_t>(words, 1);
+}
+
+}  // namespace
+
+Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
+  lowered_.reserve(terms.Count());
+  terms_.reserve(terms.Count());
+  std::string lowered;
+  for (const StringDictRes& res : terms.View()) {
+    const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
+    std::vector<std::string_view> each;
+    for (size_t from = 0; from <= chi.size();) {
+      const size_t bar = std::min(chi.find('|', from), chi.size());
+      if (bar > from) each.push_back(chi.substr(from, bar - from));
+      from = bar + 1;
+    }
+    if (eng.empty() || each.empty()) {
+      ++unusable_;
+      continue;
+    }
+    Lower(eng, lowered);
+    lowered_.push_back(lowered);
+  }
+  // The views into lowered_ are taken once it no longer grows.
+  size_t k = 0;
+  for (const StringDictRes& res : terms.View()) {
+    const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
+    std::vector<std::string_view> each;
+    for (size_t from = 0; from <= chi.size();) {
+      const size_t bar = std::min(chi.find('|', from), chi.size());
+      if (bar > from) each.push_back(chi.substr(from, bar - from));
+      from = bar + 1;
+    }
+    if (eng.empty() || each.empty()) continue;
+    const std::string_view key = lowered_[k++];
+    const auto [at, added] = byLowered_.emplace(key, static_cast<uint32_t>(terms_.size()));
+    if (added) {
+      terms_.push_back({eng, std::string(chi), std::move(each)});
+      maxWords_ = std::max(maxWords_, WordCount(key));
+    } else {
+      Term& term = terms_[at->second];
+      term.translations += '|';
+      term.translations += chi;
+      term.each.insert(term.each.end(), each.begin(), each.end());
+    }
+  }
+  std::vector<std::string_view> keys(lowered_.begin(), lowered_.end());
+  matcher_ = std::make_unique<KeywordMatcher>(keys, memoryBytes);
+}
+
+bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& out) {
+  if (terms_.empty()) return false;
+  Lower(eng, lower_);
+  if (!matcher_->ContainsAny(lower_)) return false;
+  const auto* s = reinterpret_cast<const unsigned char*>(lower_.data());
+  const size_t n = lower_.size();
+  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && !(i > 0 && GbkPairAt(s, n, i - 1)); };
+  found_.clear();
+  // Each start of a word, with the ends of the next few words: the terms
+  // are whole words, and none has more than maxWords_.
+  for (size_t i = 0; i < n; i = GbkPairAt(s, n, i) ? i + 2 : i + 1) {
+    if (!word(i) || (i > 0 && word(i - 1))) continue;
+    size_t j = i, words = 0;
+    while (j < n && words < maxWords_) {
+      while (j < n && word(j)) ++j;
+      ++words;
+      const auto at = byLowered_.find(std::string_view(lower_).substr(i, j - i));
+      if (at != byLowered_.end() && std::find(found_.begin(), found_.end(), at->second) == found_.end())
+        found_.push_back(at->second);
+      while (j < n && !word(j)) j = GbkPairAt(s, n, j) ? j + 2 : j + 1;
+    }
+  }
+  static const std::string kOpen = Utf8ToGbk("术语不一致："), kShould = Utf8ToGbk(" 应译为 ");
+  bool failed = false;
+  for (const uint32_t t : found_) {
+    const Term& term = terms_[t];
+    if (std::any_of(term.each.begin(), term.each.end(), [&](std::string_view tr) { return OccursIn(chi, tr); }))
+      continue;
+    out += kOpen;
+    out += term.written;
+    out += kShould;
+    out += term.translations;
+    out += "\r\n";
+    failed = true;
+  }
+  return failed;
+}
+
+}  // namespace px

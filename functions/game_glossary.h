@@ -1,0 +1,50 @@
+#pragma once
+// The glossary of function 44: dictionary 02's ENG is a term, its CHI the
+// translations it requires, separated by '|'. An ENG that holds a term as
+// whole words (ASCII letter case ignored) needs one of them in its CHI.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dict/keyword_matcher.h"
+#include "dict/string_dict.h"
+
+namespace px {
+
+class Glossary {
+ public:
+  Glossary(const PXCStringDict& terms, size_t memoryBytes);
+  Glossary(const Glossary&) = delete;
+  Glossary& operator=(const Glossary&) = delete;
+
+  size_t TermCount() const { return terms_.size(); }
+  // Entries of dictionary 02 that give no term: an empty ENG, or no
+  // translation in CHI.
+  uint32_t Unusable() const { return unusable_; }
+
+  // Appends "术语不一致：<term> 应译为 <translations>" (GBK) for each term
+  // that ENG holds and CHI does not translate; true when it did.
+  bool Check(std::string_view eng, std::string_view chi, std::string& out);
+
+ private:
+  struct Term {
+    std::string_view written;  // the term as dictionary 02 writes it
+    std::string translations;  // its CHI, joined by '|' when several entries give it
+    std::vector<std::string_view> each;
+  };
+  std::vector<std::string> lowered_;  // the terms in lower case, what is matched
+  std::vector<Term> terms_;
+  std::unordered_map<std::string_view, uint32_t> byLowered_;
+  size_t maxWords_ = 1;
+  uint32_t unusable_ = 0;
+  // The whole ENG is searched for any term first: most texts hold none.
+  std::unique_ptr<KeywordMatcher> matcher_;
+  std::string lower_;
+  std::vector<uint32_t> found_;
+};
+
+}  // namespace px

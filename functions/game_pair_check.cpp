@@ -1,0 +1,481 @@
+#include "functions/game_pair_check.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "dict/byte_rules.h"
+#include "dict/format.h"
+#include "dict/text_codec.h"
+
+namespace px {
+namespace {
+
+// The words of the reasons, in GBK as the output file holds them.
+struct Words {
+  std::string printfs = Utf8ToGbk("占位符不一致：");
+  std::string braces = Utf8ToGbk("花括号占位符不一致：");
+  std::string tags = Utf8ToGbk("标签不一致：");
+  std::string escapes = Utf8ToGbk("转义不一致：");
+  std::string controls = Utf8ToGbk("控制字符不一致：");
+  std::string numbers = Utf8ToGbk("数字不一致：");
+  std::string engHas = Utf8ToGbk("ENG有 ");
+  std::string engNone = Utf8ToGbk("ENG没有");
+  std::string chiHas = Utf8ToGbk("，CHI有 ");
+  std::string chiNone = Utf8ToGbk("，CHI没有");
+  std::string missing = Utf8ToGbk("缺少 ");
+  std::string extra = Utf8ToGbk("多出 ");
+  std::string comma = Utf8ToGbk("，");
+  std::string moreOpen = Utf8ToGbk(" ……（共");
+  std::string moreClose = Utf8ToGbk("个）");
+  std::string breakCount = Utf8ToGbk("换行数量不一致：ENG ");
+  std::string breakCountChi = Utf8ToGbk("，CHI ");
+  std::string endBreakEng = Utf8ToGbk("结尾换行不一致：ENG结尾有换行，CHI结尾没有");
+  std::string endBreakChi = Utf8ToGbk("结尾换行不一致：ENG结尾没有换行，CHI结尾有");
+  std::string leadBlankEng = Utf8ToGbk("开头空白不一致：ENG开头有空白，CHI开头没有");
+  std::string leadBlankChi = Utf8ToGbk("开头空白不一致：ENG开头没有空白，CHI开头有");
+  std::string trailBlankEng = Utf8ToGbk("结尾空白不一致：ENG结尾有空白，CHI结尾没有");
+  std::string trailBlankChi = Utf8ToGbk("结尾空白不一致：ENG结尾没有空白，CHI结尾有");
+  std::string widthOpen = Utf8ToGbk("CHI显示宽度是ENG的");
+  std::string widthClose = Utf8ToGbk("倍");
+};
+
+const Words& Gbk() {
+  static const Words words;
+  return words;
+}
+
+constexpr size_t kListed = 12;
+constexpr size_t kLinearSlots = 8;
+
+void AppendMore(std::string& out, size_t count) {
+  if (count <= kListed) return;
+  out += Gbk().moreOpen;
+  out += std::to_string(count);
+  out += Gbk().moreClose;
+}
+
+// The key an escape or a control code is counted by: \x1b and \x1B are the
+// same byte.
+std::string_view CodeKey(uint16_t code) {
+  static const std::array<std::array<char, 2>, 512> keys = [] {
+    std::array<std::array<char, 2>, 512> k{};
+    for (size_t c = 0; c < k.size(); ++c) k[c] = {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    return k;
+  }();
+  return {keys[code].data(), 2};
+}
+
+std::string_view TextOf(std::string_view text, const GameToken& t) { return text.substr(t.begin, t.end - t.begin); }
+
+// The arguments that a text's printf conversions take, one at a time: a
+// conversion's '*' arguments come before its own.
+class ArgumentCursor {
+ public:
+  struct Argument {
+    uint32_t position;  // 0 for a plain conversion
+    std::string_view name, type;
+  };
+  explicit ArgumentCursor(std::string_view text) : tokens_(text) {}
+  bool Next(Argument& a) {
+    for (;;) {
+      if (next_ >= 0 && next_ <= token_.stars) {
+        if (next_ < token_.stars) {
+          a = {token_.starPosition[next_], {}, "*"};
+        } else {
+          a = {token_.position, token_.name, token_.key};
+        }
+        ++next_;
+        return true;
+      }
+      if (!tokens_.Next(token_)) return false;
+      next_ = token_.kind == TokenKind::Printf ? 0 : -1;
+    }
+  }
+
+ private:
+  GameTokenizer tokens_;
+  GameToken token_;
+  int next_ = -1;
+};
+
+}  // namespace
+
+void KeyTally::Clear() {
+  slots_.clear();
+  // A map grown for one huge text would make every later clear slow.
+  if (index_.bucket_count() > 1024) {
+    std::unordered_map<std::string_view, uint32_t>().swap(index_);
+  } else {
+    index_.clear();
+  }
+}
+
+KeyTally::Slot& KeyTally::At(std::string_view key) {
+  if (slots_.size() <= kLinearSlots) {
+    for (Slot& slot : slots_)
+      if (slot.key == key) return slot;
+    slots_.push_back({key, {0, 0}, {0, 0}});
+    if (slots_.size() > kLinearSlots)
+      for (uint32_t k = 0; k < slots_.size(); ++k) index_.emplace(slots_[k].key, k);
+    return slots_.back();
+  }
+  const auto [at, added] = index_.emplace(key, static_cast<uint32_t>(slots_.size()));
+  if (added) slots_.push_back({key, {0, 0}, {0, 0}});
+  return slots_[at->second];
+}
+
+void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
+  eng_ = eng;
+  chi_ = chi;
+  marks_ = HasGameMarks(eng) || HasGameMarks(chi);
+}
+
+// "ENG有 a b，CHI有 c" from the tokens as written, each side in its order.
+void GamePairCheck::AppendSides(std::string& out, std::string_view title, TokenKind kind) {
+  out += title;
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    size_t count = 0;
+    while (tokens.Next(t)) {
+      if (t.kind != kind) continue;
+      if (count == 0) out += side == 0 ? Gbk().engHas : Gbk().chiHas;
+      if (count < kListed) {
+        if (count > 0) out += ' ';
+        if (kind == TokenKind::Control) {
+          char hex[2];
+          PutHexByte(hex, static_cast<unsigned char>(t.code));
+          out += "0x";
+          out.append(hex, 2);  // not as an escape, so the reason is never read as one
+        } else {
+          out += TextOf(Side(side), t);
+        }
+      }
+      ++count;
+    }
+    if (count == 0) out += side == 0 ? Gbk().engNone : Gbk().chiNone;
+    AppendMore(out, count);
+  }
+  out += "\r\n";
+}
+
+bool GamePairCheck::SamePrintfs() {
+  if (!marks_) return true;
+  // Plain conversions only: the i-th of ENG and the i-th of CHI must take
+  // the same type, compared walking both, in no memory. A positional or
+  // named one on either side: %n$ stands for the n-th argument, the i-th
+  // plain conversion for the i-th, so both become sets of (argument, type).
+  bool special = false;
+  for (int side = 0; side < 2 && !special; ++side) {
+    ArgumentCursor cursor(Side(side));
+    ArgumentCursor::Argument a;
+    while (cursor.Next(a))
+      if (a.position != 0 || !a.name.empty()) {
+        special = true;
+        break;
+      }
+  }
+  if (!special) {
+    ArgumentCursor e(eng_), c(chi_);
+    ArgumentCursor::Argument a, b;
+    for (;;) {
+      const bool more = e.Next(a), moreChi = c.Next(b);
+      if (more != moreChi) return false;
+      if (!more) return true;
+      if (a.type != b.type) return false;
+    }
+  }
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Argument>& args = arguments_[side];
+    args.clear();
+    ArgumentCursor cursor(Side(side));
+    ArgumentCursor::Argument a;
+    uint32_t plain = 0;
+    while (cursor.Next(a)) args.push_back({a.position != 0 || !a.name.empty() ? a.position : ++plain, a.name, a.type});
+    std::sort(args.begin(), args.end());
+    args.erase(std::unique(args.begin(), args.end()), args.end());
+  }
+  return arguments_[0] == arguments_[1];
+}
+
+bool GamePairCheck::Printfs(std::string& out) {
+  if (SamePrintfs()) return false;
+  AppendSides(out, Gbk().printfs, TokenKind::Printf);
+  return true;
+}
+
+// The automatic {} are taken in order but all look alike, so their count is
+// what must match; a named or numbered one (or an escaped brace) need only
+// be there.
+bool GamePairCheck::SameBraces() {
+  if (!marks_) return true;
+  tally_.Clear();
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    while (tokens.Next(t))
+      if (t.kind == TokenKind::Brace) ++tally_.At(t.key).count[side];
+  }
+  for (const KeyTally::Slot& slot : tally_.Slots()) {
+    const bool same = slot.key == "{" ? slot.count[0] == slot.count[1] : (slot.count[0] > 0) == (slot.count[1] > 0);
+    if (!same) return false;
+  }
+  return true;
+}
+
+bool GamePairCheck::Braces(std::string& out) {
+  if (SameBraces()) return false;
+  AppendSides(out, Gbk().braces, TokenKind::Brace);
+  return true;
+}
+
+bool GamePairCheck::Balanced() const {
+  return std::all_of(tally_.Slots().begin(), tally_.Slots().end(),
+                     [](const KeyTally::Slot& s) { return s.count[0] == s.count[1]; });
+}
+
+// Tags must match one for one. A bare <word> or [word] counts only where
+// ENG closes it, so a bracketed word that the translation translated is no
+// tag.
+void GamePairCheck::CountTags() {
+  tally_.Clear();
+  closedInEng_.clear();
+  GameTokenizer engTokens(eng_);
+  GameToken t;
+  // Short names stay within the string itself: no allocation per tag.
+  while (engTokens.Next(t))
+    if (t.kind == TokenKind::Tag && t.closing) closedInEng_.insert(static_cast<char>(t.open) + std::string(t.name));
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    while (tokens.Next(t))
+      if (CountsAsTag(t)) ++tally_.At(t.key).count[side];
+  }
+}
+
+bool GamePairCheck::CountsAsTag(const GameToken& t) const {
+  if (t.kind != TokenKind::Tag) return false;
+  return !t.bare || closedInEng_.count(static_cast<char>(t.open) + std::string(t.name)) != 0;
+}
+
+bool GamePairCheck::SameTags() {
+  if (!marks_) return true;
+  CountTags();
+  return Balanced();
+}
+
+// The reason names the tokens of ENG that CHI lacks and those it added,
+// each side in its order: the first ones of a key are matched, the rest
+// are left.
+bool GamePairCheck::Tags(std::string& out) {
+  if (SameTags()) return false;
+  out += Gbk().tags;
+  AppendLeftOver(out, TokenKind::Tag, true);
+  out += "\r\n";
+  return true;
+}
+
+// `counts`: a token is left over beyond the other side's count of its key;
+// else (presence) when the other side lacks its key, listed once.
+void GamePairCheck::AppendLeftOver(std::string& out, TokenKind kind, bool counts) {
+  bool listedAny = false;
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    size_t left = 0;
+    while (tokens.Next(t)) {
+      if (t.kind != kind || (kind == TokenKind::Tag && !CountsAsTag(t))) continue;
+      KeyTally::Slot& slot = tally_.At(t.key);
+      const uint32_t seen = ++slot.seen[side];
+      const bool over = counts ? seen > slot.count[1 - side] : slot.count[1 - side] == 0 && seen == 1;
+      if (!over) continue;
+      if (left == 0) {
+        if (listedAny) out += Gbk().comma;
+        out += side == 0 ? Gbk().missing : Gbk().extra;
+      } else if (left < kListed) {
+        out += ' ';
+      }
+      if (left < kListed) out += TextOf(Side(side), t);
+      ++left;
+    }
+    AppendMore(out, left);
+    listedAny = listedAny || left > 0;
+  }
+}
+
+bool GamePairCheck::LineBreaks(std::string& out) {
+  if (!marks_) return false;
+  uint32_t breaks[2] = {0, 0};
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    while (tokens.Next(t))
+      if (t.kind == TokenKind::Break) ++breaks[side];
+  }
+  bool failed = false;
+  if (breaks[0] != breaks[1]) {
+    out += Gbk().breakCount;
+    out += std::to_string(breaks[0]);
+    out += Gbk().breakCountChi;
+    out += std::to_string(breaks[1]);
+    out += "\r\n";
+    failed = true;
+  }
+  const bool engEnds = EndsWithBreak(eng_), chiEnds = EndsWithBreak(chi_);
+  if (engEnds != chiEnds) {
+    out += engEnds ? Gbk().endBreakEng : Gbk().endBreakChi;
+    out += "\r\n";
+    failed = true;
+  }
+  return failed;
+}
+
+bool GamePairCheck::EndBlanks(std::string& out) {
+  bool failed = false;
+  const bool engLeads = LeadingBlank(eng_), chiLeads = LeadingBlank(chi_);
+  if (engLeads != chiLeads) {
+    out += engLeads ? Gbk().leadBlankEng : Gbk().leadBlankChi;
+    out += "\r\n";
+    failed = true;
+  }
+  const bool engTrails = TrailingBlank(eng_), chiTrails = TrailingBlank(chi_);
+  if (engTrails != chiTrails) {
+    out += engTrails ? Gbk().trailBlankEng : Gbk().trailBlankChi;
+    out += "\r\n";
+    failed = true;
+  }
+  return failed;
+}
+
+void GamePairCheck::CountCodes(TokenKind kind) {
+  tally_.Clear();
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    while (tokens.Next(t))
+      if (t.kind == kind) ++tally_.At(CodeKey(t.code)).count[side];
+  }
+}
+
+bool GamePairCheck::SameEscapes() {
+  if (!marks_) return true;
+  CountCodes(TokenKind::Escape);
+  return Balanced();
+}
+
+bool GamePairCheck::Escapes(std::string& out) {
+  if (SameEscapes()) return false;
+  AppendSides(out, Gbk().escapes, TokenKind::Escape);
+  return true;
+}
+
+bool GamePairCheck::Controls(std::string& out) {
+  if (!marks_) return false;
+  CountCodes(TokenKind::Control);
+  if (Balanced()) return false;
+  AppendSides(out, Gbk().controls, TokenKind::Control);
+  return true;
+}
+
+// A number of ENG that CHI lacks, or one that CHI added ("Level 10" as
+// "等级 100"); how often each occurs does not matter.
+void GamePairCheck::CountNumbers() {
+  tally_.Clear();
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    while (tokens.Next(t))
+      if (t.kind == TokenKind::Number) ++tally_.At(t.key).count[side];
+  }
+}
+
+bool GamePairCheck::Numbers(std::string& out) {
+  if (!marks_) return false;
+  CountNumbers();
+  const bool same = std::all_of(tally_.Slots().begin(), tally_.Slots().end(),
+                                [](const KeyTally::Slot& s) { return (s.count[0] > 0) == (s.count[1] > 0); });
+  if (same) return false;
+  out += Gbk().numbers;
+  AppendLeftOver(out, TokenKind::Number, false);
+  out += "\r\n";
+  return true;
+}
+
+// A cheap "will it fit": CHI more than 1.5 times as wide as ENG, and at
+// least 10 columns wider.
+bool GamePairCheck::Width(std::string& out) {
+  const uint64_t eng = DisplayWidth(eng_), chi = DisplayWidth(chi_);
+  if (eng == 0 || 2 * chi <= 3 * eng || chi < eng + 10) return false;
+  const uint64_t tenths = (chi * 10 + eng / 2) / eng;
+  out += Gbk().widthOpen;
+  out += std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  out += Gbk().widthClose;
+  out += "\r\n";
+  return true;
+}
+
+void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng, std::vector<TokenSpan>& chi) {
+  eng.clear();
+  chi.clear();
+  std::vector<TokenSpan>* spans[2] = {&eng, &chi};
+  const struct {
+    GameCheck check;
+    TokenKind kind;
+  } kinds[] = {{GameCheck::Printf, TokenKind::Printf},    {GameCheck::Braces, TokenKind::Brace},
+               {GameCheck::Tags, TokenKind::Tag},         {GameCheck::Escapes, TokenKind::Escape},
+               {GameCheck::Controls, TokenKind::Control}, {GameCheck::Numbers, TokenKind::Number},
+               {GameCheck::LineBreaks, TokenKind::Break}};
+  for (const auto& k : kinds) {
+    if ((failed & (1u << static_cast<unsigned>(k.check))) == 0) continue;
+    if (k.kind == TokenKind::Tag) {
+      CountTags();
+    } else {
+      tally_.Clear();
+      for (int side = 0; side < 2; ++side) {
+        GameTokenizer tokens(Side(side));
+        GameToken t;
+        while (tokens.Next(t))
+          if (t.kind == k.kind) ++tally_.At(KeyOf(t)).count[side];
+      }
+    }
+    // The tokens whose key the sides hold a different number of times; when
+    // only the order differs, all of them.
+    const bool counted = !Balanced();
+    for (int side = 0; side < 2; ++side) {
+      GameTokenizer tokens(Side(side));
+      GameToken t;
+      while (tokens.Next(t)) {
+        if (t.kind != k.kind || (k.kind == TokenKind::Tag && !CountsAsTag(t))) continue;
+        const KeyTally::Slot& slot = tally_.At(k.kind == TokenKind::Tag ? t.key : KeyOf(t));
+        if (!counted || slot.count[0] != slot.count[1]) spans[side]->push_back({t.begin, t.end});
+      }
+    }
+  }
+  for (std::vector<TokenSpan>* s : spans)
+    std::sort(s->begin(), s->end(), [](TokenSpan a, TokenSpan b) { return a.begin < b.begin; });
+}
+
+std::string_view GamePairCheck::KeyOf(const GameToken& t) {
+  switch (t.kind) {
+    case TokenKind::Escape:
+    case TokenKind::Control:
+      return CodeKey(t.code);
+    case TokenKind::Break:
+      return "\n";
+    default:
+      return t.key;
+  }
+}
+
+const std::array<GameCheckRow, kGameCheckCount> kGameCheckRows = {{
+    {GameCheck::Printf, "  占位符（%%s、%%d 等）不一致：%d\r\n", &GamePairCheck::Printfs},
+    {GameCheck::Braces, "  花括号占位符（{0} 等）不一致：%d\r\n", &GamePairCheck::Braces},
+    {GameCheck::Tags, "  标签（<b>、[b] 等）不一致：%d\r\n", &GamePairCheck::Tags},
+    {GameCheck::LineBreaks, "  换行不一致：%d\r\n", &GamePairCheck::LineBreaks},
+    {GameCheck::EndBlanks, "  首尾空白不一致：%d\r\n", &GamePairCheck::EndBlanks},
+    {GameCheck::Escapes, "  转义（\\n、\\xNN 等）不一致：%d\r\n", &GamePairCheck::Escapes},
+    {GameCheck::Controls, "  控制字符（0x01－0x1F）不一致：%d\r\n", &GamePairCheck::Controls},
+    {GameCheck::Numbers, "  数字不一致：%d\r\n", &GamePairCheck::Numbers},
+    {GameCheck::Width, "  CHI显示宽度过宽：%d\r\n", &GamePairCheck::Width},
+}};
+
+}  // namespace px

@@ -1,0 +1,102 @@
+#pragma once
+// The checks of one ENG and its CHI, and the table that names them: each
+// row is a check, its line in the run's tally and the member that makes it.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "functions/game_checks.h"
+#include "functions/game_tokens.h"
+
+namespace px {
+
+// How often each key occurs in ENG and in CHI. The memory follows the
+// number of different keys, not of tokens: a text of 100,000 equal tags
+// takes one slot.
+class KeyTally {
+ public:
+  struct Slot {
+    std::string_view key;
+    uint32_t count[2];  // ENG, CHI
+    uint32_t seen[2];   // for a second walk in order
+  };
+  void Clear();
+  Slot& At(std::string_view key);
+  const std::vector<Slot>& Slots() const { return slots_; }
+
+ private:
+  std::vector<Slot> slots_;
+  std::unordered_map<std::string_view, uint32_t> index_;  // once there are many
+};
+
+// A span of a text to mark in the report.
+struct TokenSpan {
+  uint32_t begin, end;
+};
+
+class GamePairCheck {
+ public:
+  void Reset(std::string_view eng, std::string_view chi);
+
+  // Each appends its reason lines and says whether the pair failed it.
+  bool Printfs(std::string& out);
+  bool Braces(std::string& out);
+  bool Tags(std::string& out);
+  bool LineBreaks(std::string& out);
+  bool EndBlanks(std::string& out);
+  bool Escapes(std::string& out);
+  bool Controls(std::string& out);
+  bool Numbers(std::string& out);
+  bool Width(std::string& out);
+
+  // The tokens of the checks in `failed` (bits by GameCheck) that differ,
+  // in ENG and in CHI, for the report.
+  void DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng, std::vector<TokenSpan>& chi);
+
+  // Whether the two texts agree in printf conversions, which argument each
+  // stands for and its type.
+  bool SamePrintfs();
+  bool SameBraces();
+  bool SameTags();
+  bool SameEscapes();
+
+ private:
+  std::string_view Side(int side) const { return side == 0 ? eng_ : chi_; }
+  void AppendSides(std::string& out, std::string_view title, TokenKind kind);
+  void CountTags();
+  void CountNumbers();
+  bool CountsAsTag(const GameToken& t) const;
+  void AppendLeftOver(std::string& out, TokenKind kind, bool counts);
+  static std::string_view KeyOf(const GameToken& t);
+  void CountCodes(TokenKind kind);
+  bool Balanced() const;
+
+  std::string_view eng_, chi_;
+  bool marks_ = false;  // either text holds a byte that a token begins with
+  KeyTally tally_;
+  std::unordered_set<std::string> closedInEng_;  // the bracket and name of each tag that ENG closes
+  struct Argument {
+    uint32_t position;
+    std::string_view name, type;
+    bool operator==(const Argument&) const = default;
+    bool operator<(const Argument& o) const {
+      return position != o.position ? position < o.position : name != o.name ? name < o.name : type < o.type;
+    }
+  };
+  std::vector<Argument> arguments_[2];
+};
+
+// One row per check: its tally line (a Format with one %d) and its member.
+struct GameCheckRow {
+  GameCheck check;
+  const char* tallyLine;
+  bool (GamePairCheck::*member)(std::string&);
+};
+extern const std::array<GameCheckRow, kGameCheckCount> kGameCheckRows;
+
+}  // namespace px

@@ -1,0 +1,182 @@
+#include "functions/game_report.h"
+
+#include <string>
+#include <vector>
+
+#include "dict/text_codec.h"
+#include "functions/game_pair_check.h"
+
+namespace px {
+namespace {
+
+constexpr const char* kCheckNames[kReportChecks] = {"占位符",   "花括号占位符", "标签",           "换行",
+                                                    "首尾空白", "转义",         "控制字符",       "数字",
+                                                    "显示宽度", "术语",         "同一ENG多种翻译"};
+
+constexpr std::string_view kHead = R"(<!DOCTYPE html>
+<html lang="zh-CN"><head><meta charset="utf-8">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; script-src 'unsafe-inline'">
+<title>检查资源的结果</title>
+<style>
+body{font-family:sans-serif;margin:1em}
+table{border-collapse:collapse;width:100%}
+td,th{border:1px solid #ccc;padding:4px;vertical-align:top;white-space:pre-wrap;word-break:break-word}
+th{background:#eee}
+mark{background:#ffb3b3;outline:1px solid #c00}
+.counts button{margin:2px}
+.counts button.on{background:#36c;color:#fff}
+tr[hidden]{display:none}
+</style></head><body>
+<h1>检查资源的结果</h1>
+)";
+
+constexpr std::string_view kScript = R"(<script>
+// The filter is the page's address (#check=N), so that it can be shared and
+// a reload keeps it; the search box narrows what the filter shows.
+(function () {
+  const rows = Array.from(document.querySelectorAll('#rows tr'));
+  const search = document.getElementById('search');
+  const buttons = Array.from(document.querySelectorAll('.counts button'));
+  function apply() {
+    const m = /check=(\d+)/.exec(location.hash);
+    const check = m ? m[1] : null;
+    const words = search.value.trim().toLowerCase();
+    let shown = 0;
+    for (const row of rows) {
+      const ok = (check === null || row.dataset.checks.split(' ').includes(check)) &&
+                 (words === '' || row.textContent.toLowerCase().includes(words));
+      row.hidden = !ok;
+      if (ok) ++shown;
+    }
+    for (const b of buttons) b.classList.toggle('on', b.dataset.check === (check === null ? '' : check));
+    document.getElementById('shown').textContent = shown;
+  }
+  for (const b of buttons)
+    b.addEventListener('click', () => { location.hash = b.dataset.check === '' ? '' : 'check=' + b.dataset.check; });
+  search.addEventListener('input', apply);
+  window.addEventListener('hashchange', apply);
+  apply();
+})();
+</script>
+</body></html>
+)";
+
+class HtmlText {
+ public:
+  // GBK bytes as UTF-8 HTML text; bytes that are not GBK become U+FFFD, a
+  // control code its visible symbol.
+  void Append(std::string& html, std::string_view gbk) {
+    utf8_.clear();
+    while (!gbk.empty()) {
+      CodecFault fault{};
+      const bool faulty = codec_.FindFault(gbk, &fault);
+      const size_t clean = faulty ? fault.at : gbk.size();
+      if (clean > 0) {
+        const size_t had = utf8_.size();
+        utf8_.resize(had + clean * GbkToUtf8::kGrowth);
+        const CodecStep step = codec_.Convert(gbk.substr(0, clean), clean, utf8_.data() + had);
+        utf8_.resize(had + step.written);
+      }
+      if (!faulty) break;
+      utf8_ += "\xEF\xBF\xBD";
+      gbk.remove_prefix(fault.at + fault.length);
+    }
+    for (const char c : utf8_) {
+      const auto b = static_cast<unsigned char>(c);
+      switch (c) {
+        case '&':
+          html += "&amp;";
+          break;
+        case '<':
+          html += "&lt;";
+          break;
+        case '>':
+          html += "&gt;";
+          break;
+        case '"':
+          html += "&quot;";
+          break;
+        case '\r':
+          html += "\xE2\x86\xB5";  // ↵, the break itself follows with LF or here
+          break;
+        case '\n':
+          html += '\n';
+          break;
+        default:
+          if (b < 0x20 && c != '\t') {
+            const unsigned char symbol[3] = {0xE2, 0x90, static_cast<unsigned char>(0x80 + b)};  // U+2400 + b
+            html.append(reinterpret_cast<const char*>(symbol), 3);
+          } else {
+            html += c;
+          }
+      }
+    }
+  }
+  void AppendMarked(std::string& html, std::string_view gbk, const std::vector<TokenSpan>& spans) {
+    size_t at = 0;
+    for (const TokenSpan& span : spans) {
+      if (span.begin < at || span.end > gbk.size()) continue;
+      Append(html, gbk.substr(at, span.begin - at));
+      html += "<mark>";
+      Append(html, gbk.substr(span.begin, span.end - span.begin));
+      html += "</mark>";
+      at = span.end;
+    }
+    Append(html, gbk.substr(at));
+  }
+
+ private:
+  GbkToUtf8 codec_;
+  std::string utf8_;
+};
+
+}  // namespace
+
+bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, std::span<const ReportRow> rows) {
+  uint64_t counts[kReportChecks] = {};
+  for (const ReportRow& row : rows)
+    for (unsigned k = 0; k < kReportChecks; ++k)
+      if (row.checks & (1u << k)) ++counts[k];
+  std::string html(kHead);
+  html += "<p class=\"counts\">有问题的资源：" + std::to_string(rows.size()) + "，显示：<span id=\"shown\">" +
+          std::to_string(rows.size()) + "</span><br>\n<button data-check=\"\">全部</button>";
+  for (unsigned k = 0; k < kReportChecks; ++k)
+    html += "<button data-check=\"" + std::to_string(k) + "\">" + kCheckNames[k] + " <b class=\"count\">" +
+            std::to_string(counts[k]) + "</b></button>";
+  html +=
+      "</p>\n<p><input id=\"search\" type=\"search\" placeholder=\"搜索ENG、CHI、问题\" size=\"40\"></p>\n"
+      "<table><thead><tr><th>原编号</th><th>ENG</th><th>CHI</th><th>问题</th></tr></thead>\n<tbody id=\"rows\">\n";
+  HtmlText text;
+  GamePairCheck check;
+  std::vector<TokenSpan> engSpans, chiSpans;
+  for (size_t i = 0; i < rows.size() && i < flagged.size(); ++i) {
+    const StringDictRes& res = flagged[i];
+    const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
+    check.Reset(eng, chi);
+    check.DifferingTokens(rows[i].checks, engSpans, chiSpans);
+    html += "<tr data-checks=\"";
+    bool first = true;
+    for (unsigned k = 0; k < kReportChecks; ++k) {
+      if ((rows[i].checks & (1u << k)) == 0) continue;
+      if (!first) html += ' ';
+      html += std::to_string(k);
+      first = false;
+    }
+    html += "\"><td>" + std::to_string(rows[i].number) + "</td><td class=\"eng\">";
+    text.AppendMarked(html, eng, engSpans);
+    html += "</td><td class=\"chi\">";
+    text.AppendMarked(html, chi, chiSpans);
+    html += "</td><td class=\"problems\">";
+    text.Append(html, std::string_view(res.remark00, rows[i].reasonsLength));
+    html += "</td></tr>\n";
+    if (html.size() >= (1u << 20)) {
+      if (!out.Write(html)) return false;
+      html.clear();
+    }
+  }
+  html += "</tbody></table>\n";
+  html += kScript;
+  return out.Write(html);
+}
+
+}  // namespace px

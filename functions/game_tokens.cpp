@@ -1,0 +1,406 @@
+#include "functions/game_tokens.h"
+
+#include <algorithm>
+#include <array>
+
+#include "dict/byte_rules.h"
+
+namespace px {
+namespace {
+
+using Bytes = const unsigned char*;
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsNameChar(unsigned char c) { return IsDigit(c) || IsLetter(c) || c == '_'; }
+bool IsHex(unsigned char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int HexValue(unsigned char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
+size_t SkipDigits(Bytes s, size_t n, size_t j) {
+  while (j < n && IsDigit(s[j])) ++j;
+  return j;
+}
+size_t NextChar(Bytes s, size_t n, size_t j) { return j + (GbkPairAt(s, n, j) ? 2 : 1); }
+std::string_view View(Bytes s, size_t begin, size_t end) {
+  return {reinterpret_cast<const char*>(s) + begin, end - begin};
+}
+
+bool EqualsLower(std::string_view name, std::string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (size_t k = 0; k < name.size(); ++k) {
+    const auto c = static_cast<unsigned char>(name[k]);
+    if ((c >= 'A' && c <= 'Z' ? c | 0x20 : c) != static_cast<unsigned char>(lower[k])) return false;
+  }
+  return true;
+}
+
+// The tag names that engines parse, by bracket: HTML's inline markup and
+// Unity's and TextMeshPro's rich text for '<', BBCode for '[', Ren'Py's
+// text tags for '{'. A bare <b> is markup for sure; a bare <file> is not.
+constexpr std::string_view kAngleNames[] = {
+    "a",         "align",       "alpha",       "b",     "big",       "br",        "center",      "code",
+    "color",     "cspace",      "del",         "div",   "em",        "font",      "font-weight", "gradient",
+    "h1",        "h2",          "h3",          "hr",    "i",         "img",       "indent",      "ins",
+    "li",        "line-height", "line-indent", "link",  "lowercase", "margin",    "mark",        "material",
+    "mspace",    "nobr",        "noparse",     "ol",    "p",         "page",      "pos",         "pre",
+    "quad",      "rotate",      "s",           "size",  "small",     "smallcaps", "space",       "span",
+    "sprite",    "strike",      "strong",      "style", "sub",       "sup",       "u",           "ul",
+    "uppercase", "voffset",     "width"};
+constexpr std::string_view kSquareNames[] = {"b",    "center", "code",  "color", "font", "hr",   "i",       "img",
+                                             "left", "list",   "quote", "right", "s",    "size", "spoiler", "sub",
+                                             "sup",  "table",  "td",    "tr",    "u",    "url",  "youtube"};
+constexpr std::string_view kBraceNames[] = {
+    "a",  "alpha",        "alt", "art",   "b",  "color", "cps", "done",   "fast", "font",  "i", "image",  "k",
+    "nw", "outlinecolor", "p",   "plain", "rb", "rt",    "s",   "shader", "size", "space", "u", "vspace", "w"};
+
+template <size_t N>
+bool Listed(const std::string_view (&names)[N], std::string_view name) {
+  return std::any_of(std::begin(names), std::end(names), [&](std::string_view n) { return EqualsLower(name, n); });
+}
+
+bool KnownTag(unsigned char open, std::string_view name) {
+  if (open == '<') return Listed(kAngleNames, name) || name[0] == '#';
+  if (open == '[') return Listed(kSquareNames, name);
+  return Listed(kBraceNames, name);
+}
+
+// A '*' width or precision at j takes an argument of its own ("*" or "*2$").
+size_t StarArgument(Bytes s, size_t n, size_t j, GameToken& t) {
+  uint32_t position = 0;
+  const size_t k = SkipDigits(s, n, j + 1);
+  size_t next = j + 1;
+  if (k > j + 1 && k < n && s[k] == '$' && k - j - 1 <= 6) {
+    for (size_t d = j + 1; d < k; ++d) position = position * 10 + static_cast<uint32_t>(s[d] - '0');
+    next = k + 1;
+  }
+  if (t.stars < 2) t.starPosition[t.stars++] = position;
+  return next;
+}
+
+// A printf conversion at s[i] == '%'; the end of what was taken. Flags,
+// widths and precisions only change how it looks, so they are not in its
+// key. A blank is no flag here: "50% of" is prose far more often than "% d".
+size_t ScanPrintf(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
+  size_t j = i + 1;
+  if (j < n && s[j] == '%') return j + 1;
+  t = GameToken{};
+  size_t k = SkipDigits(s, n, j);
+  if (k > j && k < n && s[k] == '$' && s[j] != '0' && k - j <= 6) {
+    for (size_t d = j; d < k; ++d) t.position = t.position * 10 + static_cast<uint32_t>(s[d] - '0');
+    j = k + 1;
+  } else if (j < n && s[j] == '(') {
+    k = j + 1;
+    while (k < n && IsNameChar(s[k])) ++k;
+    if (k > j + 1 && k < n && s[k] == ')') {
+      t.name = View(s, j + 1, k);
+      j = k + 1;
+    }
+  }
+  while (j < n && (s[j] == '-' || s[j] == '+' || s[j] == '#' || s[j] == '0')) ++j;
+  j = j < n && s[j] == '*' ? StarArgument(s, n, j, t) : SkipDigits(s, n, j);
+  if (j < n && s[j] == '.') {
+    ++j;
+    j = j < n && s[j] == '*' ? StarArgument(s, n, j, t) : SkipDigits(s, n, j);
+  }
+  const size_t lengthBegin = j;
+  if (j < n && (s[j] == 'h' || s[j] == 'l')) {
+    j += j + 1 < n && s[j + 1] == s[j] ? 2 : 1;
+  } else if (j < n && (s[j] == 'L' || s[j] == 'q' || s[j] == 'j' || s[j] == 'z' || s[j] == 't')) {
+    ++j;
+  } else if (j < n && s[j] == 'I') {
+    ++j;
+    if (j + 1 < n && ((s[j] == '6' && s[j + 1] == '4') || (s[j] == '3' && s[j + 1] == '2'))) j += 2;
+  }
+  constexpr std::string_view kConversions = "diouxXeEfFgGcspSC";
+  if (j >= n || kConversions.find(static_cast<char>(s[j])) == std::string_view::npos) return i + 1;
+  t.kind = TokenKind::Printf;
+  t.begin = static_cast<uint32_t>(i);
+  t.end = static_cast<uint32_t>(j + 1);
+  t.key = View(s, lengthBegin, j + 1);
+  found = true;
+  return j + 1;
+}
+
+constexpr size_t kMaxBrace = 64;
+constexpr size_t kMaxTag = 256;
+
+// {b}, {/b}, {color=#f00}: Ren'Py's text tags, before the placeholders.
+size_t ScanBraceTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
+  size_t j = i + 1;
+  const bool closing = j < n && s[j] == '/';
+  if (closing) ++j;
+  const size_t nameBegin = j;
+  while (j < n && IsLetter(s[j])) ++j;
+  if (j == nameBegin || j >= n || !KnownTag('{', View(s, nameBegin, j))) return 0;
+  size_t end = 0;
+  if (s[j] == '}') {
+    end = j + 1;
+  } else if (s[j] == '=' && !closing) {
+    size_t k = j;
+    while (k < n && k - i < kMaxTag && s[k] != '}' && s[k] != '{' && s[k] != '\r' && s[k] != '\n')
+      k = NextChar(s, n, k);
+    if (k >= n || s[k] != '}' || k - i >= kMaxTag) return 0;
+    end = k + 1;
+  } else {
+    return 0;
+  }
+  t = GameToken{};
+  t.kind = TokenKind::Tag;
+  t.begin = static_cast<uint32_t>(i);
+  t.end = static_cast<uint32_t>(end);
+  t.key = View(s, i, end);
+  t.name = View(s, nameBegin, j);
+  t.open = '{';
+  t.closing = closing;
+  found = true;
+  return end;
+}
+
+// {0}, {1:N2}, {0,-8}, {name}, {}, {:>5}, {0!r}, and {{ as an escape.
+size_t ScanOpenBrace(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
+  if (const size_t tag = ScanBraceTag(s, n, i, t, found); tag != 0) return tag;
+  t = GameToken{};
+  t.kind = TokenKind::Brace;
+  t.begin = static_cast<uint32_t>(i);
+  if (i + 1 < n && s[i + 1] == '{') {
+    t.end = static_cast<uint32_t>(i + 2);
+    t.key = View(s, i, i + 2);
+    found = true;
+    return i + 2;
+  }
+  size_t j = i + 1;
+  while (j < n && (IsNameChar(s[j]) || s[j] == '.')) ++j;
+  const size_t nameEnd = j;
+  if (j + 1 < n && s[j] == '!' && IsLetter(s[j + 1])) j += 2;
+  if (j < n && s[j] == ',') {
+    ++j;
+    while (j < n && s[j] == ' ') ++j;
+    if (j < n && s[j] == '-') ++j;
+    const size_t digits = j;
+    j = SkipDigits(s, n, j);
+    if (j == digits) return i + 1;
+  }
+  if (j < n && s[j] == ':') {
+    ++j;
+    while (j < n && j - i < kMaxBrace && s[j] != '{' && s[j] != '}' && s[j] != '\r' && s[j] != '\n')
+      j = NextChar(s, n, j);
+  }
+  if (j >= n || s[j] != '}' || j - i >= kMaxBrace) return i + 1;
+  t.end = static_cast<uint32_t>(j + 1);
+  // The key is "{" and the name: a format after ':' may be localised.
+  t.key = View(s, i, nameEnd);
+  t.name = View(s, i + 1, nameEnd);
+  found = true;
+  return j + 1;
+}
+
+// <b>, </b>, <br/>, <color=#ff0000>, <font color="red">, <#ff0000>, and the
+// same in square brackets. After the name comes the end, "/" and the end,
+// '=' or a blank and attributes with an '='; so "<Press any key>" is prose.
+// Returns the next byte after '<' or '[', so that a placeholder inside an
+// attribute is found as well.
+size_t ScanTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
+  const unsigned char open = s[i], close = open == '<' ? '>' : ']';
+  size_t j = i + 1;
+  const bool closing = j < n && s[j] == '/';
+  if (closing) ++j;
+  if (j >= n || !(IsLetter(s[j]) || s[j] == '#')) return i + 1;
+  const size_t nameBegin = j;
+  ++j;
+  while (j < n && (IsNameChar(s[j]) || s[j] == '-' || s[j] == ':' || s[j] == '.')) ++j;
+  if (j >= n) return i + 1;
+  const size_t nameEnd = j;
+  size_t end;
+  bool plain = false;  // no attribute, not self-closing
+  if (s[j] == close) {
+    end = j + 1;
+    plain = true;
+  } else if (s[j] == '/' && j + 1 < n && s[j + 1] == close) {
+    end = j + 2;
+  } else if (s[j] == '=' || s[j] == ' ' || s[j] == '\t') {
+    bool assigns = false;
+    size_t k = j;
+    while (k < n && k - i < kMaxTag && s[k] != close && s[k] != open && s[k] != '\r' && s[k] != '\n') {
+      if (s[k] == '=') assigns = true;
+      k = NextChar(s, n, k);
+    }
+    if (k >= n || s[k] != close || !assigns || k - i >= kMaxTag) return i + 1;
+    end = k + 1;
+  } else {
+    return i + 1;
+  }
+  t = GameToken{};
+  t.kind = TokenKind::Tag;
+  t.begin = static_cast<uint32_t>(i);
+  t.end = static_cast<uint32_t>(end);
+  t.key = View(s, i, end);
+  t.name = View(s, nameBegin, nameEnd);
+  t.open = open;
+  t.closing = closing;
+  t.bare = plain && !closing && !KnownTag(open, t.name);
+  found = true;
+  return i + 1;
+}
+
+// \n, \t, \", \\ and the like, and \xNN. An \xNN of 0x80 or above is a byte
+// of a character that function 10 wrote out in ENG, which the translation
+// replaces; those below are control codes and ASCII that the game reads.
+// \' is left out: it is the apostrophe of "don\'t".
+size_t ScanEscape(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
+  if (i + 1 >= n) return i + 1;
+  const unsigned char d = s[i + 1];
+  if (d == 'x') {
+    if (i + 3 >= n || !IsHex(s[i + 2]) || !IsHex(s[i + 3])) return i + 1;
+    const int value = HexValue(s[i + 2]) * 16 + HexValue(s[i + 3]);
+    if (value < 0x80) {
+      t = GameToken{};
+      t.kind = TokenKind::Escape;
+      t.begin = static_cast<uint32_t>(i);
+      t.end = static_cast<uint32_t>(i + 4);
+      t.code = static_cast<uint16_t>(0x100 + value);
+      found = true;
+    }
+    return i + 4;
+  }
+  constexpr std::string_view kEscaped = "ntr\"\\0abfv";
+  if (kEscaped.find(static_cast<char>(d)) == std::string_view::npos) return i + 1;
+  t = GameToken{};
+  t.kind = TokenKind::Escape;
+  t.begin = static_cast<uint32_t>(i);
+  t.end = static_cast<uint32_t>(i + 2);
+  t.code = d;
+  found = true;
+  return i + 2;
+}
+
+// The bytes a token, a line break, a control code or a number begins with.
+constexpr std::array<bool, 256> kMarks = [] {
+  std::array<bool, 256> marks{};
+  for (int c = 0; c < 0x20; ++c) marks[static_cast<size_t>(c)] = c != '\t';
+  for (int c = '0'; c <= '9'; ++c) marks[static_cast<size_t>(c)] = true;
+  for (unsigned char c : std::string_view("%{}<[\\")) marks[c] = true;
+  return marks;
+}();
+
+}  // namespace
+
+GameTokenizer::GameTokenizer(std::string_view text) : text_(text) {}
+
+bool GameTokenizer::Next(GameToken& token) {
+  const auto* s = reinterpret_cast<Bytes>(text_.data());
+  const size_t n = text_.size();
+  while (at_ < n) {
+    const size_t i = at_;
+    const unsigned char c = s[i];
+    bool found = false;
+    if (c >= 0x80) {
+      at_ = NextChar(s, n, i);
+      continue;
+    }
+    switch (c) {
+      case '%':
+        at_ = ScanPrintf(s, n, i, token, found);
+        break;
+      case '{':
+        at_ = ScanOpenBrace(s, n, i, token, found);
+        break;
+      case '}':
+        at_ = i + 1;
+        if (i + 1 < n && s[i + 1] == '}') {
+          token = GameToken{};
+          token.kind = TokenKind::Brace;
+          token.begin = static_cast<uint32_t>(i);
+          token.end = static_cast<uint32_t>(i + 2);
+          token.key = View(s, i, i + 2);
+          at_ = i + 2;
+          found = true;
+        }
+        break;
+      case '<':
+      case '[':
+        at_ = ScanTag(s, n, i, token, found);
+        if (found) quietUntil_ = token.end;
+        break;
+      case '\\':
+        at_ = ScanEscape(s, n, i, token, found);
+        break;
+      case '\r':
+      case '\n':
+        token = GameToken{};
+        token.kind = TokenKind::Break;
+        token.begin = static_cast<uint32_t>(i);
+        at_ = c == '\r' && i + 1 < n && s[i + 1] == '\n' ? i + 2 : i + 1;
+        token.end = static_cast<uint32_t>(at_);
+        found = true;
+        break;
+      default:
+        if (IsDigit(c) && i >= quietUntil_) {
+          token = GameToken{};
+          token.kind = TokenKind::Number;
+          token.begin = static_cast<uint32_t>(i);
+          at_ = SkipDigits(s, n, i);
+          token.end = static_cast<uint32_t>(at_);
+          token.key = View(s, i, at_);
+          found = true;
+        } else if (IsDigit(c)) {
+          at_ = SkipDigits(s, n, i);
+        } else {
+          at_ = i + 1;
+          if (c < 0x20 && c != '\t') {
+            token = GameToken{};
+            token.kind = TokenKind::Control;
+            token.begin = static_cast<uint32_t>(i);
+            token.end = static_cast<uint32_t>(i + 1);
+            token.code = c;
+            found = true;
+          }
+        }
+    }
+    if (found) return true;
+  }
+  return false;
+}
+
+// A byte at a time through a table. An SSE2 version that looked 16 bytes at
+// a time paid less than 15 % of the function's time on the bench
+// dictionary once digits became marks too (most texts hold one), so the
+// plain loop stays.
+bool HasGameMarks(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return kMarks[static_cast<unsigned char>(c)]; });
+}
+
+bool LeadingBlank(std::string_view text) {
+  const auto* s = reinterpret_cast<Bytes>(text.data());
+  const size_t n = text.size();
+  return n > 0 && (s[0] == ' ' || s[0] == '\t' || (n >= 2 && s[0] == 0xA1 && s[1] == 0xA1));
+}
+
+// A byte below 0x81 is never a lead byte, so a character starts right after
+// the last one of them; from there on every byte pairs with the next.
+bool TrailingBlank(std::string_view text) {
+  const auto* s = reinterpret_cast<Bytes>(text.data());
+  const size_t n = text.size();
+  if (n == 0) return false;
+  if (s[n - 1] == ' ' || s[n - 1] == '\t') return true;
+  if (n < 2 || s[n - 1] != 0xA1 || s[n - 2] != 0xA1) return false;
+  size_t start = n;
+  while (start > 0 && s[start - 1] >= 0x81 && s[start - 1] <= 0xFE) --start;
+  return (n - start) % 2 == 0;
+}
+
+bool EndsWithBreak(std::string_view text) {
+  return !text.empty() && (text.back() == '\r' || text.back() == '\n');  // never a trail byte
+}
+
+uint64_t DisplayWidth(std::string_view text) {
+  const auto* s = reinterpret_cast<Bytes>(text.data());
+  const size_t n = text.size();
+  uint64_t width = 0;
+  for (size_t i = 0; i < n;) {
+    const bool pair = GbkPairAt(s, n, i);
+    width += pair ? 2 : 1;
+    i += pair ? 2 : 1;
+  }
+  return width;
+}
+
+}  // namespace px
