@@ -1,5 +1,6 @@
 #include "functions/game_report.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,7 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
   HtmlText text;
   GamePairCheck check;
   std::vector<TokenSpan> engSpans, chiSpans;
+  std::string reasons;
   for (size_t i = 0; i < rows.size() && i < flagged.size(); ++i) {
     const StringDictRes& res = flagged[i];
     const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
@@ -167,7 +169,10 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
     html += "</td><td class=\"chi\">";
     text.AppendMarked(html, chi, chiSpans);
     html += "</td><td class=\"problems\">";
-    text.Append(html, std::string_view(res.remark00, rows[i].reasonsLength));
+    // One reason a line, without the CR that the texts show.
+    reasons.assign(res.remark00, rows[i].reasonsLength);
+    reasons.erase(std::remove(reasons.begin(), reasons.end(), '\r'), reasons.end());
+    text.Append(html, reasons);
     html += "</td></tr>\n";
     if (html.size() >= (1u << 20)) {
       if (!out.Write(html)) return false;

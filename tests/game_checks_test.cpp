@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dict/text_codec.h"
 #include "functions/game_checks.h"
@@ -256,6 +259,94 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
             "输出有问题的资源，源文件不做改动 吗？");
   EXPECT_EQ(run.port.messages[1].text, done);
   EXPECT_EQ(ReadFileBytes(run.source), ReadFileBytes(kData + "input.txt"));
+}
+
+// Dictionary 02 as a glossary: whole words, letter case ignored, any of the
+// translations given with '|'.
+TEST(GameChecksTest, GlossaryTermsNeedOneOfTheirTranslations) {
+  WorkerRun run;
+  const std::string glossary = run.dir.File("glossary.txt");
+  WriteFileBytes(glossary, DictBytes({{"Health Potion", Utf8ToGbk("生命药水|治疗药水"), ""},
+                                      {"mana", Utf8ToGbk("法力"), ""},
+                                      {"unused", "", ""}}));
+  const std::vector<Entry> entries = {
+      {"Drink a health potion", Utf8ToGbk("喝一瓶治疗药水"), ""},  // a synonym, another letter case
+      {"Drink a HEALTH POTION", Utf8ToGbk("喝一瓶药"), ""},
+      {"Not enough Mana!", Utf8ToGbk("魔力不足！"), ""},
+      {"Romana", Utf8ToGbk("罗马娜"), ""},  // not a whole word
+      {"Mana and health potion", Utf8ToGbk("法力和生命药水"), ""},
+  };
+  run.Run(Worker{"44"}, entries, glossary);
+  const std::vector<Entry> out = run.OutputEntries();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].remark00, Utf8ToGbk("术语不一致：Health Potion 应译为 生命药水|治疗药水\r\n原编号：00000001"));
+  EXPECT_EQ(out[1].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力\r\n原编号：00000002"));
+  EXPECT_NE(run.port.log.find("  术语不一致：2（术语表有术语 2 个）\r\n"), std::string::npos) << run.port.log;
+  EXPECT_NE(run.port.log.find("  术语表中ENG为空或CHI为空、没有用到的资源：1\r\n"), std::string::npos);
+}
+
+// The report in a real browser: its rows read back through the DOM, and a
+// filter hides the rows of the other checks.
+TEST(GameChecksTest, ReportFiltersRowsInChromium) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the report is checked in Chromium on Linux only";
+#else
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::strcmp(ci, "true") == 0)
+      FAIL() << "chromium is missing under CI; scripts/setup.sh installs it";
+    GTEST_SKIP() << "chromium is not installed; scripts/setup.sh installs it";
+  }
+  WorkerRun run;
+  WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
+  run.Run(Worker{"44"});
+  const std::string report = run.output + ".html";
+  ASSERT_TRUE(FileExists(report));
+  auto dom = [&](const std::string& fragment) {
+    const std::string dumped = run.dir.File("dom.html");
+    const std::string command =
+        "chromium $( [ \"$(id -u)\" = 0 ] && echo --no-sandbox ) --headless --disable-gpu "
+        "--disable-quic --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --user-data-dir='" +
+        run.dir.File("profile") + "' --dump-dom 'file://" + report + fragment + "' >'" + dumped + "' 2>'" +
+        run.dir.File("chromium.log") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFileBytes(run.dir.File("chromium.log"));
+    return ReadFileBytes(dumped);
+  };
+  struct Row {
+    std::string checks;
+    bool hidden;
+  };
+  auto rows = [](const std::string& page) {
+    std::vector<Row> found;
+    for (size_t at = page.find("<tr data-checks=\""); at != std::string::npos;
+         at = page.find("<tr data-checks=\"", at + 1)) {
+      const size_t begin = at + std::strlen("<tr data-checks=\"");
+      const size_t end = page.find('"', begin);
+      const size_t close = page.find('>', end);
+      found.push_back(
+          {page.substr(begin, end - begin), page.substr(end, close - end).find("hidden") != std::string::npos});
+    }
+    return found;
+  };
+  const std::string all = dom("");
+  ASSERT_EQ(rows(all).size(), 12u) << all;
+  for (const Row& row : rows(all)) EXPECT_FALSE(row.hidden) << row.checks;
+  EXPECT_NE(all.find("<span id=\"shown\">12</span>"), std::string::npos);
+  EXPECT_NE(all.find("<mark>100</mark>"), std::string::npos);  // the differing number, marked
+  // Numbers (7): only the entry "Level 10"; consistency (10): the two "Open".
+  for (const auto& [check, shown] : {std::pair{std::string("7"), 1}, std::pair{std::string("10"), 2}}) {
+    const std::vector<Row> filtered = rows(dom("#check=" + check));
+    ASSERT_EQ(filtered.size(), 12u);
+    int visible = 0;
+    for (const Row& row : filtered) {
+      const bool has = (" " + row.checks + " ").find(" " + check + " ") != std::string::npos;
+      EXPECT_EQ(row.hidden, !has) << row.checks;
+      visible += row.hidden ? 0 : 1;
+    }
+    EXPECT_EQ(visible, shown);
+  }
+#endif
 }
 
 }  // namespace
