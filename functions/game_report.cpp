@@ -62,27 +62,58 @@ constexpr std::string_view kScript = R"(<script>
 </body></html>
 )";
 
+// Writes as it goes: a text of 100 MB is converted and escaped a piece at
+// a time, so the report takes no memory in proportion to it.
 class HtmlText {
  public:
+  explicit HtmlText(OutputFile& out) : out_(out) {}
+  std::string html;
+
+  // Writes what is gathered once it is large; false when a write failed.
+  bool Flush(size_t above = 1u << 20) {
+    if (html.size() < above) return true;
+    const bool ok = out_.Write(html);
+    html.clear();
+    return ok;
+  }
+
   // GBK bytes as UTF-8 HTML text; bytes that are not GBK become U+FFFD, a
   // control code its visible symbol.
-  void Append(std::string& html, std::string_view gbk) {
-    utf8_.clear();
+  void Append(std::string_view gbk) {
+    constexpr size_t kPiece = 64 * 1024;
     while (!gbk.empty()) {
       CodecFault fault{};
       const bool faulty = codec_.FindFault(gbk, &fault);
-      const size_t clean = faulty ? fault.at : gbk.size();
-      if (clean > 0) {
-        const size_t had = utf8_.size();
-        utf8_.resize(had + clean * GbkToUtf8::kGrowth);
-        const CodecStep step = codec_.Convert(gbk.substr(0, clean), clean, utf8_.data() + had);
-        utf8_.resize(had + step.written);
+      std::string_view clean = gbk.substr(0, faulty ? fault.at : gbk.size());
+      while (!clean.empty()) {
+        utf8_.resize(std::min(clean.size(), kPiece + 4) * GbkToUtf8::kGrowth);
+        const CodecStep step = codec_.Convert(clean, std::min(clean.size(), kPiece), utf8_.data());
+        Escape({utf8_.data(), step.written});
+        clean.remove_prefix(step.taken);
+        Flush();
       }
       if (!faulty) break;
-      utf8_ += "\xEF\xBF\xBD";
+      html += "\xEF\xBF\xBD";
       gbk.remove_prefix(fault.at + fault.length);
     }
-    for (const char c : utf8_) {
+  }
+  void AppendMarked(std::string_view gbk, const std::vector<TokenSpan>& spans) {
+    size_t at = 0;
+    for (const TokenSpan& span : spans) {
+      if (span.begin < at || span.end > gbk.size()) continue;
+      Append(gbk.substr(at, span.begin - at));
+      html += "<mark>";
+      Append(gbk.substr(span.begin, span.end - span.begin));
+      html += "</mark>";
+      at = span.end;
+      Flush();
+    }
+    Append(gbk.substr(at));
+  }
+
+ private:
+  void Escape(std::string_view utf8) {
+    for (const char c : utf8) {
       const auto b = static_cast<unsigned char>(c);
       switch (c) {
         case '&':
@@ -98,13 +129,10 @@ class HtmlText {
           html += "&quot;";
           break;
         case '\r':
-          html += "\xE2\x86\xB5";  // ↵, the break itself follows with LF or here
-          break;
-        case '\n':
-          html += '\n';
+          html += "\xE2\x86\xB5";  // a visible CR: the break itself comes with LF
           break;
         default:
-          if (b < 0x20 && c != '\t') {
+          if (b < 0x20 && c != '\t' && c != '\n') {
             const unsigned char symbol[3] = {0xE2, 0x90, static_cast<unsigned char>(0x80 + b)};  // U+2400 + b
             html.append(reinterpret_cast<const char*>(symbol), 3);
           } else {
@@ -113,20 +141,8 @@ class HtmlText {
       }
     }
   }
-  void AppendMarked(std::string& html, std::string_view gbk, const std::vector<TokenSpan>& spans) {
-    size_t at = 0;
-    for (const TokenSpan& span : spans) {
-      if (span.begin < at || span.end > gbk.size()) continue;
-      Append(html, gbk.substr(at, span.begin - at));
-      html += "<mark>";
-      Append(html, gbk.substr(span.begin, span.end - span.begin));
-      html += "</mark>";
-      at = span.end;
-    }
-    Append(html, gbk.substr(at));
-  }
 
- private:
+  OutputFile& out_;
   GbkToUtf8 codec_;
   std::string utf8_;
 };
@@ -138,7 +154,9 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
   for (const ReportRow& row : rows)
     for (unsigned k = 0; k < kReportChecks; ++k)
       if (row.checks & (1u << k)) ++counts[k];
-  std::string html(kHead);
+  HtmlText text(out);
+  std::string& html = text.html;
+  html = kHead;
   html += "<p class=\"counts\">有问题的资源：" + std::to_string(rows.size()) + "，显示：<span id=\"shown\">" +
           std::to_string(rows.size()) + "</span><br>\n<button data-check=\"\">全部</button>";
   for (unsigned k = 0; k < kReportChecks; ++k)
@@ -147,7 +165,6 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
   html +=
       "</p>\n<p><input id=\"search\" type=\"search\" placeholder=\"搜索ENG、CHI、问题\" size=\"40\"></p>\n"
       "<table><thead><tr><th>原编号</th><th>ENG</th><th>CHI</th><th>问题</th></tr></thead>\n<tbody id=\"rows\">\n";
-  HtmlText text;
   GamePairCheck check;
   std::vector<TokenSpan> engSpans, chiSpans;
   std::string reasons;
@@ -165,23 +182,20 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
       first = false;
     }
     html += "\"><td>" + std::to_string(rows[i].number) + "</td><td class=\"eng\">";
-    text.AppendMarked(html, eng, engSpans);
+    text.AppendMarked(eng, engSpans);
     html += "</td><td class=\"chi\">";
-    text.AppendMarked(html, chi, chiSpans);
+    text.AppendMarked(chi, chiSpans);
     html += "</td><td class=\"problems\">";
     // One reason a line, without the CR that the texts show.
     reasons.assign(res.remark00, rows[i].reasonsLength);
     reasons.erase(std::remove(reasons.begin(), reasons.end(), '\r'), reasons.end());
-    text.Append(html, reasons);
+    text.Append(reasons);
     html += "</td></tr>\n";
-    if (html.size() >= (1u << 20)) {
-      if (!out.Write(html)) return false;
-      html.clear();
-    }
+    if (!text.Flush()) return false;
   }
   html += "</tbody></table>\n";
   html += kScript;
-  return out.Write(html);
+  return text.Flush(0) && out.Ok();
 }
 
 }  // namespace px
