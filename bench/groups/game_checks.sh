@@ -5,7 +5,7 @@
 # Sourced by bench/run.sh; see there for the variables it finds.
 
 GAME_CHECKS_OUT="$WORK/game_checks.txt"
-rm -f "$GAME_CHECKS_OUT"
+rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html"
 # Round by round with the same run stopped at its question (see best_of_pair),
 # which writes nothing.
 if best_of_pair game_checks_load game_checks_best \
@@ -20,4 +20,31 @@ else
   bench_ratio "function 44 / load alone" n/a 3
   bench_ratio "function 44 / I/O floor" n/a 1.5
 fi
-rm -f "$GAME_CHECKS_OUT"
+rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html"
+
+# With a glossary of 20,000 terms as dictionary 02: each ENG is searched for
+# all of them at once (the keyword matcher) before its words are looked up.
+GAME_GLOSSARY="$WORK/game_glossary.txt"
+GAME_TAGS="$WORK/game_tags.txt"
+python3 "$BENCH_DIR/gen_game_inputs.py" "$ENG_LINES" 20000 "$GAME_GLOSSARY" tags $((FILE_SIZE / 7)) "$GAME_TAGS"
+if best_of_pair game_glossary_load game_glossary_best \
+    "${UNTIL_QUESTION[@]}" "$PXDICT" run 44 --dict01 "$DICT" --dict02 "$GAME_GLOSSARY" --output "$GAME_CHECKS_OUT" \
+    -- "$PXDICT" run 44 --dict01 "$DICT" --dict02 "$GAME_GLOSSARY" --output "$GAME_CHECKS_OUT" --yes; then
+  bench_row "function 44 with 20,000 glossary terms / load alone" "$game_glossary_best" "$game_glossary_load" 3
+else
+  bench_ratio "function 44 with 20,000 glossary terms / load alone" n/a 3
+fi
+rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html"
+
+# One entry of equal tags, ENG against CHI with one more: linear in their
+# number, and in memory within the file's few times.
+TAGS_SIZE=$(stat -c %s "$GAME_TAGS")
+if best_of_pair game_tags_load game_tags_best \
+    "${UNTIL_QUESTION[@]}" "$PXDICT" run 44 --dict01 "$GAME_TAGS" --output "$GAME_CHECKS_OUT" \
+    -- "$PXDICT" run 44 --dict01 "$GAME_TAGS" --output "$GAME_CHECKS_OUT" --yes; then
+  bench_row "function 44 on one entry of equal tags / load alone" "$game_tags_best" "$game_tags_load" 3
+  rss_row "peak RSS function 44 on equal tags / file size" "$BEST_RSS" "$TAGS_SIZE" 3
+else
+  bench_ratio "function 44 on one entry of equal tags / load alone" n/a 3
+fi
+rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html" "$GAME_GLOSSARY" "$GAME_TAGS"

@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""Inputs for function 44's bench rows: a glossary of TERMS words taken from
+the bench dictionary's ENG lines (so that many entries hold one), and a
+dictionary of one entry whose ENG is N equal tags and whose CHI is the same
+plus one more.
+
+    bench/gen_game_inputs.py ENG_LINES TERMS GLOSSARY_OUT TAGS N TAGS_OUT
+"""
+
+import random
+import sys
+
+
+def entry(number, eng, chi):
+    return ("\r\nkqmrt_res_No.%08d\r\nkqmrt_res_ENG_Start\r\n%s\r\nkqmrt_res_ENG_End\r\n"
+            "kqmrt_res_CHI_Start\r\n%s\r\nkqmrt_res_CHI_End\r\n"
+            "kqmrt_res_Remark00_Start\r\n\r\nkqmrt_res_Remark00_End\r\n" % (number, eng, chi))
+
+
+def write(path, entries):
+    with open(path, "w", encoding="latin-1", newline="") as out:
+        out.write("bench input\r\n")
+        out.writelines(entries)
+        out.write("\r\n\r\n\r\nkqmrt_res_All_End\r\n")
+
+
+def main():
+    eng_lines, terms, glossary_out, _, n, tags_out = sys.argv[1:7]
+    random.seed(1)
+    words = set()
+    with open(eng_lines, encoding="latin-1") as lines:
+        for line in lines:
+            words.update(w for w in ("".join(c for c in word if c.isalnum()) for word in line.split()) if len(w) > 3)
+            if len(words) > 20 * int(terms):
+                break
+    picked = random.sample(sorted(words), min(int(terms), len(words)))
+    write(glossary_out, (entry(i, t, "T%d|U%d" % (i, i)) for i, t in enumerate(picked)))
+    tags = "<b>" * int(n)
+    write(tags_out, [entry(0, tags, tags + "<i>")])
+
+
+main()
