@@ -127,7 +127,15 @@ KeyTally::Slot& KeyTally::At(std::string_view key) {
 void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
   eng_ = eng;
   chi_ = chi;
-  marks_ = HasGameMarks(eng) || HasGameMarks(chi);
+  // One walk finds the kinds of token either text holds, so that each check
+  // of a kind that neither holds costs nothing: most texts hold one or two.
+  kinds_ = 0;
+  for (std::string_view text : {eng, chi}) {
+    if (!HasGameMarks(text)) continue;
+    GameTokenizer tokens(text);
+    GameToken t;
+    while (tokens.Next(t)) kinds_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(t.kind));
+  }
 }
 
 // "ENG有 a b，CHI有 c" from the tokens as written, each side in its order.
@@ -160,7 +168,7 @@ void GamePairCheck::AppendSides(std::string& out, std::string_view title, TokenK
 }
 
 bool GamePairCheck::SamePrintfs() {
-  if (!marks_) return true;
+  if (!Has(TokenKind::Printf)) return true;
   // Plain conversions only: the i-th of ENG and the i-th of CHI must take
   // the same type, compared walking both, in no memory. A positional or
   // named one on either side: %n$ stands for the n-th argument, the i-th
@@ -208,7 +216,7 @@ bool GamePairCheck::Printfs(std::string& out) {
 // what must match; a named or numbered one (or an escaped brace) need only
 // be there.
 bool GamePairCheck::SameBraces() {
-  if (!marks_) return true;
+  if (!Has(TokenKind::Brace)) return true;
   tally_.Clear();
   for (int side = 0; side < 2; ++side) {
     GameTokenizer tokens(Side(side));
@@ -258,7 +266,7 @@ bool GamePairCheck::CountsAsTag(const GameToken& t) const {
 }
 
 bool GamePairCheck::SameTags() {
-  if (!marks_) return true;
+  if (!Has(TokenKind::Tag)) return true;
   CountTags();
   return Balanced();
 }
@@ -303,7 +311,7 @@ void GamePairCheck::AppendLeftOver(std::string& out, TokenKind kind, bool counts
 }
 
 bool GamePairCheck::LineBreaks(std::string& out) {
-  if (!marks_) return false;
+  if (!Has(TokenKind::Break)) return false;
   uint32_t breaks[2] = {0, 0};
   for (int side = 0; side < 2; ++side) {
     GameTokenizer tokens(Side(side));
@@ -357,7 +365,7 @@ void GamePairCheck::CountCodes(TokenKind kind) {
 }
 
 bool GamePairCheck::SameEscapes() {
-  if (!marks_) return true;
+  if (!Has(TokenKind::Escape)) return true;
   CountCodes(TokenKind::Escape);
   return Balanced();
 }
@@ -369,7 +377,7 @@ bool GamePairCheck::Escapes(std::string& out) {
 }
 
 bool GamePairCheck::Controls(std::string& out) {
-  if (!marks_) return false;
+  if (!Has(TokenKind::Control)) return false;
   CountCodes(TokenKind::Control);
   if (Balanced()) return false;
   AppendSides(out, Gbk().controls, TokenKind::Control);
@@ -389,7 +397,7 @@ void GamePairCheck::CountNumbers() {
 }
 
 bool GamePairCheck::Numbers(std::string& out) {
-  if (!marks_) return false;
+  if (!Has(TokenKind::Number)) return false;
   CountNumbers();
   const bool same = std::all_of(tally_.Slots().begin(), tally_.Slots().end(),
                                 [](const KeyTally::Slot& s) { return (s.count[0] > 0) == (s.count[1] > 0); });

@@ -77,7 +77,8 @@ class GamePairCheck {
   bool Balanced() const;
 
   std::string_view eng_, chi_;
-  bool marks_ = false;  // either text holds a byte that a token begins with
+  bool Has(TokenKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }
+  uint8_t kinds_ = 0;  // bits by TokenKind: the kinds of token that either text holds
   KeyTally tally_;
   std::unordered_set<std::string> closedInEng_;  // the bracket and name of each tag that ENG closes
   struct Argument {

@@ -360,10 +360,9 @@ bool GameTokenizer::Next(GameToken& token) {
   return false;
 }
 
-// A byte at a time through a table. An SSE2 version that looked 16 bytes at
-// a time paid less than 15 % of the function's time on the bench
-// dictionary once digits became marks too (most texts hold one), so the
-// plain loop stays.
+// A byte at a time through a table. This loop takes about 7 % of the
+// function's time on the bench dictionary (perf), so looking 16 bytes at a
+// time, as an SSE2 version did, cannot pay the 15 % that would keep it.
 bool HasGameMarks(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return kMarks[static_cast<unsigned char>(c)]; });
 }
