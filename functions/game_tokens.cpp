@@ -35,32 +35,42 @@ bool EqualsLower(std::string_view name, std::string_view lower) {
 
 // The tag names that engines parse, by bracket: HTML's inline markup and
 // Unity's and TextMeshPro's rich text for '<', BBCode for '[', Ren'Py's
-// text tags for '{'. A bare <b> is markup for sure; a bare <file> is not.
+// text tags for '{'. Most take a value (<color=#f00>, [size=12]); those
+// listed as bare are markup with none as well (<b>, [i], {w}). A <color>
+// without a value is a word in brackets ("--color <color>"), not markup.
 constexpr std::string_view kAngleNames[] = {
-    "a",         "align",       "alpha",       "b",     "big",       "br",        "center",      "code",
-    "color",     "cspace",      "del",         "div",   "em",        "font",      "font-weight", "gradient",
-    "h1",        "h2",          "h3",          "hr",    "i",         "img",       "indent",      "ins",
-    "li",        "line-height", "line-indent", "link",  "lowercase", "margin",    "mark",        "material",
-    "mspace",    "nobr",        "noparse",     "ol",    "p",         "page",      "pos",         "pre",
-    "quad",      "rotate",      "s",           "size",  "small",     "smallcaps", "space",       "span",
-    "sprite",    "strike",      "strong",      "style", "sub",       "sup",       "u",           "ul",
-    "uppercase", "voffset",     "width"};
-constexpr std::string_view kSquareNames[] = {"b",    "center", "code",  "color", "font", "hr",   "i",       "img",
-                                             "left", "list",   "quote", "right", "s",    "size", "spoiler", "sub",
-                                             "sup",  "table",  "td",    "tr",    "u",    "url",  "youtube"};
-constexpr std::string_view kBraceNames[] = {
-    "a",  "alpha",        "alt", "art",   "b",  "color", "cps", "done",   "fast", "font",  "i", "image",  "k",
-    "nw", "outlinecolor", "p",   "plain", "rb", "rt",    "s",   "shader", "size", "space", "u", "vspace", "w"};
+    "a",           "align",       "alpha",  "color",  "cspace",   "font",   "font-weight", "gradient", "indent",
+    "line-height", "line-indent", "link",   "margin", "material", "mspace", "pos",         "quad",     "rotate",
+    "size",        "space",       "sprite", "style",  "voffset",  "width",  "img",         "page"};
+constexpr std::string_view kAngleBare[] = {
+    "b",         "big",  "br",     "center",    "code", "del",  "div",     "em", "h1",        "h2",     "h3", "hr",
+    "i",         "ins",  "li",     "lowercase", "mark", "nobr", "noparse", "ol", "p",         "pre",    "s",  "small",
+    "smallcaps", "span", "strike", "strong",    "sub",  "sup",  "u",       "ul", "uppercase", "allcaps"};
+constexpr std::string_view kSquareNames[] = {"color", "font", "size", "url", "img", "quote", "list", "email"};
+constexpr std::string_view kSquareBare[] = {"b",     "center", "code",  "hr", "i",       "img",     "left",
+                                            "list",  "quote",  "right", "s",  "spoiler", "sub",     "sup",
+                                            "table", "td",     "tr",    "u",  "url",     "youtube", "email"};
+constexpr std::string_view kBraceNames[] = {"a", "alpha",  "color", "cps",   "font",   "image", "k", "outlinecolor",
+                                            "p", "shader", "size",  "space", "vspace", "w"};
+constexpr std::string_view kBraceBare[] = {"b", "i", "u",    "s",     "plain", "fast", "nw",
+                                           "p", "w", "done", "clear", "rb",    "rt"};
 
 template <size_t N>
 bool Listed(const std::string_view (&names)[N], std::string_view name) {
   return std::any_of(std::begin(names), std::end(names), [&](std::string_view n) { return EqualsLower(name, n); });
 }
 
-bool KnownTag(unsigned char open, std::string_view name) {
-  if (open == '<') return Listed(kAngleNames, name) || name[0] == '#';
-  if (open == '[') return Listed(kSquareNames, name);
-  return Listed(kBraceNames, name);
+// Whether the name is markup of its bracket's vocabulary, with a value
+// (or attributes) or without one.
+bool KnownTag(unsigned char open, std::string_view name, bool withValue) {
+  switch (open) {
+    case '<':
+      return name[0] == '#' || Listed(kAngleBare, name) || (withValue && Listed(kAngleNames, name));
+    case '[':
+      return Listed(kSquareBare, name) || (withValue && Listed(kSquareNames, name));
+    default:
+      return Listed(kBraceBare, name) || (withValue && Listed(kBraceNames, name));
+  }
 }
 
 // A '*' width or precision at j takes an argument of its own ("*" or "*2$").
@@ -130,7 +140,7 @@ size_t ScanBraceTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   if (closing) ++j;
   const size_t nameBegin = j;
   while (j < n && IsLetter(s[j])) ++j;
-  if (j == nameBegin || j >= n || !KnownTag('{', View(s, nameBegin, j))) return 0;
+  if (j == nameBegin || j >= n || !KnownTag('{', View(s, nameBegin, j), s[j] == '=' || closing)) return 0;
   size_t end = 0;
   if (s[j] == '}') {
     end = j + 1;
@@ -236,7 +246,9 @@ size_t ScanTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   t.name = View(s, nameBegin, nameEnd);
   t.open = open;
   t.closing = closing;
-  t.bare = plain && !closing && !KnownTag(open, t.name);
+  // <x=1> and <a href=...> are markup whatever their name; a bracketed word
+  // with a value, [default=N] or [NAME=VALUE], is markup only in BBCode.
+  t.bare = !closing && (plain ? !KnownTag(open, t.name, false) : open == '[' && !KnownTag(open, t.name, true));
   found = true;
   return i + 1;
 }

@@ -99,6 +99,8 @@ TEST(GameCheckRules, MarkupTags) {
       {"[url=http://a.b]link[/url]", "[url=http://a.b]链接", "标签不一致：缺少 [/url]\r\n"},
       {"{b}Bold{/b}", "{b}粗体", "标签不一致：缺少 {/b}\r\n"},  // Ren'Py
       {"<size=12>Hi</size>", "<size=12>你好</size>", ""},
+      {"--color <color> [default=N]", "--color <颜色> [默认=N]", ""},  // a value-taking name without one; no BBCode
+      {"<link=\"id\">here</link>", "这里", "标签不一致：缺少 <link=\"id\"> </link>\r\n"},
       {"<Press any key>", "<按任意键>", ""},  // prose, no tag
       {"if a < b and c > d", "如果 a < b 且 c > d", ""},
   };

@@ -48,3 +48,9 @@ else
   bench_ratio "function 44 on one entry of equal tags / load alone" n/a 3
 fi
 rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html" "$GAME_GLOSSARY" "$GAME_TAGS"
+
+# On real translations: the machine's zh_CN catalogs as a dictionary, 300
+# entries spoiled the ways that break games, against pofilter.
+echo "  function 44 against pofilter on the zh_CN catalogs:"
+python3 "$BENCH_DIR/compare_pofilter.py" "$PXDICT" "$WORK/pofilter" 300 44 || true
+rm -rf "$WORK/pofilter"
