@@ -38,8 +38,7 @@ TEST(CatalogueTest, InputsShownPerRow) {
   const InputSet both = kDict01Edit | kDict01Browse;
   const InputSet withParam = both | kDict02Edit;
   const InputSet withDict02 = withParam | kDict02Browse;
-  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27, 28, 29})
-    EXPECT_EQ(rows[i].inputsShown, both) << i;
+  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27, 28, 29}) EXPECT_EQ(rows[i].inputsShown, both) << i;
   for (int i : {12, 15, 16, 17, 22, 23, 34}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
   for (int i : {2, 4, 5, 6, 13, 14, 24, 25, 30, 31, 32, 33, 35}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
 }
