@@ -289,7 +289,7 @@ constexpr std::array<bool, 256> kMarks = [] {
   std::array<bool, 256> marks{};
   for (int c = 0; c < 0x20; ++c) marks[static_cast<size_t>(c)] = c != '\t';
   for (int c = '0'; c <= '9'; ++c) marks[static_cast<size_t>(c)] = true;
-  for (unsigned char c : std::string_view("%{}<[\\")) marks[c] = true;
+  for (const char c : std::string_view("%{}<[\\")) marks[static_cast<unsigned char>(c)] = true;
   return marks;
 }();
 
