@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-"""Inputs for function 44's bench rows: a glossary of TERMS words taken from
-the bench dictionary's ENG lines (so that many entries hold one), and a
+"""Inputs for function 44's bench rows: a glossary of TERMS two-word phrases
+made of the words of the bench dictionary's ENG lines (its vocabulary is
+small, so single words would be in nearly every entry; phrases are in some,
+as a game's glossary terms are), and a
 dictionary of one entry whose ENG is N equal tags and whose CHI is the same
 plus one more.
 
@@ -33,7 +35,11 @@ def main():
             words.update(w for w in ("".join(c for c in word if c.isalnum()) for word in line.split()) if len(w) > 3)
             if len(words) > 20 * int(terms):
                 break
-    picked = random.sample(sorted(words), min(int(terms), len(words)))
+    vocabulary = sorted(words)
+    phrases = set()
+    while len(phrases) < int(terms):
+        phrases.add(random.choice(vocabulary) + " " + random.choice(vocabulary))
+    picked = sorted(phrases)
     write(glossary_out, (entry(i, t, "T%d|U%d" % (i, i)) for i, t in enumerate(picked)))
     tags = "<b>" * int(n)
     write(tags_out, [entry(0, tags, tags + "<i>")])
