@@ -36,6 +36,9 @@ constexpr const char* kGlossaryUnusable = "  术语表中ENG为空或CHI为空�
 constexpr const char* kConsistencyLine = "  同一ENG有多种翻译：%d组，共%d个资源\r\n";
 constexpr const char* kFlaggedLine = "有问题的资源数量：%d\r\n";
 constexpr const char* kReportLine = "检查结果的网页：%s\r\n";
+constexpr const char* kTooLarge =
+    "有问题的资源写成的字典文件大于%llu字节的上限，无法再载入，没有输出文件！"
+    "请先用功能号47把字典01分成几个文件，再分别检查。\r\n";
 
 // For each entry with a CHI, how many different CHI the entries with its
 // ENG have (0 when one); and how many groups have more than one.
@@ -93,6 +96,7 @@ std::optional<Produce> CheckForGame(Job& job) {
   auto found = std::make_shared<Findings>();
   GamePairCheck check;
   std::string remark;
+  uint64_t size = 0;  // of the written dictionary, which must load again
   for (uint32_t i = 0; i < count; ++i) {
     job.Progress().Before(i);
     const StringDictRes& res = source[i];
@@ -132,6 +136,7 @@ std::optional<Produce> CheckForGame(Job& job) {
     flagged.AppendResRef(res);
     flagged.SetResRemark00(flagged.Count() - 1, remark.c_str());
     found->rows.push_back({i, reasons, checks});
+    size += EntrySize(flagged[flagged.Count() - 1], flagged.Count() - 1);
   }
   job.Progress().Finish();
 
@@ -145,6 +150,11 @@ std::optional<Produce> CheckForGame(Job& job) {
   job.Log(Format(kConsistencyLine, static_cast<int>(variants.groups), static_cast<int>(found->inconsistent)));
   const uint32_t written = flagged.Count();
   job.Log(Format(kFlaggedLine, static_cast<int>(written)));
+  size += job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();
+  if (const uint64_t limit = OutputLimit(job.Spec()); size > limit) {
+    job.Refuse(Format(kTooLarge, static_cast<unsigned long long>(limit)));
+    return std::nullopt;
+  }
   const std::string report = job.OutputPath() + ".html";
   job.Log(Format(kReportLine, report.c_str()));
 

@@ -10,6 +10,7 @@
 
 #include "dict/text_codec.h"
 #include "functions/game_checks.h"
+#include "runner/job.h"
 #include "tests/support/worker_run.h"
 
 namespace px::test {
@@ -261,6 +262,30 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
             "输出有问题的资源，源文件不做改动 吗？");
   EXPECT_EQ(run.port.messages[1].text, done);
   EXPECT_EQ(ReadFileBytes(run.source), ReadFileBytes(kData + "input.txt"));
+}
+
+// What 44 writes must load again: a bound lowered to the flagged file's
+// size passes, one byte less refuses, and then neither output is written.
+TEST(GameChecksTest, NothingIsWrittenPastTheOutputLimit) {
+  const std::vector<Entry> entries{{"Gold: %d", Utf8ToGbk("金币"), ""}, {"OK", Utf8ToGbk("确定"), ""}};
+  WorkerRun unbounded;
+  unbounded.Run(Worker{"44"}, entries);
+  const uint64_t size = unbounded.OutputBytes().size();
+  for (const uint64_t limit : {size, size - 1}) {
+    SCOPED_TRACE(limit);
+    WorkerRun run;
+    WriteFileBytes(run.source, DictBytes(entries));
+    JobSpec spec = kGameChecks.spec;
+    spec.outputLimit = limit;
+    RunJob(run.context, FunctionJob{spec, kGameChecks.body});
+    EXPECT_EQ(FileExists(run.output), limit == size);
+    EXPECT_EQ(FileExists(run.output + ".html"), limit == size);
+    if (limit < size) {
+      EXPECT_EQ(run.port.messages.back().text, "有问题的资源写成的字典文件大于" + std::to_string(limit) +
+                                                   "字节的上限，无法再载入，没有输出文件！"
+                                                   "请先用功能号47把字典01分成几个文件，再分别检查。\r\n");
+    }
+  }
 }
 
 // Dictionary 02 as a glossary: whole words, letter case ignored, any of the
