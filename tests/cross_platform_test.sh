@@ -35,7 +35,7 @@ cp "$work/in/b.txt" "$work/in/词典.txt"
 # turned into GBK on both systems alike).
 second_input() {
   case $1 in
-    02|04|13|14|18|24|45|46|48) echo "词典.txt" ;;
+    02|04|13|14|18|24|44|45|46|48) echo "词典.txt" ;;
     47) echo "500" ;;
     05|06) echo "~" ;;
     12) echo ".,!?" ;;
