@@ -128,13 +128,20 @@ void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
   eng_ = eng;
   chi_ = chi;
   // One walk finds the kinds of token either text holds, so that each check
-  // of a kind that neither holds costs nothing: most texts hold one or two.
+  // of a kind that neither holds costs nothing (most texts hold one or two),
+  // and the tags that ENG closes, which decide what a bare tag is.
   kinds_ = 0;
-  for (std::string_view text : {eng, chi}) {
-    if (!HasGameMarks(text)) continue;
-    GameTokenizer tokens(text);
+  closedInEng_.clear();
+  for (int side = 0; side < 2; ++side) {
+    if (!HasGameMarks(Side(side))) continue;
+    GameTokenizer tokens(Side(side));
     GameToken t;
-    while (tokens.Next(t)) kinds_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(t.kind));
+    while (tokens.Next(t)) {
+      kinds_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(t.kind));
+      // Short names stay within the string itself: no allocation per tag.
+      if (side == 0 && t.kind == TokenKind::Tag && t.closing)
+        closedInEng_.insert(static_cast<char>(t.open) + std::string(t.name));
+    }
   }
 }
 
@@ -247,12 +254,7 @@ bool GamePairCheck::Balanced() const {
 // tag.
 void GamePairCheck::CountTags() {
   tally_.Clear();
-  closedInEng_.clear();
-  GameTokenizer engTokens(eng_);
   GameToken t;
-  // Short names stay within the string itself: no allocation per tag.
-  while (engTokens.Next(t))
-    if (t.kind == TokenKind::Tag && t.closing) closedInEng_.insert(static_cast<char>(t.open) + std::string(t.name));
   for (int side = 0; side < 2; ++side) {
     GameTokenizer tokens(Side(side));
     while (tokens.Next(t))
