@@ -427,16 +427,10 @@ void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng
   eng.clear();
   chi.clear();
   std::vector<TokenSpan>* spans[2] = {&eng, &chi};
-  const struct {
-    GameCheck check;
-    TokenKind kind;
-  } kinds[] = {{GameCheck::Printf, TokenKind::Printf},    {GameCheck::Braces, TokenKind::Brace},
-               {GameCheck::Tags, TokenKind::Tag},         {GameCheck::Escapes, TokenKind::Escape},
-               {GameCheck::Controls, TokenKind::Control}, {GameCheck::Numbers, TokenKind::Number},
-               {GameCheck::LineBreaks, TokenKind::Break}};
-  for (const auto& k : kinds) {
-    if ((failed & (1u << static_cast<unsigned>(k.check))) == 0) continue;
-    if (k.kind == TokenKind::Tag) {
+  for (const GameCheckRow& row : kGameCheckRows) {
+    if (!row.marks || (failed & (1u << static_cast<unsigned>(row.check))) == 0) continue;
+    const TokenKind kind = row.marked;
+    if (kind == TokenKind::Tag) {
       CountTags();
     } else {
       tally_.Clear();
@@ -444,7 +438,7 @@ void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng
         GameTokenizer tokens(Side(side));
         GameToken t;
         while (tokens.Next(t))
-          if (t.kind == k.kind) ++tally_.At(KeyOf(t)).count[side];
+          if (t.kind == kind) ++tally_.At(KeyOf(t)).count[side];
       }
     }
     // The tokens whose key the sides hold a different number of times; when
@@ -454,8 +448,8 @@ void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng
       GameTokenizer tokens(Side(side));
       GameToken t;
       while (tokens.Next(t)) {
-        if (t.kind != k.kind || (k.kind == TokenKind::Tag && !CountsAsTag(t))) continue;
-        const KeyTally::Slot& slot = tally_.At(k.kind == TokenKind::Tag ? t.key : KeyOf(t));
+        if (t.kind != kind || (kind == TokenKind::Tag && !CountsAsTag(t))) continue;
+        const KeyTally::Slot& slot = tally_.At(kind == TokenKind::Tag ? t.key : KeyOf(t));
         if (!counted || slot.count[0] != slot.count[1]) spans[side]->push_back({t.begin, t.end});
       }
     }
@@ -477,15 +471,19 @@ std::string_view GamePairCheck::KeyOf(const GameToken& t) {
 }
 
 const std::array<GameCheckRow, kGameCheckCount> kGameCheckRows = {{
-    {GameCheck::Printf, "  占位符（%%s、%%d 等）不一致：%d\r\n", &GamePairCheck::Printfs},
-    {GameCheck::Braces, "  花括号占位符（{0} 等）不一致：%d\r\n", &GamePairCheck::Braces},
-    {GameCheck::Tags, "  标签（<b>、[b] 等）不一致：%d\r\n", &GamePairCheck::Tags},
-    {GameCheck::LineBreaks, "  换行不一致：%d\r\n", &GamePairCheck::LineBreaks},
-    {GameCheck::EndBlanks, "  首尾空白不一致：%d\r\n", &GamePairCheck::EndBlanks},
-    {GameCheck::Escapes, "  转义（\\n、\\xNN 等）不一致：%d\r\n", &GamePairCheck::Escapes},
-    {GameCheck::Controls, "  控制字符（0x01－0x1F）不一致：%d\r\n", &GamePairCheck::Controls},
-    {GameCheck::Numbers, "  数字不一致：%d\r\n", &GamePairCheck::Numbers},
-    {GameCheck::Width, "  CHI显示宽度过宽：%d\r\n", &GamePairCheck::Width},
+    {GameCheck::Printf, "  占位符（%%s、%%d 等）不一致：%d\r\n", &GamePairCheck::Printfs, "占位符", true,
+     TokenKind::Printf},
+    {GameCheck::Braces, "  花括号占位符（{0} 等）不一致：%d\r\n", &GamePairCheck::Braces, "花括号占位符", true,
+     TokenKind::Brace},
+    {GameCheck::Tags, "  标签（<b>、[b] 等）不一致：%d\r\n", &GamePairCheck::Tags, "标签", true, TokenKind::Tag},
+    {GameCheck::LineBreaks, "  换行不一致：%d\r\n", &GamePairCheck::LineBreaks, "换行", true, TokenKind::Break},
+    {GameCheck::EndBlanks, "  首尾空白不一致：%d\r\n", &GamePairCheck::EndBlanks, "首尾空白", false, TokenKind::Break},
+    {GameCheck::Escapes, "  转义（\\n、\\xNN 等）不一致：%d\r\n", &GamePairCheck::Escapes, "转义", true,
+     TokenKind::Escape},
+    {GameCheck::Controls, "  控制字符（0x01－0x1F）不一致：%d\r\n", &GamePairCheck::Controls, "控制字符", true,
+     TokenKind::Control},
+    {GameCheck::Numbers, "  数字不一致：%d\r\n", &GamePairCheck::Numbers, "数字", true, TokenKind::Number},
+    {GameCheck::Width, "  CHI显示宽度过宽：%d\r\n", &GamePairCheck::Width, "显示宽度", false, TokenKind::Break},
 }};
 
 }  // namespace px

@@ -92,11 +92,16 @@ class GamePairCheck {
   std::vector<Argument> arguments_[2];
 };
 
-// One row per check: its tally line (a Format with one %d) and its member.
+// One row per check: its tally line (a Format with one %d), its member, its
+// name in the report, and the kind of token that the report marks where
+// the check failed (none for checks of the whole text).
 struct GameCheckRow {
   GameCheck check;
   const char* tallyLine;
   bool (GamePairCheck::*member)(std::string&);
+  const char* reportName;
+  bool marks;
+  TokenKind marked;
 };
 extern const std::array<GameCheckRow, kGameCheckCount> kGameCheckRows;
 

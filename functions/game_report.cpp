@@ -10,9 +10,12 @@
 namespace px {
 namespace {
 
-constexpr const char* kCheckNames[kReportChecks] = {"占位符",   "花括号占位符", "标签",           "换行",
-                                                    "首尾空白", "转义",         "控制字符",       "数字",
-                                                    "显示宽度", "术语",         "同一ENG多种翻译"};
+// The pair checks are named in their table; these two look at the whole
+// dictionary.
+const char* CheckName(unsigned check) {
+  if (check < kGameCheckCount) return kGameCheckRows[check].reportName;
+  return check == kGlossaryBit ? "术语" : "同一ENG多种翻译";
+}
 
 constexpr std::string_view kHead = R"(<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8">
@@ -160,7 +163,7 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
   html += "<p class=\"counts\">有问题的资源：" + std::to_string(rows.size()) + "，显示：<span id=\"shown\">" +
           std::to_string(rows.size()) + "</span><br>\n<button data-check=\"\">全部</button>";
   for (unsigned k = 0; k < kReportChecks; ++k)
-    html += "<button data-check=\"" + std::to_string(k) + "\">" + kCheckNames[k] + " <b class=\"count\">" +
+    html += "<button data-check=\"" + std::to_string(k) + "\">" + CheckName(k) + " <b class=\"count\">" +
             std::to_string(counts[k]) + "</b></button>";
   html +=
       "</p>\n<p><input id=\"search\" type=\"search\" placeholder=\"搜索ENG、CHI、问题\" size=\"40\"></p>\n"
