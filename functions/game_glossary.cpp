@@ -13,12 +13,15 @@ bool IsWordByte(unsigned char c) {
 }
 
 // ASCII letters in lower case; a double-byte character stays as it is, its
-// trail byte included.
-void Lower(std::string_view text, std::string& out) {
+// trail byte included. `trail`, when given, marks the trail bytes, which are
+// never part of a word.
+void Lower(std::string_view text, std::string& out, std::vector<char>* trail = nullptr) {
   out.assign(text);
+  if (trail != nullptr) trail->assign(text.size(), 0);
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
     if (GbkPairAt(s, text.size(), i)) {
+      if (trail != nullptr) (*trail)[i + 1] = 1;
       i += 2;
       continue;
     }
@@ -86,11 +89,11 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
 
 bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& out) {
   if (terms_.empty()) return false;
-  Lower(eng, lower_);
+  Lower(eng, lower_, &trail_);
   if (!matcher_->ContainsAny(lower_)) return false;
   const auto* s = reinterpret_cast<const unsigned char*>(lower_.data());
   const size_t n = lower_.size();
-  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && !(i > 0 && GbkPairAt(s, n, i - 1)); };
+  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && trail_[i] == 0; };
   found_.clear();
   // Each start of a word, with the ends of the next few words: the terms
   // are whole words, and none has more than maxWords_.

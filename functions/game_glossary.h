@@ -44,6 +44,7 @@ class Glossary {
   // The whole ENG is searched for any term first: most texts hold none.
   std::unique_ptr<KeywordMatcher> matcher_;
   std::string lower_;
+  std::vector<char> trail_;
   std::vector<uint32_t> found_;
 };
 

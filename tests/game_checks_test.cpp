@@ -302,13 +302,15 @@ TEST(GameChecksTest, GlossaryTermsNeedOneOfTheirTranslations) {
       {"Not enough Mana!", Utf8ToGbk("魔力不足！"), ""},
       {"Romana", Utf8ToGbk("罗马娜"), ""},  // not a whole word
       {"Mana and health potion", Utf8ToGbk("法力和生命药水"), ""},
+      {Utf8ToGbk("啊mana"), Utf8ToGbk("啊"), ""},  // 啊 is B0 A1: its trail byte and 'm' are no pair
   };
   run.Run(Worker{"44"}, entries, glossary);
   const std::vector<Entry> out = run.OutputEntries();
-  ASSERT_EQ(out.size(), 2u);
+  ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].remark00, Utf8ToGbk("术语不一致：Health Potion 应译为 生命药水|治疗药水\r\n原编号：00000001"));
   EXPECT_EQ(out[1].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力\r\n原编号：00000002"));
-  EXPECT_NE(run.port.log.find("  术语不一致：2（术语表有术语 2 个）\r\n"), std::string::npos) << run.port.log;
+  EXPECT_EQ(out[2].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力\r\n原编号：00000005"));
+  EXPECT_NE(run.port.log.find("  术语不一致：3（术语表有术语 2 个）\r\n"), std::string::npos) << run.port.log;
   EXPECT_NE(run.port.log.find("  术语表中ENG为空或CHI为空、没有用到的资源：1\r\n"), std::string::npos);
 }
 
