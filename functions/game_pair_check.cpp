@@ -1,6 +1,7 @@
 #include "functions/game_pair_check.h"
 
 #include <algorithm>
+#include <set>
 #include <unordered_set>
 
 #include "dict/byte_rules.h"
@@ -201,14 +202,13 @@ bool GamePairCheck::SamePrintfs() {
     }
   }
   for (int side = 0; side < 2; ++side) {
-    std::vector<Argument>& args = arguments_[side];
+    // A set: %1$d a thousand times is one argument, in one node.
+    std::set<Argument>& args = arguments_[side];
     args.clear();
     ArgumentCursor cursor(Side(side));
     ArgumentCursor::Argument a;
     uint32_t plain = 0;
-    while (cursor.Next(a)) args.push_back({a.position != 0 || !a.name.empty() ? a.position : ++plain, a.name, a.type});
-    std::sort(args.begin(), args.end());
-    args.erase(std::unique(args.begin(), args.end()), args.end());
+    while (cursor.Next(a)) args.insert({a.position != 0 || !a.name.empty() ? a.position : ++plain, a.name, a.type});
   }
   return arguments_[0] == arguments_[1];
 }

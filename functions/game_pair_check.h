@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,7 +90,7 @@ class GamePairCheck {
       return position != o.position ? position < o.position : name != o.name ? name < o.name : type < o.type;
     }
   };
-  std::vector<Argument> arguments_[2];
+  std::set<Argument> arguments_[2];
 };
 
 // One row per check: its tally line (a Format with one %d), its member, its
