@@ -42,8 +42,6 @@ size_t WordCount(std::string_view lowered) {
 }  // namespace
 
 Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
-  lowered_.reserve(terms.Count());
-  terms_.reserve(terms.Count());
   std::string lowered;
   for (const StringDictRes& res : terms.View()) {
     const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
@@ -58,30 +56,19 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
       continue;
     }
     Lower(eng, lowered);
-    lowered_.push_back(lowered);
-  }
-  // The views into lowered_ are taken once it no longer grows.
-  size_t k = 0;
-  for (const StringDictRes& res : terms.View()) {
-    const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
-    std::vector<std::string_view> each;
-    for (size_t from = 0; from <= chi.size();) {
-      const size_t bar = std::min(chi.find('|', from), chi.size());
-      if (bar > from) each.push_back(chi.substr(from, bar - from));
-      from = bar + 1;
-    }
-    if (eng.empty() || each.empty()) continue;
-    const std::string_view key = lowered_[k++];
-    const auto [at, added] = byLowered_.emplace(key, static_cast<uint32_t>(terms_.size()));
-    if (added) {
-      terms_.push_back({eng, std::string(chi), std::move(each)});
-      maxWords_ = std::max(maxWords_, WordCount(key));
-    } else {
+    const auto at = byLowered_.find(lowered);
+    if (at != byLowered_.end()) {
+      // The same term again (perhaps in other letter case): its translations join the first's.
       Term& term = terms_[at->second];
       term.translations += '|';
       term.translations += chi;
       term.each.insert(term.each.end(), each.begin(), each.end());
+      continue;
     }
+    const std::string_view key = lowered_.emplace_back(lowered);
+    byLowered_.emplace(key, static_cast<uint32_t>(terms_.size()));
+    terms_.push_back({eng, std::string(chi), std::move(each)});
+    maxWords_ = std::max(maxWords_, WordCount(key));
   }
   std::vector<std::string_view> keys(lowered_.begin(), lowered_.end());
   matcher_ = std::make_unique<KeywordMatcher>(keys, memoryBytes);

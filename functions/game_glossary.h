@@ -4,6 +4,7 @@
 // whole words (ASCII letter case ignored) needs one of them in its CHI.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ class Glossary {
     std::string translations;  // its CHI, joined by '|' when several entries give it
     std::vector<std::string_view> each;
   };
-  std::vector<std::string> lowered_;  // the terms in lower case, what is matched
+  std::deque<std::string> lowered_;  // the terms in lower case, what is matched; they never move
   std::vector<Term> terms_;
   std::unordered_map<std::string_view, uint32_t> byLowered_;
   size_t maxWords_ = 1;
