@@ -295,6 +295,7 @@ TEST(GameChecksTest, GlossaryTermsNeedOneOfTheirTranslations) {
   const std::string glossary = run.dir.File("glossary.txt");
   WriteFileBytes(glossary, DictBytes({{"Health Potion", Utf8ToGbk("生命药水|治疗药水"), ""},
                                       {"mana", Utf8ToGbk("法力"), ""},
+                                      {"MANA", Utf8ToGbk("魔法值"), ""},  // the same term: one more translation
                                       {"unused", "", ""}}));
   const std::vector<Entry> entries = {
       {"Drink a health potion", Utf8ToGbk("喝一瓶治疗药水"), ""},  // a synonym, another letter case
@@ -308,8 +309,8 @@ TEST(GameChecksTest, GlossaryTermsNeedOneOfTheirTranslations) {
   const std::vector<Entry> out = run.OutputEntries();
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0].remark00, Utf8ToGbk("术语不一致：Health Potion 应译为 生命药水|治疗药水\r\n原编号：00000001"));
-  EXPECT_EQ(out[1].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力\r\n原编号：00000002"));
-  EXPECT_EQ(out[2].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力\r\n原编号：00000005"));
+  EXPECT_EQ(out[1].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力|魔法值\r\n原编号：00000002"));
+  EXPECT_EQ(out[2].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力|魔法值\r\n原编号：00000005"));
   EXPECT_NE(run.port.log.find("  术语不一致：3（术语表有术语 2 个）\r\n"), std::string::npos) << run.port.log;
   EXPECT_NE(run.port.log.find("  术语表中ENG为空或CHI为空、没有用到的资源：1\r\n"), std::string::npos);
 }
