@@ -29,13 +29,13 @@ constexpr const char* kStartLine = "开始 检查资源 ……\r\n";
 constexpr const char* kHeader =
     "功能号44：检查资源，检查CHI中会导致游戏出错的地方（占位符、标签、换行、首尾空白等），"
     "输出有问题的资源，源文件不做改动。";
-constexpr const char* kDone = "保存有问题的资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
+// The count of entries is in the log's last tally line and the summary.
+constexpr const char* kDone = "保存有问题的资源 完成！\r\n保存到文件：%s\r\n检查结果的网页：%s\r\n";
 constexpr const char* kCheckedLine = "检查资源 完成，检查了CHI不为空的资源：%d\r\n";
 constexpr const char* kGlossaryLine = "  术语不一致：%d（术语表有术语 %d 个）\r\n";
 constexpr const char* kGlossaryUnusable = "  术语表中ENG为空或CHI为空、没有用到的资源：%d\r\n";
 constexpr const char* kConsistencyLine = "  同一ENG有多种翻译：%d组，共%d个资源\r\n";
 constexpr const char* kFlaggedLine = "有问题的资源数量：%d\r\n";
-constexpr const char* kReportLine = "检查结果的网页：%s\r\n";
 constexpr const char* kTooLarge =
     "有问题的资源写成的字典文件大于%llu字节的上限，无法再载入，没有输出文件！"
     "请先用功能号47把字典01分成几个文件，再分别检查。\r\n";
@@ -155,12 +155,9 @@ std::optional<Produce> CheckForGame(Job& job) {
     job.Refuse(Format(kTooLarge, static_cast<unsigned long long>(limit)));
     return std::nullopt;
   }
-  const std::string report = job.OutputPath() + ".html";
-  job.Log(Format(kReportLine, report.c_str()));
 
   Produce produce = job.WriteAll(flagged, written);
-  // The report beside the output, put in place with it.
-  produce.paths = {job.OutputPath(), report};
+  // The report, beside the output (JobSpec::besideOutput).
   produce.writers.push_back([&flagged, found](OutputFile& out) {
     return WriteGameReport(out, flagged.View(), {found->rows.data(), found->rows.size()});
   });
@@ -189,6 +186,7 @@ bool SameGameTokens(std::string_view a, std::string_view b) {
 
 const FunctionJob kGameChecks{{.dict02 = Dict02Role::OptionalDictionary,
                                .question = kQuestion,
+                               .besideOutput = ".html",
                                .startLine = kStartLine,
                                .header = kHeader,
                                .savingLine = true,

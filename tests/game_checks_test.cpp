@@ -236,7 +236,8 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
   WriteFileBytes(run.source, ReadFileBytes(kData + "input.txt"));
   run.Run(Worker{"44"});
   EXPECT_EQ(MaskTimes(run.OutputBytes()), ReadFileBytes(kData + "expected.44.txt"));
-  const std::string done = "保存有问题的资源 完成！\r\n保存到文件：" + run.output + "\r\n资源的数量：12\r\n";
+  const std::string done =
+      "保存有问题的资源 完成！\r\n保存到文件：" + run.output + "\r\n检查结果的网页：" + run.output + ".html\r\n";
   EXPECT_EQ(run.port.log,
             "资源数量：21\r\n开始 检查资源 ……\r\n"
             "检查资源 完成，检查了CHI不为空的资源：20\r\n"
@@ -251,10 +252,7 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
             "  CHI显示宽度过宽：0\r\n"
             "  同一ENG有多种翻译：1组，共2个资源\r\n"
             "有问题的资源数量：12\r\n"
-            "检查结果的网页：" +
-                run.output +
-                ".html\r\n"
-                "正在保存内存数据到文件中，请等待……\r\n" +
+            "正在保存内存数据到文件中，请等待……\r\n" +
                 done);
   ASSERT_EQ(run.port.messages.size(), 2u);
   EXPECT_EQ(run.port.messages[0].text,
