@@ -330,7 +330,7 @@ bool GameTokenizer::Next(GameToken& token) {
       case '<':
       case '[':
         at_ = ScanTag(s, n, i, token, found);
-        if (found) quietUntil_ = token.end;
+        if (found && !token.bare) quietUntil_ = token.end;
         break;
       case '\\':
         at_ = ScanEscape(s, n, i, token, found);

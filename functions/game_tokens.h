@@ -53,7 +53,8 @@ class GameTokenizer {
  private:
   std::string_view text_;
   size_t at_ = 0;
-  // The digits of a tag's attributes (<size=12>) are no numbers.
+  // The digits of a tag's attributes (<size=12>) are no numbers; those of
+  // a word in brackets (<name1>, translated as <名字1>) are.
   size_t quietUntil_ = 0;
 };
 

@@ -170,6 +170,7 @@ TEST(GameCheckRules, Numbers) {
       {"Buy 3 for 5 gold", "5金币买3个", ""},             // order does not matter
       {"10 and 10", "10", ""},                            // nor how often
       {"<size=12>Big</size>", "<size=12>大</size>", ""},  // digits in a tag are no numbers
+      {"-L <name1>", "-L <名字1>", ""},                   // but in a word in brackets they are
       {"%1$d", "%1$d", ""},
       {"Version 2", "版本", "数字不一致：缺少 2\r\n"},
   };
