@@ -92,7 +92,9 @@ size_t StarArgument(Bytes s, size_t n, size_t j, GameToken& t) {
 size_t ScanPrintf(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   size_t j = i + 1;
   if (j < n && s[j] == '%') return j + 1;
-  t = GameToken{};
+  t.position = 0;
+  t.stars = 0;
+  t.name = {};
   size_t k = SkipDigits(s, n, j);
   if (k > j && k < n && s[k] == '$' && s[j] != '0' && k - j <= 6) {
     for (size_t d = j; d < k; ++d) t.position = t.position * 10 + static_cast<uint32_t>(s[d] - '0');
@@ -153,12 +155,12 @@ size_t ScanBraceTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   } else {
     return 0;
   }
-  t = GameToken{};
   t.kind = TokenKind::Tag;
   t.begin = static_cast<uint32_t>(i);
   t.end = static_cast<uint32_t>(end);
   t.key = View(s, i, end);
   t.name = View(s, nameBegin, j);
+  t.bare = false;
   t.open = '{';
   t.closing = closing;
   found = true;
@@ -168,7 +170,7 @@ size_t ScanBraceTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
 // {0}, {1:N2}, {0,-8}, {name}, {}, {:>5}, {0!r}, and {{ as an escape.
 size_t ScanOpenBrace(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   if (const size_t tag = ScanBraceTag(s, n, i, t, found); tag != 0) return tag;
-  t = GameToken{};
+  t.name = {};
   t.kind = TokenKind::Brace;
   t.begin = static_cast<uint32_t>(i);
   if (i + 1 < n && s[i + 1] == '{') {
@@ -238,7 +240,6 @@ size_t ScanTag(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   } else {
     return i + 1;
   }
-  t = GameToken{};
   t.kind = TokenKind::Tag;
   t.begin = static_cast<uint32_t>(i);
   t.end = static_cast<uint32_t>(end);
@@ -264,7 +265,6 @@ size_t ScanEscape(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
     if (i + 3 >= n || !IsHex(s[i + 2]) || !IsHex(s[i + 3])) return i + 1;
     const int value = HexValue(s[i + 2]) * 16 + HexValue(s[i + 3]);
     if (value < 0x80) {
-      t = GameToken{};
       t.kind = TokenKind::Escape;
       t.begin = static_cast<uint32_t>(i);
       t.end = static_cast<uint32_t>(i + 4);
@@ -275,7 +275,6 @@ size_t ScanEscape(Bytes s, size_t n, size_t i, GameToken& t, bool& found) {
   }
   constexpr std::string_view kEscaped = "ntr\"\\0abfv";
   if (kEscaped.find(static_cast<char>(d)) == std::string_view::npos) return i + 1;
-  t = GameToken{};
   t.kind = TokenKind::Escape;
   t.begin = static_cast<uint32_t>(i);
   t.end = static_cast<uint32_t>(i + 2);
@@ -318,7 +317,7 @@ bool GameTokenizer::Next(GameToken& token) {
       case '}':
         at_ = i + 1;
         if (i + 1 < n && s[i + 1] == '}') {
-          token = GameToken{};
+          token.name = {};
           token.kind = TokenKind::Brace;
           token.begin = static_cast<uint32_t>(i);
           token.end = static_cast<uint32_t>(i + 2);
@@ -337,7 +336,6 @@ bool GameTokenizer::Next(GameToken& token) {
         break;
       case '\r':
       case '\n':
-        token = GameToken{};
         token.kind = TokenKind::Break;
         token.begin = static_cast<uint32_t>(i);
         at_ = c == '\r' && i + 1 < n && s[i + 1] == '\n' ? i + 2 : i + 1;
@@ -346,7 +344,6 @@ bool GameTokenizer::Next(GameToken& token) {
         break;
       default:
         if (IsDigit(c) && i >= quietUntil_) {
-          token = GameToken{};
           token.kind = TokenKind::Number;
           token.begin = static_cast<uint32_t>(i);
           at_ = SkipDigits(s, n, i);
@@ -358,7 +355,6 @@ bool GameTokenizer::Next(GameToken& token) {
         } else {
           at_ = i + 1;
           if (c < 0x20 && c != '\t') {
-            token = GameToken{};
             token.kind = TokenKind::Control;
             token.begin = static_cast<uint32_t>(i);
             token.end = static_cast<uint32_t>(i + 1);
