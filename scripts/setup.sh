@@ -14,4 +14,5 @@ apt_install_missing \
   clang libclang-rt-dev clang-format \
   desktop-file-utils lintian \
   libreoffice-calc-nogui unzip \
-  libvectorscan-dev libboost1.81-dev
+  libvectorscan-dev libboost1.81-dev \
+  chromium translate-toolkit
