@@ -14,7 +14,8 @@ if best_of_pair game_checks_load game_checks_best \
   echo "  function 44: ${game_checks_best}s, load alone ${game_checks_load}s," \
        "wrote $(stat -c %s "$GAME_CHECKS_OUT") bytes ${BEST_RSS:+(max RSS ${BEST_RSS} KB)}"
   bench_row "function 44 / load alone" "$game_checks_best" "$game_checks_load" 3
-  floor_row "function 44" "$game_checks_best" "$(stat -c %s "$GAME_CHECKS_OUT")" "$DICT"
+  floor_row "function 44" "$game_checks_best" \
+    "$(stat -c %s "$GAME_CHECKS_OUT"),$(stat -c %s "$GAME_CHECKS_OUT.html")" "$DICT"
   rss_row "peak RSS function 44 / file size" "$BEST_RSS" "$FILE_SIZE" 3
 else
   bench_ratio "function 44 / load alone" n/a 3
