@@ -2,6 +2,8 @@
 
 #include "export/dat_export.h"
 #include "export/excel_workbook.h"
+#include "export/exchange_export.h"
+#include "export/exchange_import.h"
 #include "export/partner_export.h"
 #include "export/workbook_import.h"
 #include "functions/case_convert.h"
@@ -114,6 +116,28 @@ const DictFunction kCatalogue[] = {
      &kExcelWorkbook},
     {"50", "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。",
      "功能号50：输出资源，根据来源txt字典资源，输出dat字典资源。\r\n", kDict01Edit | kDict01Browse, &kDatExport},
+    {"51", "功能号51：输出资源，导出为翻译交换格式（PO、XLIFF、TMX），供其他翻译工具使用。",
+     "功能号51：输出资源，导出为翻译交换格式（PO、XLIFF、TMX），供其他翻译工具使用。\r\n\r\n"
+     "格式由输出文件的扩展名决定：.po（gettext，可用Poedit、Lokalize、OmegaT、Weblate等打开），.xlf或.xliff（XLIFF 1.2），.tmx（TMX 1.4b翻译记忆库）。文件是UTF-8编码，语言为en和zh-CN（PO中为zh_CN）。\r\n"
+     "每个资源是一个单元：资源编号是单元的编号（PO的msgctxt、XLIFF的trans-unit id、TMX的tuid），ENG是原文，CHI是译文，Remark00是注释（PO的#.注释、XLIFF和TMX的note）。"
+     "CHI为空时，PO的msgstr为空，XLIFF的target没有文字（state=\"needs-translation\"），TMX不写出这个资源（翻译记忆库中只有译文）。\r\n"
+     "换行和制表符：PO中写成 \\n 和 \\t，XML（XLIFF、TMX）中原样写出，回车写成 &#13;；PO中的回车和其他控制字符（0x00－0x1F）写成对应的Unicode控制图形字符（U+2400－U+241F，如“␍”），XML中也是这样写出控制字符。"
+     "GBK中没有这些字符，功能号52读回时换回原来的字节，资源逐字节不变。\r\n"
+     "如果有不是GBK编码的字节，不会输出文件，并提示是第几个资源。\r\n",
+     kDict01Edit | kDict01Browse, &kExchangeExport},
+    {"52",
+     "功能号52：输入资源，从翻译交换格式（PO、XLIFF、TMX）导入，输出GBK字典。",
+     "功能号52：输入资源，从翻译交换格式（PO、XLIFF、TMX）导入，输出GBK字典。\r\n\r\n"
+     "就是功能号51的回转。字典01是PO、XLIFF或TMX文件（由扩展名决定格式），可以是用其他翻译工具翻译后的文件。\r\n"
+     "字典02请指定用功能号51导出这个文件时的GBK字典：按编号对应单元和资源，ENG、Remark00和没有修改的CHI按它原样输出，只取文件中的译文作为CHI。"
+     "单元的原文与字典02不同、编号在字典02中没有或出现两次时，不会输出文件，并列出前十个单元。"
+     "文件中缺少的资源按字典02输出（PO和XLIFF会给出警告；TMX中本来就没有CHI为空的资源）。\r\n"
+     "不指定字典02也可以输出，资源按文件中的顺序，但无法检查ENG是否被改动。\r\n"
+     "如果有GBK编码中没有的字符，不会输出文件，并列出前十个单元和字符的编码。\r\n",
+     kDict01Edit | kDict01Browse | kDict02Edit | kDict02Browse,
+     &kExchangeImport,
+     "字典02文件（可不填）",
+     {"翻译交换文件（*.po;*.xlf;*.xliff;*.tmx）", "*.po;*.xlf;*.xliff;*.tmx"}},
     {"41", "功能号41：转换资源编码，GBK字典转换为UTF-8字典。",
      "功能号41：转换资源编码，GBK字典转换为UTF-8字典。\r\n将ENG、CHI、Remark00三部分的字符串从GBK编码转换为UTF-8编码，输出到新字典文件中，源文件不做改动。\r\n转换后的字典可以用功能号40输出Excel文件。如果有不是GBK编码的字节，不会输出文件，并提示是第几个资源。\r\n",
      kDict01Edit | kDict01Browse, &kGbkToUtf8Dict},

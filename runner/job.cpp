@@ -29,6 +29,7 @@ uint64_t OutputLimit(const JobSpec& spec) {
       return kMaxUtf8DictFileSize;
     case OutputKind::Workbook:
     case OutputKind::Dat:
+    case OutputKind::Exchange:
       break;
   }
   return 0;

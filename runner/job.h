@@ -39,9 +39,10 @@ class Job;
 enum class Dict02Role { None, Dictionary, OptionalDictionary, Parameter };
 
 // What a function writes: a dictionary in GBK or in UTF-8 through the save
-// dialog, a workbook, a dat file, or dictionaries under names derived from
-// dictionary 01's path (JobSpec::derivedOutputs, no dialog).
-enum class OutputKind { DictionaryGbk, DictionaryUtf8, Workbook, Dat, DerivedNames };
+// dialog, a workbook, a dat file, a translation exchange file (PO, XLIFF,
+// TMX), or dictionaries under names derived from dictionary 01's path
+// (JobSpec::derivedOutputs, no dialog).
+enum class OutputKind { DictionaryGbk, DictionaryUtf8, Workbook, Dat, Exchange, DerivedNames };
 
 // What a writer returns: its bytes are written (or the file failed, which
 // the frame reports with the file's cause), or it refuses: it found on its

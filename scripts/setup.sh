@@ -15,4 +15,4 @@ apt_install_missing \
   desktop-file-utils lintian \
   libreoffice-calc-nogui unzip \
   libvectorscan-dev libboost1.81-dev \
-  chromium translate-toolkit
+  chromium translate-toolkit libxml2-utils omegat

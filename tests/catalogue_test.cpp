@@ -9,10 +9,10 @@ namespace {
 
 TEST(CatalogueTest, HasAllRowsInComboOrder) {
   auto rows = FunctionCatalogue();
-  ASSERT_EQ(rows.size(), 36u);
-  const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11",
-                           "12", "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23",
-                           "24", "25", "40", "50", "41", "42", "43", "44", "45", "46", "47", "48"};
+  ASSERT_EQ(rows.size(), 38u);
+  const char* numbers[] = {"00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12",
+                           "13", "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25",
+                           "40", "50", "51", "52", "41", "42", "43", "44", "45", "46", "47", "48"};
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(IndexOf(rows[i]), static_cast<int>(i));
@@ -26,10 +26,12 @@ TEST(CatalogueTest, HasAllRowsInComboOrder) {
   }
   EXPECT_EQ(IndexOf(*FindFunctionByNumber("40")), 26);
   EXPECT_EQ(IndexOf(*FindFunctionByNumber("50")), 27);
-  EXPECT_EQ(IndexOf(*FindFunctionByNumber("43")), 30);
-  EXPECT_EQ(IndexOf(*FindFunctionByNumber("44")), 31);
-  EXPECT_EQ(IndexOf(*FindFunctionByNumber("45")), 32);
-  EXPECT_EQ(IndexOf(*FindFunctionByNumber("48")), 35);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("51")), 28);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("52")), 29);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("43")), 32);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("44")), 33);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("45")), 34);
+  EXPECT_EQ(IndexOf(*FindFunctionByNumber("48")), 37);
   EXPECT_EQ(FindFunctionByNumber("26"), nullptr);
 }
 
@@ -38,17 +40,20 @@ TEST(CatalogueTest, InputsShownPerRow) {
   const InputSet both = kDict01Edit | kDict01Browse;
   const InputSet withParam = both | kDict02Edit;
   const InputSet withDict02 = withParam | kDict02Browse;
-  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27, 28, 29}) EXPECT_EQ(rows[i].inputsShown, both) << i;
-  for (int i : {12, 15, 16, 17, 22, 23, 34}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
-  for (int i : {2, 4, 5, 6, 13, 14, 24, 25, 30, 31, 32, 33, 35}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
+  for (int i : {0, 1, 3, 7, 8, 9, 10, 11, 18, 19, 20, 21, 26, 27, 28, 30, 31})
+    EXPECT_EQ(rows[i].inputsShown, both) << i;
+  for (int i : {12, 15, 16, 17, 22, 23, 36}) EXPECT_EQ(rows[i].inputsShown, withParam) << i;
+  for (int i : {2, 4, 5, 6, 13, 14, 24, 25, 29, 32, 33, 34, 35, 37}) EXPECT_EQ(rows[i].inputsShown, withDict02) << i;
 }
 
-TEST(CatalogueTest, OnlyTheWorkbookImportBrowsesForOtherFiles) {
+TEST(CatalogueTest, OnlyTheImportsBrowseForOtherFiles) {
   auto rows = FunctionCatalogue();
   for (size_t i = 0; i < rows.size(); ++i)
-    EXPECT_EQ(rows[i].dict01Filter.label.empty() && rows[i].dict01Filter.patterns.empty(), i != 30) << i;
-  EXPECT_EQ(rows[30].dict01Filter.label, "Excel文件（*.xls;*.xml;*.xlsx）");
-  EXPECT_EQ(rows[30].dict01Filter.patterns, "*.xls;*.xml;*.xlsx");
+    EXPECT_EQ(rows[i].dict01Filter.label.empty() && rows[i].dict01Filter.patterns.empty(), i != 29 && i != 32) << i;
+  EXPECT_EQ(rows[29].dict01Filter.label, "翻译交换文件（*.po;*.xlf;*.xliff;*.tmx）");
+  EXPECT_EQ(rows[29].dict01Filter.patterns, "*.po;*.xlf;*.xliff;*.tmx");
+  EXPECT_EQ(rows[32].dict01Filter.label, "Excel文件（*.xls;*.xml;*.xlsx）");
+  EXPECT_EQ(rows[32].dict01Filter.patterns, "*.xls;*.xml;*.xlsx");
 }
 
 TEST(CatalogueTest, TextsKeepTheirBackslashesQuotesAndLineBreaks) {

@@ -543,6 +543,9 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
   WriteFileBytes(dir.File("k.txt"), DictBytes({{"Open", "文件", "r"}, {"Quit", "退出", "x"}}));
   // The workbook that function 43 reads back is function 40's own.
   ASSERT_EQ(RunCli(dir, {"run", "40", "--dict01", "d.txt", "--output", "book.xls", "--yes"}).status, 0);
+  // Function 52 reads function 51's files; 51 writes the format its
+  // output's extension names.
+  ASSERT_EQ(RunCli(dir, {"run", "51", "--dict01", "d.txt", "--output", "d.po", "--yes"}).status, 0);
   // What edit 1003 holds for the functions that read it.
   const std::map<std::string, std::string> dict02 = {
       {"02", "k.txt"}, {"04", "k.txt"}, {"05", "7C"},    {"06", "k.txt"}, {"12", ".,"}, {"13", "k.txt"},
@@ -551,12 +554,12 @@ TEST(CliTest, EveryFunctionsExitStatusTellsTheOutcome) {
   for (const DictFunction& row : FunctionCatalogue()) {
     const std::string number(row.number);
     SCOPED_TRACE(number);
-    const std::string source = number == "43" ? "book.xls" : "d.txt";
+    const std::string source = number == "43" ? "book.xls" : number == "52" ? "d.po" : "d.txt";
     std::vector<std::string> args = {"run", number, "--dict01", source};
     if (dict02.count(number) != 0) args.insert(args.end(), {"--dict02", dict02.at(number)});
     // Function 00 derives its own two output names; the others write one.
     const bool derived = number == "00";
-    const std::string out = derived ? "d.txt.sort.txt" : "out" + number;
+    const std::string out = derived ? "d.txt.sort.txt" : number == "51" ? "out51.po" : "out" + number;
     std::vector<std::string> withOutput = args;
     if (!derived) withOutput.insert(withOutput.end(), {"--output", out});
 

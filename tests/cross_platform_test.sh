@@ -90,9 +90,12 @@ done
 for i in "${!missing_utf8[@]}"; do
   { entry 0 "before" "中ö"; entry 1 "missing" "${missing_utf8[$i]}"; dict_end; } >"$work/in/missing$i.utf8.txt"
 done
-# UTF-8 dictionaries and a workbook, made by the Linux pxdict; both sides
-# read the same.
+# UTF-8 dictionaries, a workbook and the exchange files, made by the Linux
+# pxdict; both sides read the same.
 (cd "$work/in" &&
+  "$linux" run 51 --dict01 a.txt --output a.po --yes >/dev/null &&
+  "$linux" run 51 --dict01 a.txt --output a.xlf --yes >/dev/null &&
+  "$linux" run 51 --dict01 a.txt --output a.tmx --yes >/dev/null &&
   "$linux" run 41 --dict01 a.txt --output a.utf8.txt --yes >/dev/null &&
   "$linux" run 41 --dict01 table.gbk.txt --output table.utf8.txt --yes >/dev/null &&
   "$linux" run 40 --dict01 a.utf8.txt --output book.xml --yes >/dev/null) || {
@@ -100,7 +103,8 @@ done
   exit 1
 }
 
-# One case a line: a name, the function, dictionary 01 (and the second input).
+# One case a line: a name, the function, dictionary 01 and the extension of
+# the output (txt when none is given).
 cases=$(
   for nn in $("$linux" list | cut -d' ' -f1); do echo "$nn $nn a.txt"; done
   echo "40-utf8 40 a.utf8.txt"
@@ -108,18 +112,22 @@ cases=$(
   echo "42-table 42 table.utf8.txt"
   echo "42-a 42 a.utf8.txt"
   echo "43-book 43 book.xml"
+  for format in po xlf tmx; do
+    echo "51-$format 51 a.txt $format"
+    echo "52-$format 52 a.$format"
+  done
   for i in "${!missing_gbk[@]}"; do echo "41-missing$i 41 missing$i.gbk.txt"; done
   for i in "${!missing_utf8[@]}"; do echo "42-missing$i 42 missing$i.utf8.txt"; done
 )
 
 failures=0
 compared=0
-while read -r name nn dict01; do
+while read -r name nn dict01 extension; do
   for side in linux windows; do
     dir="$work/$side/$name"
     mkdir -p "$dir"
     cp "$work/in/$dict01" "$work/in/词典.txt" "$dir/"
-    args=(run "$nn" --dict01 "$dict01" --dict02 "$(second_input "$nn")" --output "out-$nn.txt" --yes)
+    args=(run "$nn" --dict01 "$dict01" --dict02 "$(second_input "$nn")" --output "out-$nn.${extension:-txt}" --yes)
     if [ "$side" = linux ]; then
       (cd "$dir" && "$linux" "${args[@]}" >.stdout 2>.stderr </dev/null; echo $? >.status)
     else

@@ -144,6 +144,42 @@ TEST(SummaryTest, EveryFunctionCountsWhatItWrote) {
     covered.insert("40");
   }
 
+  // 51's files, read back by 52 with and without the exported dictionary.
+  // Entries 1 and 5 ("Open", "open") have no CHI: TMX leaves them out.
+  {
+    SCOPED_TRACE("51 52");
+    const struct {
+      const char* extension;
+      const char* exported;
+      const char* withReference;
+      const char* without;
+      size_t withoutCount;
+    } formats[] = {
+        {"po", "写出 6 个单元，CHI为空 2 个", "读入 6 个单元，CHI有改动 0 个", "读入 6 个单元", 6},
+        {"xlf", "写出 6 个单元，CHI为空 2 个", "读入 6 个单元，CHI有改动 0 个", "读入 6 个单元", 6},
+        {"tmx", "写出 4 个单元，CHI为空未写出 2 个", "读入 4 个单元，CHI有改动 0 个", "读入 4 个单元", 4},
+    };
+    for (const auto& f : formats) {
+      SCOPED_TRACE(f.extension);
+      WorkerRun exported;
+      WriteFileBytes(exported.source, ReadFileBytes(kData + "dict01.txt"));
+      exported.output = exported.dir.File(std::string("out.") + f.extension);
+      exported.port.savePath = exported.output;
+      exported.Run(Worker{"51"});
+      EXPECT_EQ(exported.port.summaries, Line(f.exported));
+      for (const bool reference : {true, false}) {
+        WorkerRun run;
+        run.port.dict01 = exported.output;
+        run.port.dict02 = reference ? exported.source : "";
+        run.Run(Worker{"52"});
+        EXPECT_EQ(run.port.summaries, Line(reference ? f.withReference : f.without));
+        EXPECT_EQ(run.OutputEntries().size(), reference ? 6u : f.withoutCount);
+      }
+    }
+    covered.insert("51");
+    covered.insert("52");
+  }
+
   for (const DictFunction& row : FunctionCatalogue())
     EXPECT_TRUE(covered.count(std::string(row.number))) << "no summary case for function " << row.number;
 }

@@ -70,6 +70,8 @@ TEST(SuggestedNameTest, Dict01NameWithTheFunctionsNumberAndExtension) {
       {"items.txt", "13", "items.13.txt"},
       {"/home/t/items.txt", "40", "items.40.xls"},
       {"/home/t/items.txt", "50", "items.50.dat"},
+      {"/home/t/items.txt", "51", "items.51.po"},
+      {"/home/t/items.po", "52", "items.52.txt"},
       {"/home/t/items.txt", "41", "items.41.utf8.txt"},
       {"/home/t/back.xlsx", "43", "back.43.utf8.txt"},
       {"/home/t/items.utf8.txt", "42", "items.utf8.42.txt"},
@@ -85,7 +87,7 @@ TEST(SuggestedNameTest, Dict01NameWithTheFunctionsNumberAndExtension) {
 }
 
 TEST(RememberedTest, TheRememberedFunctionOrFunction00) {
-  const std::pair<const char*, int> cases[] = {{"04", 4}, {"40", 26}, {"43", 30}, {"26", 0}, {"", 0}};
+  const std::pair<const char*, int> cases[] = {{"04", 4}, {"40", 26}, {"43", 32}, {"26", 0}, {"", 0}};
   for (const auto& [number, index] : cases) {
     ui::Remembered remembered;
     remembered.function = number;

@@ -61,9 +61,11 @@ class MainDialogTest : public DialogTestBase {
     QTest::newRow("22 parameter only") << 22 << true << false;
     QTest::newRow("40 at index 26") << 26 << false << false;
     QTest::newRow("50 at index 27") << 27 << false << false;
-    QTest::newRow("43 with its reference, at index 30") << 30 << true << true;
-    QTest::newRow("44 with its optional glossary, at index 31") << 31 << true << true;
-    QTest::newRow("45 with its memory, at index 32") << 32 << true << true;
+    QTest::newRow("51 at index 28") << 28 << false << false;
+    QTest::newRow("52 with its reference, at index 29") << 29 << true << true;
+    QTest::newRow("43 with its reference, at index 32") << 32 << true << true;
+    QTest::newRow("44 with its optional glossary, at index 33") << 33 << true << true;
+    QTest::newRow("45 with its memory, at index 34") << 34 << true << true;
   }
 
   void selectionShowsTheFunctionsInputs() {
@@ -147,7 +149,7 @@ class MainDialogTest : public DialogTestBase {
 
   void browseForAWorkbookUsesTheFunctionsFilter() {
     // Function 43 reads a workbook, so button 1001 offers workbooks.
-    Combo()->setCurrentIndex(30);
+    Combo()->setCurrentIndex(32);
     services_->AnswerPath(QStringLiteral("/data/译文.xlsx"));
     QTest::mouseClick(Get<QPushButton>("button1001"), Qt::LeftButton);
     QCOMPARE(Get<QLineEdit>("edit1000")->text(), QStringLiteral("/data/译文.xlsx"));
