@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,14 @@
 #include "dict/dict_format.h"
 #include "dict/first_places.h"
 #include "dict/format.h"
+#include "dict/huge_page_allocator.h"
 #include "dict/text_codec.h"
 #include "dict/text_routines.h"
 #include "export/exchange_po.h"
 #include "export/exchange_text.h"
 #include "export/exchange_tmx.h"
 #include "export/exchange_xliff.h"
+#include "os/memory.h"
 #include "runner/job.h"
 #include "runner/run_header.h"
 
@@ -58,16 +61,26 @@ constexpr const char* kOutputTooLarge = "输出的字典文件大于%llu字节�
 constexpr uint32_t kNoUnitId = UINT32_MAX;
 
 // Room for the texts of the units, in blocks that never move, so that the
-// entries can point into them.
+// entries can point into them. The blocks are big ones, in whole huge
+// pages: a million units' texts faulted in 4 KB at a time cost a quarter
+// of the reading.
 class TextArena {
  public:
+  TextArena() = default;
+  TextArena(const TextArena&) = delete;
+  TextArena& operator=(const TextArena&) = delete;
+  ~TextArena() {
+    for (const Block& block : blocks_) os::FreeBig(block.start, block.size);
+  }
+
   const char* Add(std::string_view text) {
     const size_t need = text.size() + 1;
-    if (blocks_.empty() || left_ < need) {
-      const size_t size = need > kBlock ? need : kBlock;
-      // Not zero-filled: every byte is written before it is read.
-      blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
-      at_ = blocks_.back().get();
+    if (left_ < need) {
+      const size_t size = need > kBlock ? os::RoundToHugePages(need) : kBlock;
+      char* const start = static_cast<char*>(os::AllocateBig(size));
+      if (start == nullptr) throw std::bad_alloc();
+      blocks_.push_back({start, size});
+      at_ = start;
       left_ = size;
     }
     char* const start = at_;
@@ -79,8 +92,12 @@ class TextArena {
   }
 
  private:
-  static constexpr size_t kBlock = 1 << 22;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  static constexpr size_t kBlock = 16 * os::kHugePage;
+  struct Block {
+    char* start;
+    size_t size;
+  };
+  std::vector<Block> blocks_;
   char* at_ = nullptr;
   size_t left_ = 0;
 };
@@ -131,14 +148,14 @@ class ImportSink : public ExchangeSink {
     return true;
   }
 
-  const std::vector<const char*>& Ids() const { return ids_; }
+  const BigVector<const char*>& Ids() const { return ids_; }
   const FirstPlaces<UnitFault, 10>& Faults() const { return faults_; }
 
  private:
   PXCStringDict& store_;
   Utf8ToGbkStrict codec_;
   TextArena arena_;
-  std::vector<const char*> ids_;
+  BigVector<const char*> ids_;
   std::string gbk_;
   FirstPlaces<UnitFault, 10> faults_;
 };
@@ -232,8 +249,8 @@ std::string NamedEntries(const std::vector<uint32_t>& entries, uint32_t count) {
 std::optional<Produce> WithReference(Job& job, const LoadedExchange& loaded) {
   const PXCStringDict& units = job.Dict01();
   const PXCStringDict& reference = job.Dict02();
-  const std::vector<const char*>& ids = loaded.sink.Ids();
-  std::vector<uint32_t> unitOf(reference.Count(), kNoUnitId);
+  const BigVector<const char*>& ids = loaded.sink.Ids();
+  BigVector<uint32_t> unitOf(reference.Count(), kNoUnitId);
   FirstPlaces<UnitFault, 10> refused;
   for (uint32_t u = 0; u < units.Count(); ++u) {
     job.Progress().Before(u);
