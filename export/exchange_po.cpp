@@ -123,9 +123,11 @@ bool TakeQuoted(std::string_view line, std::string& out) {
   size_t i = line.find_first_not_of(" \t");
   if (i == std::string_view::npos || line[i] != '"') return false;
   for (++i; i < line.size(); ++i) {
-    // The bytes up to the next quote or backslash go in as one piece.
-    const size_t special = line.find_first_of("\"\\", i);
-    if (special == std::string_view::npos) return false;
+    // The bytes up to the next quote or backslash go in as one piece
+    // (find_first_of would search the two of them for every byte).
+    size_t special = i;
+    while (special < line.size() && line[special] != '"' && line[special] != '\\') ++special;
+    if (special == line.size()) return false;
     out.append(line.substr(i, special - i));
     i = special;
     if (line[i] == '"') return line.find_first_not_of(" \t", i + 1) == std::string_view::npos;
