@@ -121,7 +121,8 @@ const DictFunction kCatalogue[] = {
      "格式由输出文件的扩展名决定：.po（gettext，可用Poedit、Lokalize、OmegaT、Weblate等打开），.xlf或.xliff（XLIFF 1.2），.tmx（TMX 1.4b翻译记忆库）。文件是UTF-8编码，语言为en和zh-CN（PO中为zh_CN）。\r\n"
      "每个资源是一个单元：资源编号是单元的编号（PO的msgctxt、XLIFF的trans-unit id、TMX的tuid），ENG是原文，CHI是译文，Remark00是注释（PO的#.注释、XLIFF和TMX的note）。"
      "CHI为空时，PO的msgstr为空，XLIFF的target没有文字（state=\"needs-translation\"），TMX不写出这个资源（翻译记忆库中只有译文）。\r\n"
-     "换行和制表符：PO中写成 \\n 和 \\t，XML（XLIFF、TMX）中原样写出，回车写成 &#13;；PO中的回车和其他控制字符（0x00－0x1F）写成对应的Unicode控制图形字符（U+2400－U+241F，如“␍”），XML中也是这样写出控制字符。"
+     "换行和制表符：PO中写成 \\n 和 \\t，XML（XLIFF、TMX）中原样写出。回车：XML中写成 &#13;，PO中写成“␍”（U+240D）。"
+     "其他控制字符（0x00－0x1F）在各格式中都写成对应的Unicode控制图形字符（U+2400－U+241F）。"
      "GBK中没有这些字符，功能号52读回时换回原来的字节，资源逐字节不变。\r\n"
      "如果有不是GBK编码的字节，不会输出文件，并提示是第几个资源。\r\n",
      kDict01Edit | kDict01Browse, &kExchangeExport},
