@@ -104,7 +104,7 @@ struct MarkerCuts {
   std::vector<Place> first;
   uint32_t count = 0;
 };
-MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed = 5);
+MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed = 10);
 // The refusal to write them, as an error message and log text.
 std::string MarkerCutsMessage(const MarkerCuts& cuts);
 

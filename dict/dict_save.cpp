@@ -1,7 +1,9 @@
 // Writing a store in the written form: header line, entries, tail.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "dict/beijing_time.h"
@@ -21,6 +23,9 @@ std::string SaveHeaderLine(std::chrono::system_clock::time_point now) {
 
 namespace {
 
+// The refused texts that a message names.
+constexpr size_t kListedCuts = 10;
+
 // Composes entry `number` at the end of `out`; the first entry of the
 // break-after form loses its leading CR LF.
 bool ComposeOne(ComposeBuffer& out, uint32_t number, const StringDictRes& res, bool breakAfter) {
@@ -33,6 +38,38 @@ bool ComposeOne(ComposeBuffer& out, uint32_t number, const StringDictRes& res, b
   }
   out.Advance(length);
   return true;
+}
+
+// The texts of one entry that a load would not read back, noted with its
+// number as written; true when there was one.
+bool NoteCuts(const StringDictRes& res, uint32_t number, MarkerCuts& cuts) {
+  const std::pair<std::string_view, TextSection> texts[] = {
+      {{res.eng, res.eng ? res.engLength : 0}, TextSection::Eng},
+      {{res.chi, res.chi ? res.chiLength : 0}, TextSection::Chi},
+      {{res.remark00, res.remark00 ? res.remark00Length : 0}, TextSection::Remark00}};
+  bool found = false;
+  for (const auto& [text, section] : texts) {
+    const MarkerCut cut = FindMarkerCut(text, section);
+    if (!cut) continue;
+    found = true;
+    if (cuts.first.size() < kListedCuts) cuts.first.push_back({number, section, cut.kind});
+    ++cuts.count;
+  }
+  return found;
+}
+
+// The two composing threads' findings in entry order. Each thread's batches
+// come in ascending order, so the first few of all are among the first few
+// of each.
+MarkerCuts MergeCuts(MarkerCuts (&by)[2]) {
+  MarkerCuts all;
+  all.count = by[0].count + by[1].count;
+  for (MarkerCuts& part : by) all.first.insert(all.first.end(), part.first.begin(), part.first.end());
+  std::sort(all.first.begin(), all.first.end(), [](const MarkerCuts::Place& a, const MarkerCuts::Place& b) {
+    return std::tie(a.entry, a.section) < std::tie(b.entry, b.section);
+  });
+  if (all.first.size() > kListedCuts) all.first.resize(kListedCuts);
+  return all;
 }
 
 }  // namespace
@@ -55,11 +92,20 @@ EntryBatchFill PickedEntries(std::span<const StringDictRes> entries, std::span<c
   };
 }
 
-bool SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, const EntryLayout& layout) {
+Written SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, const EntryLayout& layout,
+                    const EntriesWritten& written) {
   if (layout.headerLine) out.Write(SaveHeaderLine(*layout.headerLine));
   ComposeBatches batches;
   batches.count = count;
   std::vector<StringDictRes> gathered[2];  // a batch's entries, one array per composing thread
+  MarkerCuts cutsBy[2];
+  // Once a text is refused nothing more is composed; every text is still
+  // checked, so that the refusal counts them all.
+  std::atomic<bool> refused = false;
+  if (written)
+    batches.written = [&](size_t begin, size_t end) {
+      written(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
+    };
   batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
     std::vector<StringDictRes>& entries = gathered[worker];
     entries.resize(end - begin);
@@ -74,17 +120,22 @@ bool SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, co
         __builtin_prefetch(ahead.chi);
         __builtin_prefetch(ahead.remark00);
       }
-      if (!ComposeOne(buffer, static_cast<uint32_t>(begin + k), entries[k], layout.breakAfter)) return false;
+      const auto number = static_cast<uint32_t>(begin + k);
+      if (NoteCuts(entries[k], number, cutsBy[worker])) refused.store(true, std::memory_order_relaxed);
+      if (refused.load(std::memory_order_relaxed)) continue;
+      if (!ComposeOne(buffer, number, entries[k], layout.breakAfter)) return false;
     }
     return true;
   };
-  if (!ComposeInOrder(out, batches)) return false;
+  const bool composed = ComposeInOrder(out, batches);
+  if (refused) return Written::Refused(MarkerCutsMessage(MergeCuts(cutsBy)));
+  if (!composed) return false;
   // The break-after form ends its last entry before the tail.
   if (layout.breakAfter && count > 0) out.Write("\r\n");
   return out.Write(marker::kTail);
 }
 
-bool PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {
+Written PXCStringDict::SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const {
   return SaveEntries(out, Count(), AllEntries(entries_), {.headerLine = now});
 }
 

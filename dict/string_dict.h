@@ -15,6 +15,7 @@
 #include "dict/byte_block.h"
 #include "dict/huge_page_allocator.h"
 #include "dict/output_file.h"
+#include "dict/written.h"
 
 namespace px {
 
@@ -79,9 +80,9 @@ class PXCStringDict {
   // owner alive for as long as this store is used.
   void AppendResRef(const StringDictRes& res);
 
-  // Writes the entries (header line, entries, tail) to an output file.
-  // False when a write failed.
-  bool SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const;
+  // Writes the entries (header line, entries, tail) to an output file, as
+  // SaveEntries does.
+  Written SaveToTXTFileA(OutputFile& out, std::chrono::system_clock::time_point now) const;
 
  private:
   int SetResText(uint32_t index, const char* text, char* StringDictRes::*field, uint32_t StringDictRes::*length);
@@ -124,11 +125,20 @@ struct EntryLayout {
   bool breakAfter = false;
 };
 
+// Called on the writing thread once entries [begin, end) are written, in
+// order (for the progress).
+using EntriesWritten = std::function<void(uint32_t begin, uint32_t end)>;
+
 // The one writer of entries: `count` entries that `fill` gathers, numbered
 // from 0, and the tail, through one buffered output file. The entries are
 // composed in batches on this thread and a helper and written in order (see
-// ordered_compose.h). False when a write failed.
-bool SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, const EntryLayout& layout = {});
+// ordered_compose.h). False when a write failed. A text that the next load
+// would not read back as it was (FindMarkerCut) is refused, whoever made
+// it: the refusal names the first ten (MarkerCutsMessage), and the writing
+// stops composing at the first one, so that the output is never put in
+// place.
+Written SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill, const EntryLayout& layout = {},
+                    const EntriesWritten& written = {});
 // The header line that SaveToTXTFileA puts before the entries.
 std::string SaveHeaderLine(std::chrono::system_clock::time_point now);
 

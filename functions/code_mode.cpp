@@ -71,9 +71,9 @@ std::optional<Produce> WithPrefix(Job& job) {
       job, [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch& scratch) { return Rule(res, prefix, scratch); });
 }
 
-// The groups are decoded before anything is written: a decoded text may
-// spell an end marker that the next load would take for the end of its
-// section, and then the run stops with no output.
+// The groups are decoded before anything is written, so that the changes
+// are counted; a decoded text that spells a marker line is refused by the
+// writer.
 std::optional<Produce> DecodeAll(Job& job) {
   const std::string& prefix = job.ParamGbk();
   PXCStringDict& source = job.Dict01();
@@ -84,7 +84,6 @@ std::optional<Produce> DecodeAll(Job& job) {
     Decode(source[i], prefix);
     if (source[i].chiLength != before) ++decoded;
   }
-  if (!job.RefuseMarkerCuts(source.View())) return std::nullopt;
   std::optional<Produce> produce = RewriteEach(job, [](StringDictRes& res, TextScratch&) { return res; });
   produce->summary = [&source, decoded] { return ChangedSummary(source.Count(), decoded); };
   return produce;

@@ -13,11 +13,11 @@
 #include "dict/dict_format.h"
 #include "dict/first_places.h"
 #include "dict/format.h"
-#include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/text_codec.h"
 #include "dict/text_routines.h"
 #include "dict/two_threads.h"
+#include "functions/text_transform.h"
 #include "runner/job.h"
 
 namespace px {
@@ -66,65 +66,32 @@ std::string_view TextOf(const StringDictRes& res, int section) {
 template <typename Codec>
 using CodecPair = std::array<Codec, 2>;
 
-// The marker bytes of one entry, with the longest entry number (ten digits).
-constexpr size_t kMarkerRoom = kEntryOverhead + 2;
-
-// One entry whose texts fit a piece, composed at `out` (room for
-// kMarkerRoom bytes and kGrowth per text byte) in one go: most entries are
-// short, and their markers cost as much as their texts. Null when a text
-// does not convert whole.
+// One text converted into `scratch`; false when it does not convert whole.
+// A long text is converted a piece at a time, a character that begins
+// inside a piece ending just after it.
 template <typename Codec>
-char* PutConvertedEntry(char* out, Codec& codec, uint32_t number, const StringDictRes& res) {
-  return ComposeEntryWith(out, number, res, [&codec](char* to, std::string_view text) -> char* {
+bool ConvertText(Codec& codec, std::string_view text, TextScratch& scratch, char*& converted, uint32_t& length) {
+  char* const begin = scratch.Room(Codec::kGrowth * (text.size() + 4));
+  char* to = begin;
+  if (text.size() <= kPiece) {
     const CodecStep step = codec.Convert(text, text.size(), to);
-    return step.taken == text.size() ? to + step.written : nullptr;
-  });
-}
-
-template <typename Codec>
-bool ComposeConverted(ComposeBuffer& out, Codec& codec, std::string_view text) {
-  while (!text.empty()) {
-    const size_t piece = std::min(text.size(), kPiece);
-    // A character that begins inside the piece may end just after it.
-    char* room = out.Room(Codec::kGrowth * (piece + 4));
-    const CodecStep step = codec.Convert(text, piece, room);
-    if (step.taken == 0) return false;  // cannot happen on checked text
-    out.Advance(step.written);
-    text.remove_prefix(step.taken);
+    if (step.taken != text.size()) return false;
+    to += step.written;
+  } else {
+    while (!text.empty()) {
+      const CodecStep step = codec.Convert(text, std::min(text.size(), kPiece), to);
+      if (step.taken == 0) return false;
+      to += step.written;
+      text.remove_prefix(step.taken);
+    }
   }
+  converted = begin;
+  length = static_cast<uint32_t>(to - begin);
   return true;
 }
 
-// An entry whose texts are longer: each converted a piece at a time.
-template <typename Codec>
-bool ComposeLongEntry(ComposeBuffer& out, Codec& codec, uint32_t number, const StringDictRes& res) {
-  static constexpr std::string_view kAfter[] = {marker::kAfterEng, marker::kAfterChi, marker::kAfterRemark};
-  char line[48];
-  char* end = PutMarker(line, marker::kNumber);
-  end = PutMarker(PutEntryNumber(end, number), "\r\n");
-  out.Write(line, static_cast<size_t>(end - line));
-  out.Write(marker::kEngStart);
-  for (int s = 0; s < 3; ++s) {
-    if (!ComposeConverted(out, codec, TextOf(res, s))) return false;
-    out.Write(kAfter[s]);
-  }
-  return true;
-}
-
-template <typename Codec>
-bool ComposeEntry(ComposeBuffer& out, Codec& codec, uint32_t number, const StringDictRes& res) {
-  const size_t texts = size_t{res.engLength} + res.chiLength + res.remark00Length;
-  if (texts > kPiece) return ComposeLongEntry(out, codec, number, res);
-  char* const room = out.Room(kMarkerRoom + Codec::kGrowth * texts);
-  const char* const end = PutConvertedEntry(room, codec, number, res);
-  if (end == nullptr) return false;
-  out.Advance(static_cast<size_t>(end - room));
-  return true;
-}
-
-// The bytes of the output against the most it may have. The converted size
-// is only known once converted: the batches, composed on two threads, are
-// added up as they come.
+// The bytes of the output against the most it may have, added up entry by
+// entry on both composing threads.
 struct SizeBound {
   uint64_t limit = 0;  // of the whole file; 0: none
   std::atomic<uint64_t> bytes = 0;
@@ -137,44 +104,6 @@ struct SizeBound {
     return false;
   }
 };
-
-// The written form of the dictionary writer, with every text converted,
-// composed on two threads. A text that does not convert whole stops it, and
-// so does an output that passes size.limit; both with *gaveUp set.
-// written(begin, end) follows the entries as they are written.
-template <typename Codec>
-bool WriteDict(OutputFile& out, CodecPair<Codec>& codecs, const PXCStringDict& dict, const std::string& header,
-               std::chrono::system_clock::time_point now, std::atomic<bool>& gaveUp, SizeBound& size,
-               const std::function<void(size_t, size_t)>& written) {
-  const std::string headerLine = SaveHeaderLine(now);
-  out.Write(header);
-  out.Write(headerLine);
-  if (!size.Add(header.size() + headerLine.size() + marker::kTail.size())) {
-    gaveUp = true;
-    return false;
-  }
-  ComposeBatches batches;
-  batches.count = dict.Count();
-  batches.compose = [&](unsigned worker, size_t begin, size_t end, ComposeBuffer& buffer) {
-    const size_t before = buffer.Size();
-    for (size_t i = begin; i < end; ++i) {
-      const auto number = static_cast<uint32_t>(i);
-      if (!ComposeEntry(buffer, codecs[worker], number, dict[number])) {
-        gaveUp = true;
-        return false;
-      }
-    }
-    if (!size.Add(buffer.Size() - before)) {
-      gaveUp = true;
-      return false;
-    }
-    return true;
-  };
-  batches.written = written;
-  if (!ComposeInOrder(out, batches)) return false;
-  out.Write(marker::kTail);
-  return out.Ok();
-}
 
 // One entry's first text that does not convert whole.
 struct FaultLine {
@@ -247,14 +176,14 @@ struct Conversion {
   CodecPair<Codec> codecs;
   std::atomic<bool> gaveUp = false;
   SizeBound size;
-  uint32_t progressed = 0;  // entries the bar has passed
 };
 
-// The texts are converted as they are written. A text that does not convert
-// whole stops the writing, and no output is put in place; then every text is
-// checked, so that the refusal tells how much is at stake. An output larger
-// than the function's output limit, which the functions that read it could
-// not load, is refused the same way.
+// The texts are converted as they are written, through the one writer of
+// entries. A text that does not convert whole stops the converting, and no
+// output is put in place; then every text is checked, so that the refusal
+// tells how much is at stake. An output larger than the function's output
+// limit, which the functions that read it could not load, is refused the
+// same way.
 template <typename Codec, const FaultTexts& kFaults>
 std::optional<Produce> Convert(Job& job) {
   const PXCStringDict& source = job.Dict01();
@@ -262,22 +191,39 @@ std::optional<Produce> Convert(Job& job) {
   run->size.limit = OutputLimit(job.Spec());
   Produce produce(
       [&job, &source, run](OutputFile& out) -> Written {
-        auto written = [&](size_t begin, size_t end) {
-          for (size_t i = begin; i < end; ++i) job.Progress().Before(static_cast<uint32_t>(i));
-          run->progressed = static_cast<uint32_t>(end);
+        out.Write(job.Header());
+        const uint64_t fixed = job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();
+        if (!run->size.Add(fixed)) run->gaveUp = true;
+        TextScratch scratch[2];
+        auto converted = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
+          scratch[worker].Reset();
+          for (uint32_t i = begin; i < end; ++i) {
+            StringDictRes& to = entries[i - begin];
+            to = {};
+            // Past a fault nothing more is converted: the output will not exist.
+            if (run->gaveUp.load(std::memory_order_relaxed)) continue;
+            const StringDictRes& from = source[i];
+            Codec& codec = run->codecs[worker];
+            if (!ConvertText(codec, {from.eng, from.engLength}, scratch[worker], to.eng, to.engLength) ||
+                !ConvertText(codec, {from.chi, from.chiLength}, scratch[worker], to.chi, to.chiLength) ||
+                !ConvertText(codec, {from.remark00, from.remark00Length}, scratch[worker], to.remark00,
+                             to.remark00Length) ||
+                !run->size.Add(EntrySize(to, i))) {
+              run->gaveUp = true;
+              to = {};
+            }
+          }
         };
-        if (WriteDict(out, run->codecs, source, job.Header(), job.Now(), run->gaveUp, run->size, written)) {
-          job.Log(text::kSavingLine);
-          return true;
-        }
-        if (!run->gaveUp) return false;
-        if (run->size.passed) {
-          for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
+        auto progressed = [&job](uint32_t begin, uint32_t end) {
+          for (uint32_t i = begin; i < end; ++i) job.Progress().Before(i);
+        };
+        const Written written = SaveEntries(out, source.Count(), converted, {.headerLine = job.Now()}, progressed);
+        if (run->size.passed)
           return Written::Refused(Format(kTooLarge, static_cast<unsigned long long>(run->size.limit)));
-        }
-        const FaultTally faults = FindAllFaults(run->codecs, source);
-        for (uint32_t i = run->progressed; i < source.Count(); ++i) job.Progress().Before(i);
-        return Written::Refused(FaultMessage<kFaults>(faults));
+        if (run->gaveUp) return Written::Refused(FaultMessage<kFaults>(FindAllFaults(run->codecs, source)));
+        if (!written) return written;
+        job.Log(text::kSavingLine);
+        return written;
       },
       source.Count());
   produce.summary = [&source] { return SummaryLine({{"转换", source.Count()}}); };

@@ -9,6 +9,7 @@
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
 #include "functions/eng_index.h"
+#include "functions/text_transform.h"
 #include "runner/job.h"
 
 namespace px {
@@ -22,35 +23,19 @@ constexpr const char* kHeader = "功能号18：整理资源，给重复的资源
 constexpr const char* kDone = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n资源的数量：%d\r\n";
 constexpr std::string_view kMark = "Alike_";
 
-std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
-
-char* Put(char* out, std::string_view piece) {
-  if (piece.empty()) return out;
-  std::memcpy(out, piece.data(), piece.size());
-  return out + piece.size();
-}
-
-// One entry in the usual written form, its CHI "Alike_" and the ENG when
-// marked and empty otherwise; the CHI it had is never written.
-char* ComposeMarked(char* out, uint32_t number, const StringDictRes& res, bool marked) {
-  out = Put(out, marker::kNumber);
-  out = PutEntryNumber(out, number);
-  out = Put(out, "\r\n");
-  out = Put(out, marker::kEngStart);
-  out = Put(out, EngOf(res));
-  out = Put(out, "\r\n");
-  out = Put(out, marker::kEngEnd);
-  out = Put(out, marker::kChiStart);
-  if (marked) {
-    out = Put(out, kMark);
-    out = Put(out, EngOf(res));
-  }
-  out = Put(out, "\r\n");
-  out = Put(out, marker::kChiEnd);
-  out = Put(out, marker::kRemarkStart);
-  out = Put(out, {res.remark00, res.remark00Length});
-  out = Put(out, "\r\n");
-  return Put(out, marker::kRemarkEnd);
+// The entry as written: its CHI "Alike_" and the ENG when marked and empty
+// otherwise; the CHI it had is never written.
+StringDictRes Marked(const StringDictRes& res, bool marked, TextScratch& scratch) {
+  StringDictRes out = res;
+  out.chi = nullptr;
+  out.chiLength = 0;
+  if (!marked) return out;
+  char* chi = scratch.Room(kMark.size() + res.engLength);
+  std::memcpy(chi, kMark.data(), kMark.size());
+  if (res.engLength != 0) std::memcpy(chi + kMark.size(), res.eng, res.engLength);
+  out.chi = chi;
+  out.chiLength = static_cast<uint32_t>(kMark.size() + res.engLength);
+  return out;
 }
 
 std::optional<Produce> MarkDuplicates(Job& job) {
@@ -93,17 +78,15 @@ std::optional<Produce> MarkDuplicates(Job& job) {
   Produce produce(
       [&job, &dict, marked, written](OutputFile& out) {
         out.Write(job.Header());
-        for (uint32_t m = 0; m < written->size(); ++m) {
-          const StringDictRes& res = dict[(*written)[m]];
-          const bool isMarked = (*marked)[(*written)[m]] != 0;
-          StringDictRes withoutChi = res;
-          withoutChi.chiLength = 0;
-          const size_t size = EntrySize(withoutChi, m) + (isMarked ? kMark.size() + res.engLength : 0);
-          char* room = out.Room(size);
-          if (room == nullptr) return false;
-          out.Advance(static_cast<size_t>(ComposeMarked(room, m, res, isMarked) - room));
-        }
-        return out.Write(marker::kTail);
+        TextScratch scratch[2];
+        auto withMarks = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
+          scratch[worker].Reset();
+          for (uint32_t m = begin; m < end; ++m) {
+            const uint32_t j = (*written)[m];
+            entries[m - begin] = Marked(dict[j], (*marked)[j] != 0, scratch[worker]);
+          }
+        };
+        return SaveEntries(out, static_cast<uint32_t>(written->size()), withMarks);
       },
       count);
   const uint64_t kept = written->size();

@@ -70,7 +70,7 @@ std::optional<Produce> UnescapeEngChi(Job& job) {
     decoded.AppendResRef(res);
   }
   job.Progress().Finish();
-  if (!job.RefuseMarkerCuts(decoded.View())) return std::nullopt;
+  // A decoded text that spells a marker line is refused by the writer.
   Produce produce = job.WriteAll(decoded, source.Count());
   produce.summary = [&source, changed] { return ChangedSummary(source.Count(), changed); };
   return produce;

@@ -174,7 +174,7 @@ std::optional<Produce> TranslateByDict02(Job& job) {
   job.Progress().Finish();
   auto counts = std::make_shared<TranslateCounts>();
   Produce produce(
-      [&job, &dict01, lookup, counts](OutputFile& out) {
+      [&job, &dict01, lookup, counts](OutputFile& out) -> Written {
         // The lookups run batch by batch on the threads that compose the
         // output, beside its writing. A lookup has read the entry it found
         // (its ENG is compared), so taking its CHI here waits on nothing.
@@ -199,11 +199,12 @@ std::optional<Produce> TranslateByDict02(Job& job) {
           countsBy[worker].Add(batch);  // once a batch: the two counts share a cache line
         };
         out.Write(job.Header());
-        if (!SaveEntries(out, dict01.Count(), translated, {.breakAfter = true})) return false;
+        Written written = SaveEntries(out, dict01.Count(), translated, {.breakAfter = true});
+        if (!written) return written;
         counts->Add(countsBy[0]);
         counts->Add(countsBy[1]);
         if (counts->emptied > 0) job.Log(Format(kEmptiedLine, static_cast<int>(counts->emptied)));
-        return true;
+        return written;
       },
       dict01.Count());
   produce.summary = [&dict01, counts] {

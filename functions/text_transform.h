@@ -19,13 +19,24 @@
 
 namespace px {
 
-// A buffer reused from entry to entry for one rewritten text.
+// The room for the rewritten texts of one batch of entries: a text stays
+// where its rule put it until the batch is written (Reset).
 class TextScratch {
  public:
-  // Room for n bytes.
+  // Room for n bytes, untouched until Reset.
   char* Room(size_t n) {
-    if (bytes_.size() < n) bytes_.resize(n < 2 * bytes_.size() ? 2 * bytes_.size() : n);
-    return bytes_.data();
+    while (block_ < blocks_.size() && blocks_[block_].size() - used_ < n) {
+      ++block_;
+      used_ = 0;
+    }
+    if (block_ == blocks_.size()) blocks_.emplace_back(n > kBlock ? n : kBlock);
+    char* room = blocks_[block_].data() + used_;
+    used_ += n;
+    return room;
+  }
+  void Reset() {
+    block_ = 0;
+    used_ = 0;
   }
   // For a rule that changes bytes in place without changing the length,
   // which the comparison after it cannot see.
@@ -33,7 +44,10 @@ class TextScratch {
   bool TakeChanged() { return std::exchange(changed_, false); }
 
  private:
-  std::vector<char> bytes_;
+  static constexpr size_t kBlock = 1 << 20;
+  std::vector<std::vector<char>> blocks_;  // never moved once made: texts point into them
+  size_t block_ = 0;
+  size_t used_ = 0;
   bool changed_ = false;
 };
 
@@ -57,27 +71,40 @@ enum class SavingLine { None, AfterEntries };
 
 // The body of a transform. The entries go to the file as they are handled:
 // the header, every entry as `rewrite(res, scratch)` gives it, and the end
-// marker, one after another while the bar runs, without holding them all.
-// `rewrite` may change the source entry's texts in place or point a text of
-// its result into `scratch`, which stays untouched until the next entry.
+// marker, composed batch by batch beside the writing (SaveEntries) without
+// holding them all; the bar follows the entries written. `rewrite` may
+// change the source entry's texts in place or point a text of its result
+// into `scratch`; it runs on two threads at once, each with a scratch of its
+// own, so it must keep no state of its own between entries.
 template <typename Rewrite>
 std::optional<Produce> RewriteEach(Job& job, Rewrite rewrite, SavingLine saving = SavingLine::None) {
   PXCStringDict& source = job.Dict01();
   auto changed = std::make_shared<uint64_t>(0);
   Produce produce(
-      [&job, &source, rewrite, saving, changed](OutputFile& out) {
+      [&job, &source, rewrite, saving, changed](OutputFile& out) -> Written {
         out.Write(job.Header());
-        TextScratch scratch;
-        for (uint32_t i = 0; i < source.Count(); ++i) {
-          job.Progress().Before(i);
-          const StringDictRes before = source[i];
-          const StringDictRes after = rewrite(source[i], scratch);
-          if (scratch.TakeChanged() || EntryDiffers(before, after)) ++*changed;
-          if (!WriteEntry(out, i, after)) return false;
-        }
+        TextScratch scratch[2];
+        uint64_t changedBy[2] = {};
+        auto rewritten = [&](unsigned worker, uint32_t begin, uint32_t end, StringDictRes* entries) {
+          scratch[worker].Reset();
+          uint64_t changes = 0;
+          for (uint32_t i = begin; i < end; ++i) {
+            const StringDictRes before = source[i];
+            const StringDictRes after = rewrite(source[i], scratch[worker]);
+            if (scratch[worker].TakeChanged() || EntryDiffers(before, after)) ++changes;
+            entries[i - begin] = after;
+          }
+          changedBy[worker] += changes;  // once a batch: the two counts share a cache line
+        };
+        auto progressed = [&job](uint32_t begin, uint32_t end) {
+          for (uint32_t i = begin; i < end; ++i) job.Progress().Before(i);
+        };
+        Written written = SaveEntries(out, source.Count(), rewritten, {}, progressed);
+        if (!written) return written;
+        *changed = changedBy[0] + changedBy[1];
         job.Progress().Finish();
         if (saving == SavingLine::AfterEntries) job.Log(text::kSavingLine);
-        return out.Write(marker::kTail);
+        return written;
       },
       source.Count());
   produce.summary = [&source, changed] { return ChangedSummary(source.Count(), *changed); };

@@ -42,7 +42,7 @@ void CheckRoundTrip(const px::PXCStringDict& dict) {
   const std::string path = px::fuzz::ScratchDir() + "/saved.txt";
   {
     px::OutputFile out(path);
-    Check(dict.SaveToTXTFileA(out, std::chrono::system_clock::time_point{}));
+    Check(dict.SaveToTXTFileA(out, std::chrono::system_clock::time_point{}).Ok());
     Check(out.Commit());
   }
   px::PXCStringDict again;

@@ -175,8 +175,10 @@ void Job::Finish(Produce& produce) {
   }
   if (spec_.savingLine) Log(text::kSavingLine);
   std::vector<OutputJob> jobs;
-  for (size_t k = 0; k < outputs_.size() && k < produce.writers.size(); ++k)
-    jobs.push_back({outputs_[k], std::move(produce.writers[k])});
+  for (size_t k = 0; k < outputs_.size() && k < produce.writers.size(); ++k) {
+    const bool beside = !named && spec_.besideOutput != nullptr && k == 1;
+    jobs.push_back({outputs_[k], std::move(produce.writers[k]), !beside});
+  }
   if (!WriteOutputs(std::move(jobs), produce.inTurn)) return;
   progress_->Finish();
   const std::string done = outputs_.size() > 1 && !named
@@ -286,6 +288,12 @@ bool Job::WriteOutputs(std::vector<OutputJob> jobs, bool inTurn) {
       result.failed = j;
     }
   }
+  // An output that the functions reading it could not load again is
+  // refused, whoever wrote it: the bound is that of the output's kind.
+  const uint64_t limit = OutputLimit(spec_);
+  for (size_t j = 0; j < jobs.size() && limit != 0; ++j)
+    if (jobs[j].bounded && produced[j] && !refusals[j] && files[j]->BytesWritten() > limit)
+      refusals[j] = Format(text::kOutputTooLarge, jobs[j].path.c_str(), static_cast<unsigned long long>(limit));
   // A refusal says why no output may exist; the first one found is shown.
   for (const std::optional<std::string>& refusal : refusals) {
     if (!refusal) continue;

@@ -23,6 +23,7 @@
 #include "dict/huge_page_allocator.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
+#include "dict/written.h"
 #include "runner/job_context.h"
 #include "runner/port.h"
 #include "runner/progress_chunk.h"
@@ -44,31 +45,15 @@ enum class Dict02Role { None, Dictionary, OptionalDictionary, Parameter };
 // (JobSpec::derivedOutputs, no dialog).
 enum class OutputKind { DictionaryGbk, DictionaryUtf8, Workbook, Dat, Exchange, DerivedNames };
 
-// What a writer returns: its bytes are written (or the file failed, which
-// the frame reports with the file's cause), or it refuses: it found on its
-// way that this output must not exist, and says why. A refusal is logged
-// and shown by the frame, and nothing is put in place.
-class Written {
- public:
-  Written(bool ok) : ok_(ok) {}  // NOLINT: a writer's plain true or false
-  static Written Refused(std::string why) {
-    Written refused(false);
-    refused.refusal_ = std::move(why);
-    return refused;
-  }
-  bool Ok() const { return ok_; }
-  const std::optional<std::string>& Refusal() const { return refusal_; }
-
- private:
-  bool ok_;
-  std::optional<std::string> refusal_;
-};
-
 // One output file of the write: `produce` writes its bytes; it may run on a
 // thread of its own, so it must not call the port.
 struct OutputJob {
   std::string path;
   std::function<Written(OutputFile&)> produce;
+  // A dictionary of the run's output kind, held to its load limit
+  // (OutputLimit); a file of the function's own beside it (besideOutput, a
+  // report) is not.
+  bool bounded = true;
 };
 
 // How a run's output is written once its body has handled the entries.

@@ -21,6 +21,10 @@ inline constexpr const char* kWriteFailedNoneReplaced =
 inline constexpr const char* kWriteFailedSomeReplaced =
     "写入文件失败：%s\n\n%s\n\n以下文件已经替换为本次运行的结果：\n%s\n\n"
     "以下文件没有写入，原有文件（如果存在）保持不变：\n%s";
+// An output past the load limit of what it is, which no function could
+// read again.
+inline constexpr const char* kOutputTooLarge =
+    "输出文件：%s\r\n超过读入上限 %llu 字节，下次无法读入，没有输出文件！可先用功能号47拆分字典。\r\n";
 inline constexpr const char* kCaptionError = "错误";
 inline constexpr const char* kCaptionQuestion = "问题";
 inline constexpr const char* kCaptionNotice = "提示";

@@ -21,6 +21,7 @@
 #include "dict/beijing_time.h"
 #include "dict/dict_format.h"
 #include "dict/file_io.h"
+#include "dict/format.h"
 #include "dict/ordered_compose.h"
 #include "dict/output_file.h"
 #include "dict/string_dict.h"
@@ -393,7 +394,9 @@ TEST(SaveHeaderLine, CarriesTheUtcTimeAdvancedByEightHours) {
 const std::string kRunHeader = "RUN HEADER\r\n\r\n\r\n";
 
 // Three entries: texts set through the writers (one of them GBK), an entry
-// left empty, and one borrowing texts with a zero byte inside its length.
+// left empty, and one borrowing texts whose lengths end before their
+// terminators' places would say (a text with a zero byte inside is refused:
+// see SaveEntries below).
 class SaveSmallStore : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -404,7 +407,7 @@ class SaveSmallStore : public ::testing::Test {
     dict.AppendResRef({eng, chi, remark, 3, 9, 1});
   }
 
-  char eng[4] = {'a', '\0', 'b', '\0'};
+  char eng[4] = {'a', '\x01', 'b', 'c'};
   char chi[10] = "two\r\nline";
   char remark[2] = "r";
   PXCStringDict dict;
@@ -420,7 +423,8 @@ class SaveSmallStore : public ::testing::Test {
       "kqmrt_res_CHI_Start\r\n\r\nkqmrt_res_CHI_End\r\n"
       "kqmrt_res_Remark00_Start\r\n\r\nkqmrt_res_Remark00_End\r\n"
       "\r\nkqmrt_res_No.00000002\r\n"
-      "kqmrt_res_ENG_Start\r\na\0b\r\nkqmrt_res_ENG_End\r\n"
+      "kqmrt_res_ENG_Start\r\na\x01"
+      "b\r\nkqmrt_res_ENG_End\r\n"
       "kqmrt_res_CHI_Start\r\ntwo\r\nline\r\nkqmrt_res_CHI_End\r\n"
       "kqmrt_res_Remark00_Start\r\nr\r\nkqmrt_res_Remark00_End\r\n"
       "\r\n\r\n\r\nkqmrt_res_All_End\r\n"s;
@@ -670,6 +674,34 @@ TEST(FindMarkerCuts, NamesTheFirstFewAndCountsAll) {
             "第00000001条资源的Remark00部分含有字典的标记行 kqmrt_res_No.，保存后无法正确读取。\r\n"
             "共有3处资源文本无法正确读取，没有输出文件！\r\n");
   EXPECT_EQ(FindMarkerCuts(std::span(entries).first(1)).count, 0u);
+}
+
+// Whoever made a text, the one writer of entries refuses one that the next
+// load would cut: the first ten in written order (both composing threads
+// find some), all counted, and the output is not worth committing.
+TEST(SaveEntries, RefusesTextsThatTheNextLoadWouldCutNamingTheFirstTen) {
+  std::vector<std::string> texts = {"fine", "a\r\nkqmrt_res_CHI_End\r\nb", "z\0"s};
+  std::vector<StringDictRes> entries(20000);
+  std::vector<uint32_t> bad;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    const bool cut = i % 1500 == 7;
+    if (cut) bad.push_back(i);
+    std::string& chi = texts[cut ? 1 + bad.size() % 2 : 0];
+    entries[i].chi = chi.data();
+    entries[i].chiLength = static_cast<uint32_t>(chi.size());
+  }
+  test::TempDir dir;
+  OutputFile out(dir.File("out.txt"));
+  const Written written = SaveEntries(out, static_cast<uint32_t>(entries.size()), AllEntries(entries));
+  ASSERT_FALSE(written.Ok());
+  ASSERT_TRUE(written.Refusal().has_value());
+  std::string expected;
+  for (size_t k = 0; k < 10; ++k)
+    expected += k % 2 == 0 ? Format("第%08u条资源的CHI部分含有零字节，保存后无法正确读取。\r\n", bad[k])
+                           : Format("第%08u条资源的CHI部分含有字典的标记行 kqmrt_res_CHI_End，保存后无法正确读取。\r\n",
+                                    bad[k]);
+  expected += Format("……\r\n共有%zu处资源文本无法正确读取，以上只列出前10处。没有输出文件！\r\n", bad.size());
+  EXPECT_EQ(*written.Refusal(), expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dict/format.h"
 #include "functions/escape_form.h"
 #include "tests/support/worker_run.h"
 
@@ -135,7 +136,7 @@ TEST(DecodingTransformsTest, RefuseTextsThatTheNextLoadWouldCut) {
     std::vector<Entry> fine;     // texts that come through
     std::vector<Entry> decoded;  // and what they become
   };
-  std::vector<Entry> groups(7, {"e", "|0D0Akqmrt_res_CHI_End|0D0A", ""});
+  std::vector<Entry> groups(12, {"e", "|0D0Akqmrt_res_CHI_End|0D0A", ""});
   groups.insert(groups.begin(), {"e", "x", ""});
   const std::vector<Case> cases = {
       {Worker{"11"},
@@ -153,9 +154,11 @@ TEST(DecodingTransformsTest, RefuseTextsThatTheNextLoadWouldCut) {
       {Worker{"16"},
        "|",
        groups,
-       "第00000001条资源的CHI" + chiCut + "第00000002条资源的CHI" + chiCut + "第00000003条资源的CHI" + chiCut +
-           "第00000004条资源的CHI" + chiCut + "第00000005条资源的CHI" + chiCut +
-           "……\r\n共有7处资源文本无法正确读取，以上只列出前5处。没有输出文件！\r\n",
+       [&] {
+         std::string listed;
+         for (int k = 1; k <= 10; ++k) listed += Format("第%08d条资源的CHI", k) + chiCut;
+         return listed + "……\r\n共有12处资源文本无法正确读取，以上只列出前10处。没有输出文件！\r\n";
+       }(),
        {{"e", "kqmrt_res_CHI_End|2020", ""}, {"e", "|0D0Akqmrt_res_ENG_End|0D0A", ""}},
        {{"e", "kqmrt_res_CHI_End  ", ""}, {"e", "\r\nkqmrt_res_ENG_End\r\n", ""}}},
   };
