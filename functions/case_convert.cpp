@@ -1,6 +1,6 @@
 #include "functions/case_convert.h"
 
-#include "functions/text_transform.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -22,6 +22,9 @@ StringDictRes ShiftLetters(StringDictRes& res, TextScratch& scratch) {
   return res;
 }
 
+constexpr RewriteRule kLower{.rewrite = ShiftLetters<'A', 'a'>};
+constexpr RewriteRule kUpper{.rewrite = ShiftLetters<'a', 'A'>};
+
 }  // namespace
 
 const FunctionJob kLowerCaseEng{
@@ -29,7 +32,7 @@ const FunctionJob kLowerCaseEng{
      .startLine = "开始 整理资源，把ENG部分的资源 转换成小写字母 ……\r\n",
      .header = "功能号07：整理资源，把ENG部分的资源 转换成小写字母。",
      .done = "整理资源，把ENG部分的资源 转换成小写字母 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    RewriteWith<ShiftLetters<'A', 'a'>>};
+    RewriteEach<kLower>};
 
 const FunctionJob kUpperCaseEng{
     // Function 08 keeps both inputs of dictionary 02 disabled too.
@@ -38,6 +41,6 @@ const FunctionJob kUpperCaseEng{
      .startLine = "开始 整理资源，把ENG部分的资源 转换成大写字母 ……\r\n",
      .header = "功能号08：整理资源，把ENG部分的资源 转换成大写字母。",
      .done = "整理资源，把ENG部分的资源 转换成大写字母。 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    RewriteWith<ShiftLetters<'a', 'A'>>};
+    RewriteEach<kUpper>};
 
 }  // namespace px

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "dict/byte_rules.h"
+#include "dict/string_dict.h"
 #include "dict/text_routines.h"
-#include "functions/text_transform.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -48,12 +49,12 @@ StringDictRes WithCustomChar(const StringDictRes& res, unsigned char custom, Tex
   return written;
 }
 
-std::optional<Produce> AddCustomChar(Job& job) {
-  const auto custom = static_cast<unsigned char>(CustomChar(job));
-  return RewriteEach(
-      job, [custom](StringDictRes& res, TextScratch& scratch) { return WithCustomChar(res, custom, scratch); },
-      SavingLine::AfterEntries);
+RewriteRule::Rewriter WithJobsCustomChar(Job& job) {
+  return [custom = static_cast<unsigned char>(CustomChar(job))](StringDictRes& res, TextScratch& scratch) {
+    return WithCustomChar(res, custom, scratch);
+  };
 }
+constexpr RewriteRule kAddCustom{.prepare = WithJobsCustomChar, .savingAfterEntries = true};
 
 // Only one space between two double-byte characters goes; the text only
 // shrinks, so it is rewritten in place.
@@ -76,6 +77,8 @@ StringDictRes RemoveSpaceBetween(StringDictRes& res, TextScratch&) {
   return res;
 }
 
+constexpr RewriteRule kRemoveSpace{.rewrite = RemoveSpaceBetween};
+
 }  // namespace
 
 const FunctionJob kAddCustomChar{
@@ -89,7 +92,7 @@ const FunctionJob kAddCustomChar{
      .header = "功能号05：整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符",
      .done =
          "整理资源，给CHI部分资源中 中文字符后面添加一个自定义的字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    AddCustomChar};
+    RewriteEach<kAddCustom>};
 
 const FunctionJob kRemoveSpaceBetween{
     {.question = "需要开始 整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。 吗？",
@@ -97,6 +100,6 @@ const FunctionJob kRemoveSpaceBetween{
      .header = "功能号06：整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除。",
      .done =
          "整理资源，把CHI部分资源中 中文字符之间一个自定义的字符给删除 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    RewriteWith<RemoveSpaceBetween>};
+    RewriteEach<kRemoveSpace>};
 
 }  // namespace px

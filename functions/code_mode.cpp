@@ -5,7 +5,7 @@
 
 #include "dict/byte_rules.h"
 #include "dict/text_routines.h"
-#include "functions/text_transform.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -65,29 +65,24 @@ void Decode(StringDictRes& res, const std::string& prefix) {
   res.chiLength = static_cast<uint32_t>(w);
 }
 
+// The prefix is the parameter, read before the question.
 template <StringDictRes (*Rule)(StringDictRes&, const std::string&, TextScratch&)>
-std::optional<Produce> WithPrefix(Job& job) {
-  return RewriteEach(
-      job, [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch& scratch) { return Rule(res, prefix, scratch); });
+RewriteRule::Rewriter WithPrefix(Job& job) {
+  return [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch& scratch) { return Rule(res, prefix, scratch); };
 }
 
-// The groups are decoded before anything is written, so that the changes
-// are counted; a decoded text that spells a marker line is refused by the
-// writer.
-std::optional<Produce> DecodeAll(Job& job) {
-  const std::string& prefix = job.ParamGbk();
-  PXCStringDict& source = job.Dict01();
-  uint64_t decoded = 0;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    // A decoded group always shortens its text.
-    const uint32_t before = source[i].chiLength;
-    Decode(source[i], prefix);
-    if (source[i].chiLength != before) ++decoded;
-  }
-  std::optional<Produce> produce = RewriteEach(job, [](StringDictRes& res, TextScratch&) { return res; });
-  produce->summary = [&source, decoded] { return ChangedSummary(source.Count(), decoded); };
-  return produce;
+// The groups are decoded in place before anything is written: a decoded
+// group always shortens its text.
+RewriteRule::Rewriter DecodeWithPrefix(Job& job) {
+  return [&prefix = job.ParamGbk()](StringDictRes& res, TextScratch&) {
+    Decode(res, prefix);
+    return res;
+  };
 }
+
+constexpr RewriteRule kEncodeGbk{.prepare = WithPrefix<Encode<GbkPairAt>>};
+constexpr RewriteRule kEncodeBig5{.prepare = WithPrefix<Encode<Big5PairAt>>};
+constexpr RewriteRule kDecode{.prepare = DecodeWithPrefix, .at = RewriteRule::At::Pass};
 
 }  // namespace
 
@@ -100,7 +95,7 @@ const FunctionJob kGbkToCodeMode{
      .headerParam = true,
      .done =
          "整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    WithPrefix<Encode<GbkPairAt>>};
+    RewriteEach<kEncodeGbk>};
 
 const FunctionJob kCodeModeToChars{
     {.locked = kAlwaysLocked | kDict02Edit,
@@ -110,7 +105,7 @@ const FunctionJob kCodeModeToChars{
      .header = "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。前缀标记：%s",
      .headerParam = true,
      .done = "整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    DecodeAll};
+    RewriteEach<kDecode>};
 
 const FunctionJob kBig5ToCodeMode{
     {.locked = kAlwaysLocked | kDict02Edit,
@@ -121,6 +116,6 @@ const FunctionJob kBig5ToCodeMode{
      .headerParam = true,
      .done =
          "整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    WithPrefix<Encode<Big5PairAt>>};
+    RewriteEach<kEncodeBig5>};
 
 }  // namespace px

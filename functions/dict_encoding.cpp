@@ -17,8 +17,8 @@
 #include "dict/text_codec.h"
 #include "dict/text_routines.h"
 #include "dict/two_threads.h"
-#include "functions/text_transform.h"
 #include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {

@@ -9,8 +9,8 @@
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
 #include "functions/eng_index.h"
-#include "functions/text_transform.h"
 #include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "dict/byte_rules.h"
 #include "dict/text_routines.h"
-#include "functions/text_transform.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -53,28 +53,16 @@ void Unescape(char* text, uint32_t& length) {
   length = static_cast<uint32_t>(w);
 }
 
-std::optional<Produce> UnescapeEngChi(Job& job) {
-  PXCStringDict& source = job.Dict01();
-  // The decoded texts stay where they were decoded; the output store only
-  // points at them, and its writer adds its own header line after ours.
-  PXCStringDict& decoded = job.NewStore();
-  uint64_t changed = 0;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    job.Progress().Before(i);
-    StringDictRes& res = source[i];
-    // An escape always shortens its text.
-    const uint64_t before = uint64_t{res.engLength} + res.chiLength;
-    Unescape(res.eng, res.engLength);
-    Unescape(res.chi, res.chiLength);
-    if (uint64_t{res.engLength} + res.chiLength != before) ++changed;
-    decoded.AppendResRef(res);
-  }
-  job.Progress().Finish();
-  // A decoded text that spells a marker line is refused by the writer.
-  Produce produce = job.WriteAll(decoded, source.Count());
-  produce.summary = [&source, changed] { return ChangedSummary(source.Count(), changed); };
-  return produce;
+StringDictRes UnescapeEngChi(StringDictRes& res, TextScratch&) {
+  Unescape(res.eng, res.engLength);
+  Unescape(res.chi, res.chiLength);
+  return res;
 }
+
+constexpr RewriteRule kEscape{.rewrite = EscapeEng};
+// Decoded in place before anything is written: an escape always shortens
+// its text.
+constexpr RewriteRule kUnescape{.rewrite = UnescapeEngChi, .at = RewriteRule::At::Pass, .headerLine = true};
 
 }  // namespace
 
@@ -84,7 +72,7 @@ const FunctionJob kEscapeEng{
      .header = "功能号10：整理资源，把ENG部分的资源中非英文字符转换成\\x模式字符串。",
      .done =
          "整理资源，把ENG、CHI两部分的资源中非显示字符转换成\\x模式 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    RewriteWith<EscapeEng>};
+    RewriteEach<kEscape>};
 
 const FunctionJob kUnescapeEngChi{
     {.question = "需要开始 整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 吗？",
@@ -92,6 +80,6 @@ const FunctionJob kUnescapeEngChi{
      .header = "功能号11：整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态。",
      .done = "整理资源，把ENG、CHI两部分的资源中\\x模式的字符串转换成原来的非显示状态 完成！\r\n保存到文件：%s\r\n"
              "资源总数量：%d\r\n"},
-    UnescapeEngChi};
+    RewriteEach<kUnescape>};
 
 }  // namespace px

@@ -7,7 +7,7 @@
 #include "dict/dict_format.h"
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
-#include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -46,63 +46,31 @@ bool EngEqualsChi(const StringDictRes& res) {
 
 namespace {
 
-std::optional<Produce> ClearSameChi(Job& job) {
-  PXCStringDict& source = job.Dict01();
-  uint64_t cleared = 0;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    StringDictRes& res = source[i];
-    // An entry with both texts empty is equal too, but nothing changes.
-    if (EngEqualsChi(res) && res.chiLength != 0) ++cleared;
-    if (EngEqualsChi(res)) res.chiLength = 0;
-    job.Progress().Step(i, NextWindow::FromCurrent);
-  }
-  job.Progress().Finish();
-  Produce produce(
-      [&job, &source](OutputFile& out) {
-        out.Write(job.Header());
-        return SaveEntries(out, source.Count(), AllEntries(source.View()), {.breakAfter = true});
-      },
-      source.Count());
-  produce.summary = [&source, cleared] { return ChangedSummary(source.Count(), cleared); };
-  return produce;
+// An entry with both texts empty is equal too, but nothing changes.
+StringDictRes ClearSameChi(StringDictRes& res, TextScratch&) {
+  if (EngEqualsChi(res)) res.chiLength = 0;
+  return res;
 }
 
-std::optional<Produce> FillEmptyChi(Job& job) {
-  PXCStringDict& source = job.Dict01();
-  uint64_t filled = 0;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    StringDictRes& res = source[i];
-    // The entry's CHI simply shares its ENG bytes: both stay in place and
-    // are only read from here on, so no copy is needed.
-    if (res.chiLength == 0) {
-      res.chi = res.eng;
-      res.chiLength = res.engLength;
-      if (res.engLength != 0) ++filled;
-    }
-    job.Progress().Step(i, NextWindow::FromCurrent);
-  }
-  job.Progress().Finish();
-  Produce produce = job.WriteAll(source, source.Count());
-  produce.summary = [&source, filled] { return ChangedSummary(source.Count(), filled); };
-  return produce;
+// The entry's CHI simply shares its ENG bytes: both stay in place and are
+// only read from here on, so no copy is needed.
+StringDictRes FillEmptyChi(StringDictRes& res, TextScratch&) {
+  if (res.chiLength != 0) return res;
+  res.chi = res.eng;
+  res.chiLength = res.engLength;
+  return res;
 }
 
-std::optional<Produce> DropUntranslated(Job& job) {
-  const PXCStringDict& source = job.Dict01();
-  BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    const StringDictRes& res = source[i];
-    if (res.engLength == 0 || res.chiLength == 0 || EngEqualsChi(res)) continue;
-    kept.push_back(i);
-    // Only kept entries move the bar; a new window spans the entries after
-    // this one.
-    job.Progress().Step(i, NextWindow::AfterCurrent);
-  }
-  job.Progress().Finish();
-  job.Log(Format(drop_untranslated::kTallyLine, static_cast<int>(source.Count())));
-  const auto written = static_cast<uint32_t>(kept.size());
-  return job.WriteEntries(std::move(kept), written);
-}
+bool IsTranslated(StringDictRes& res) { return res.engLength != 0 && res.chiLength != 0 && !EngEqualsChi(res); }
+
+constexpr RewriteRule kClearSame{.rewrite = ClearSameChi, .at = RewriteRule::At::Pass, .breakAfter = true};
+constexpr RewriteRule kFillEmpty{.rewrite = FillEmptyChi, .at = RewriteRule::At::Pass, .headerLine = true};
+// Only kept entries move the bar; a new window spans the entries after
+// each.
+constexpr KeepRule kTranslated{.keep = IsTranslated,
+                               .step = StepRule::KeptAfter,
+                               .tallyLine = drop_untranslated::kTallyLine,
+                               .tallied = Counted::Read};
 
 }  // namespace
 
@@ -111,13 +79,13 @@ const FunctionJob kClearSameChi{{.question = clear_same::kQuestion,
                                  .header = clear_same::kHeader,
                                  .savingLine = true,
                                  .done = clear_same::kDoneText},
-                                ClearSameChi};
+                                RewriteEach<kClearSame>};
 
 const FunctionJob kFillEmptyChi{{.question = fill_empty::kQuestion,
                                  .startLine = fill_empty::kStartLine,
                                  .header = fill_empty::kHeader,
                                  .done = fill_empty::kDoneText},
-                                FillEmptyChi};
+                                RewriteEach<kFillEmpty>};
 
 const FunctionJob kDropUntranslated{{.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
                                      .loadFailed01 = text::kLoadFailed,
@@ -126,6 +94,6 @@ const FunctionJob kDropUntranslated{{.locked = kAlwaysLocked | kDict02Edit | kDi
                                      .header = drop_untranslated::kHeader,
                                      .savingLine = true,
                                      .done = drop_untranslated::kDoneText},
-                                    DropUntranslated};
+                                    KeepEach<kTranslated>};
 
 }  // namespace px

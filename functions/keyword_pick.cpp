@@ -12,7 +12,7 @@
 #include "dict/huge_page_allocator.h"
 #include "dict/keyword_matcher.h"
 #include "dict/two_threads.h"
-#include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -47,33 +47,28 @@ std::vector<std::string_view> Keywords(const PXCStringDict& dict, Section sectio
   return keywords;
 }
 
-std::optional<Produce> PickByEngKeywords(Job& job) {
+// The entries whose ENG holds a keyword, found before the pass. An empty
+// keyword is contained in every text, so one of them picks every entry;
+// otherwise each ENG is scanned once for all keywords together.
+KeepRule::Predicate HoldsEngKeyword(Job& job) {
   const PXCStringDict& dict01 = job.Dict01();
   const uint32_t count = dict01.Count();
-  // An empty keyword is contained in every text, so one of them picks every
-  // entry; otherwise each ENG is scanned once for all keywords together.
   const std::vector<std::string_view> keywords = Keywords(job.Dict02(), EngOf);
   bool pickAll = false;
   for (std::string_view keyword : keywords) pickAll = pickAll || keyword.empty();
-  BigVector<char> holds(count, 1);
+  auto holds = std::make_shared<BigVector<char>>(count, 1);
   if (!pickAll) {
     const KeywordMatcher matcher(keywords, KeywordMemoryBudget(dict01, job.Dict02()));
     InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
       matcher.ForEachText(
-          begin, end, [&](uint32_t i) { return EngOf(dict01[i]); }, [&](uint32_t i, bool found) { holds[i] = found; });
+          begin, end, [&](uint32_t i) { return EngOf(dict01[i]); },
+          [&](uint32_t i, bool found) { (*holds)[i] = found; });
     });
   }
-  BigVector<uint32_t> picked;
-  for (uint32_t i = 0; i < count; ++i) {
-    job.Progress().Step(i, NextWindow::FromCurrent);
-    if (holds[i]) picked.push_back(i);
-  }
-  job.Progress().Finish();
-  // Picked entries go out unchanged and in their order, renumbered.
-  return job.WriteEntries(std::move(picked), count, "挑出", "未挑出");
+  return [holds](uint32_t i, StringDictRes&) { return (*holds)[i] != 0; };
 }
 
-std::optional<Produce> PickBySectionKeywords(Job& job) {
+KeepRule::Predicate HoldsSectionKeyword(Job& job) {
   const PXCStringDict& dict01 = job.Dict01();
   const PXCStringDict& dict02 = job.Dict02();
   const uint32_t count = dict01.Count();
@@ -96,7 +91,8 @@ std::optional<Produce> PickBySectionKeywords(Job& job) {
   const KeywordMatcher remarkMatcher(Keywords(dict02, RemarkOf), shareOf(2));
   // One section at a time, each text walked side by side with others; a
   // later section skips the entries that an earlier one picked.
-  BigVector<char> holds(count, 0);
+  auto picked = std::make_shared<BigVector<char>>(count, 0);
+  BigVector<char>& holds = *picked;
   InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
     auto mark = [&](uint32_t i, bool found) { holds[i] = holds[i] || found; };
     const std::pair<const KeywordMatcher*, Section> sections[] = {
@@ -108,16 +104,17 @@ std::optional<Produce> PickBySectionKeywords(Job& job) {
           mark);
     }
   });
-  BigVector<uint32_t> picked;
-  for (uint32_t i = 0; i < count; ++i) {
-    job.Progress().Step(i, NextWindow::AfterCurrent);
-    if (holds[i]) picked.push_back(i);
-  }
-  job.Progress().Finish();
-  const auto written = static_cast<uint32_t>(picked.size());
-  job.Log(Format(kSectionPickedLine, static_cast<int>(written)));
-  return job.WriteEntries(std::move(picked), written, "挑出", "未挑出");
+  return [picked](uint32_t i, StringDictRes&) { return (*picked)[i] != 0; };
 }
+
+// Picked entries go out unchanged and in their order, renumbered.
+constexpr KeepRule kEngPicked{
+    .prepare = HoldsEngKeyword, .keptWord = "挑出", .othersWord = "未挑出", .done = Counted::Read};
+constexpr KeepRule kSectionPicked{.prepare = HoldsSectionKeyword,
+                                  .step = StepRule::EveryAfter,
+                                  .keptWord = "挑出",
+                                  .othersWord = "未挑出",
+                                  .tallyLine = kSectionPickedLine};
 
 }  // namespace
 
@@ -131,7 +128,7 @@ const FunctionJob kPickByEngKeywords{// Button 1002 stays enabled during this ru
                                       .startLine = kEngStartLine,
                                       .header = kEngHeader,
                                       .done = kEngDone},
-                                     PickByEngKeywords};
+                                     KeepEach<kEngPicked>};
 
 const FunctionJob kPickBySectionKeywords{// Edit 1003 and button 1002 stay enabled during this run.
                                          {.dict02 = Dict02Role::Dictionary,
@@ -142,6 +139,6 @@ const FunctionJob kPickBySectionKeywords{// Edit 1003 and button 1002 stay enabl
                                           .header = kSectionHeader,
                                           .savingLine = true,
                                           .done = kSectionDone},
-                                         PickBySectionKeywords};
+                                         KeepEach<kSectionPicked>};
 
 }  // namespace px

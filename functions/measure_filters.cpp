@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "dict/huge_page_allocator.h"
-#include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -81,54 +81,39 @@ std::optional<std::string> CheckThreshold(Job& job) {
   return kBadThreshold;
 }
 
-uint64_t Threshold(Job& job) { return *ParseByteCount(job.ParamGbk()); }
+bool SpacedEngRule(StringDictRes& res) { return HasTwoBlankRuns({res.eng, res.engLength}); }
 
-// How the bar moves: function 21 steps for written entries only, 22 and 23
-// for every entry examined.
-enum class StepFor { Picked, Every };
-
-// The body shared by the three functions.
-template <typename Pick>
-std::optional<Produce> Measure(Job& job, StepFor stepFor, Pick pick) {
-  const PXCStringDict& source = job.Dict01();
-  const uint32_t count = source.Count();
-  BigVector<uint32_t> picked;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (stepFor == StepFor::Every) job.Progress().Before(i);
-    if (!pick(source[i])) continue;
-    picked.push_back(i);
-    if (stepFor == StepFor::Picked) job.Progress().Step(i, NextWindow::FromCurrent);
-  }
-  job.Progress().Finish();
-  auto kept = std::make_shared<const BigVector<uint32_t>>(std::move(picked));
-  Produce produce(
-      [&job, kept](OutputFile& out) {
-        out.Write(job.Header());
-        return SaveEntries(out, static_cast<uint32_t>(kept->size()), PickedEntries(job.Dict01().View(), *kept));
-      },
-      count);
-  const uint64_t written = kept->size();
-  produce.summary = [count, written] {
-    return SummaryLine({{"读入", count}, {"挑出", written}, {"未挑出", count - written}});
+KeepRule::Predicate LongEngRule(Job& job) {
+  return [threshold = *ParseByteCount(job.ParamGbk())](uint32_t, StringDictRes& res) {
+    return res.engLength >= threshold;
   };
-  return produce;
 }
 
-std::optional<Produce> SpacedEng(Job& job) {
-  return Measure(job, StepFor::Picked, [](const StringDictRes& res) {
-    return HasTwoBlankRuns({res.eng, res.engLength});
-  });
+KeepRule::Predicate LongChiRule(Job& job) {
+  return [threshold = *ParseByteCount(job.ParamGbk())](uint32_t, StringDictRes& res) {
+    return res.chiLength >= threshold;
+  };
 }
 
-std::optional<Produce> LongEng(Job& job) {
-  return Measure(job, StepFor::Every,
-                 [threshold = Threshold(job)](const StringDictRes& res) { return res.engLength >= threshold; });
-}
-
-std::optional<Produce> LongChi(Job& job) {
-  return Measure(job, StepFor::Every,
-                 [threshold = Threshold(job)](const StringDictRes& res) { return res.chiLength >= threshold; });
-}
+// Function 21 steps for written entries only, 22 and 23 for every entry
+// examined; their outputs have no header line of the store's.
+constexpr KeepRule kPicked{.headerLine = false, .keptWord = "挑出", .othersWord = "未挑出", .done = Counted::Read};
+constexpr KeepRule kSpaced = [] {
+  KeepRule rule = kPicked;
+  rule.keep = SpacedEngRule;
+  rule.step = StepRule::KeptBefore;
+  return rule;
+}();
+constexpr KeepRule kLongEngRule = [] {
+  KeepRule rule = kPicked;
+  rule.prepare = LongEngRule;
+  return rule;
+}();
+constexpr KeepRule kLongChiRule = [] {
+  KeepRule rule = kPicked;
+  rule.prepare = LongChiRule;
+  return rule;
+}();
 
 constexpr JobSpec MeasureSpec(const MeasureTexts& texts, Check check = nullptr) {
   return {.locked = kLocked,
@@ -143,8 +128,8 @@ constexpr JobSpec MeasureSpec(const MeasureTexts& texts, Check check = nullptr) 
 
 }  // namespace
 
-const FunctionJob kSpacedEng{MeasureSpec(kSpacedEngTexts), SpacedEng};
-const FunctionJob kLongEng{MeasureSpec(kLongEngTexts, CheckThreshold), LongEng};
-const FunctionJob kLongChi{MeasureSpec(kLongChiTexts, CheckThreshold), LongChi};
+const FunctionJob kSpacedEng{MeasureSpec(kSpacedEngTexts), KeepEach<kSpaced>};
+const FunctionJob kLongEng{MeasureSpec(kLongEngTexts, CheckThreshold), KeepEach<kLongEngRule>};
+const FunctionJob kLongChi{MeasureSpec(kLongChiTexts, CheckThreshold), KeepEach<kLongChiRule>};
 
 }  // namespace px

@@ -5,7 +5,7 @@
 
 #include "dict/huge_page_allocator.h"
 #include "dict/text_routines.h"
-#include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -36,21 +36,13 @@ bool LooksEnglish(std::string_view eng) {
 
 namespace {
 
-std::optional<Produce> NonEnglish(Job& job) {
-  PXCStringDict& source = job.Dict01();
-  // The survivors are written straight from dictionary 01 by their places:
-  // the same bytes as copies appended to a second store, without copying.
-  BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    StringDictRes& res = source[i];
-    res.eng = TrimBlanks(res.eng, &res.engLength);
-    if (LooksEnglish({res.eng, res.engLength})) kept.push_back(i);
-    job.Progress().Step(i, NextWindow::FromCurrent);
-  }
-  job.Progress().Finish();
-  const auto written = static_cast<uint32_t>(kept.size());
-  return job.WriteEntries(std::move(kept), written);
+// ENG is written trimmed.
+bool TrimmedLooksEnglish(StringDictRes& res) {
+  res.eng = TrimBlanks(res.eng, &res.engLength);
+  return LooksEnglish({res.eng, res.engLength});
 }
+
+constexpr KeepRule kEnglish{.keep = TrimmedLooksEnglish};
 
 }  // namespace
 
@@ -60,6 +52,6 @@ const FunctionJob kNonEnglish{{.locked = kAlwaysLocked | kDict02Edit | kDict02Br
                                .startLine = kStartLine,
                                .header = kHeader,
                                .done = kDoneText},
-                              NonEnglish};
+                              KeepEach<kEnglish>};
 
 }  // namespace px

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "functions/text_transform.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -122,11 +122,12 @@ StringDictRes Widen(const StringDictRes& res, const ByteSet& listed, TextScratch
   return written;
 }
 
-std::optional<Produce> WidenPunctuation(Job& job) {
+RewriteRule::Rewriter WidenListed(Job& job) {
   ByteSet listed{};
   for (char c : job.ParamGbk()) listed[static_cast<unsigned char>(c)] = true;
-  return RewriteEach(job, [listed](StringDictRes& res, TextScratch& scratch) { return Widen(res, listed, scratch); });
+  return [listed](StringDictRes& res, TextScratch& scratch) { return Widen(res, listed, scratch); };
 }
+constexpr RewriteRule kWiden{.prepare = WidenListed};
 
 }  // namespace
 
@@ -139,6 +140,6 @@ const FunctionJob kWidenPunctuation{
      .startLine = "开始 整理资源，把CHI资源中的半角标点符号改为全角 ……\r\n",
      .header = "功能号12：整理资源，把CHI资源中的半角标点符号改为全角。",
      .done = "整理资源，把CHI资源中的半角标点符号改为全角 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
-    WidenPunctuation};
+    RewriteEach<kWiden>};
 
 }  // namespace px

@@ -11,7 +11,7 @@
 #include "dict/keyword_matcher.h"
 #include "dict/text_routines.h"
 #include "dict/two_threads.h"
-#include "runner/job.h"
+#include "runner/kinds.h"
 
 namespace px {
 namespace {
@@ -50,16 +50,6 @@ void FindRemarkMatches(std::span<const StringDictRes> entries, const KeywordMatc
   });
 }
 
-// The end of both functions: the tally, then the kept entries of dictionary
-// 01, written by their places (the same bytes as copies appended to a second
-// store).
-Produce TallyAndWriteKept(Job& job, BigVector<uint32_t> kept, const char* tallyLine) {
-  job.Progress().Finish();
-  job.Log(Format(tallyLine, static_cast<int>(kept.size())));
-  const auto count = static_cast<uint32_t>(kept.size());
-  return job.WriteEntries(std::move(kept), count);
-}
-
 }  // namespace
 
 bool HasValidChar(std::string_view text) {
@@ -74,7 +64,7 @@ bool HasValidChar(std::string_view text) {
 
 namespace {
 
-std::optional<Produce> RemarkFilter(Job& job) {
+KeepRule::Predicate HoldsNoKey(Job& job) {
   const PXCStringDict& source = job.Dict01();
   const PXCStringDict& keys = job.Dict02();
   const uint32_t count = source.Count();
@@ -88,17 +78,13 @@ std::optional<Produce> RemarkFilter(Job& job) {
     if (key.remark00Length == 0) emptyKey = true;
     remarks.emplace_back(key.remark00, key.remark00Length);
   }
-  BigVector<char> drop(count, emptyKey ? 1 : 0);
+  auto dropped = std::make_shared<BigVector<char>>(count, emptyKey ? 1 : 0);
+  BigVector<char>& drop = *dropped;
   if (!emptyKey) {
     const KeywordMatcher matcher(remarks, KeywordMemoryBudget(source, keys));
     FindRemarkMatches(source.View(), matcher, drop);
   }
-  BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < count; ++i) {
-    job.Progress().Step(i, NextWindow::AfterCurrent);
-    if (!drop[i]) kept.push_back(i);
-  }
-  return TallyAndWriteKept(job, std::move(kept), remark_filter::kTallyLine);
+  return [dropped](uint32_t i, StringDictRes&) { return (*dropped)[i] == 0; };
 }
 
 struct Section {
@@ -120,17 +106,14 @@ std::optional<std::string> CheckSection(Job& job) {
   return valid_filter::kBadSection;
 }
 
-std::optional<Produce> ValidCharFilter(Job& job) {
-  const PXCStringDict& source = job.Dict01();
-  const Section section = *NamedSection(job.Dict02Text());
-  BigVector<uint32_t> kept;
-  for (uint32_t i = 0; i < source.Count(); ++i) {
-    job.Progress().Before(i);
-    const StringDictRes& res = source[i];
-    if (HasValidChar({res.*section.text, res.*section.length})) kept.push_back(i);
-  }
-  return TallyAndWriteKept(job, std::move(kept), valid_filter::kTallyLine);
+KeepRule::Predicate HoldsValidChar(Job& job) {
+  return [section = *NamedSection(job.Dict02Text())](uint32_t, StringDictRes& res) {
+    return HasValidChar({res.*section.text, res.*section.length});
+  };
 }
+
+constexpr KeepRule kNoKey{.prepare = HoldsNoKey, .step = StepRule::EveryAfter, .tallyLine = remark_filter::kTallyLine};
+constexpr KeepRule kValid{.prepare = HoldsValidChar, .tallyLine = valid_filter::kTallyLine};
 
 }  // namespace
 
@@ -142,7 +125,7 @@ const FunctionJob kRemarkFilter{{.dict02 = Dict02Role::Dictionary,
                                  .header = remark_filter::kHeader,
                                  .savingLine = true,
                                  .done = kDoneText},
-                                RemarkFilter};
+                                KeepEach<kNoKey>};
 
 const FunctionJob kValidCharFilter{{.dict02 = Dict02Role::Parameter,
                                     .check = CheckSection,
@@ -152,6 +135,6 @@ const FunctionJob kValidCharFilter{{.dict02 = Dict02Role::Parameter,
                                     .header = valid_filter::kHeader,
                                     .savingLine = true,
                                     .done = kDoneText},
-                                   ValidCharFilter};
+                                   KeepEach<kValid>};
 
 }  // namespace px
