@@ -259,7 +259,8 @@ std::optional<Produce> ExcelWorkbook(Job& job) {
 
 }  // namespace
 
-const FunctionJob kExcelWorkbook{{.loadFailed01 = text::kLoadFailed,
+const FunctionJob kExcelWorkbook{{.reads = TextEncoding::Utf8,
+                                  .loadFailed01 = text::kLoadFailed,
                                   .loadLimit = kMaxUtf8DictFileSize,
                                   .question = kQuestion,
                                   .output = OutputKind::Workbook,

@@ -590,6 +590,7 @@ std::optional<Produce> WorkbookImport(Job& job) {
 
 const FunctionJob kWorkbookImport{{.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
                                    .dict02 = Dict02Role::OptionalDictionary,
+                                   .reads = TextEncoding::Utf8,
                                    .loadDict01 = LoadWorkbook,
                                    .loadLimit = kMaxUtf8DictFileSize,
                                    .question = kQuestion,

@@ -243,7 +243,8 @@ const FunctionJob kGbkToUtf8Dict{
     Convert<GbkToUtf8, kToUtf8Faults>};
 
 const FunctionJob kUtf8ToGbkDict{
-    {.loadFailed01 = text::kLoadFailed,
+    {.reads = TextEncoding::Utf8,
+     .loadFailed01 = text::kLoadFailed,
      .loadLimit = kMaxUtf8DictFileSize,
      .question = "需要开始 转换资源编码，UTF-8字典转换为GBK字典 吗？",
      .startLine = "开始 转换资源编码 ……\r\n",

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "dict/dict_format.h"
+#include "dict/encoding_guess.h"
 #include "dict/file_io.h"
 #include "dict/format.h"
 #include "dict/text_codec.h"
@@ -134,6 +135,19 @@ bool Job::Load() {
   if (readsDict02) {
     dict02_ = LoadDict(DictSource::Dict02, spec_.loadFailed02, spec_.loadLimit);
     if (dict02_ == nullptr) return false;
+  }
+  // Read as GBK, a UTF-8 dictionary's Chinese would turn into mojibake
+  // without a word (and two dictionaries would mix encodings).
+  if (spec_.reads == TextEncoding::Gbk) {
+    const std::pair<const PXCStringDict*, DictSource> loaded[] = {{dict01_, DictSource::Dict01},
+                                                                  {dict02_, DictSource::Dict02}};
+    for (const auto& [dict, source] : loaded) {
+      if (dict == nullptr || !LooksUtf8(dict->View())) continue;
+      const bool first = source == DictSource::Dict01;
+      const std::string path = first ? Dict01Text() : Dict02Text();
+      Refuse(Format(text::kIsUtf8, first ? "字典01" : "字典02", path.c_str()));
+      return false;
+    }
   }
   return true;
 }

@@ -39,6 +39,11 @@ class Job;
 // text. The front ends' usage lines, cues and checks read it.
 enum class Dict02Role { None, Dictionary, OptionalDictionary, Parameter };
 
+// The encoding of the dictionaries that a function reads. The frame refuses
+// a dictionary that is UTF-8 (LooksUtf8) to a function that reads GBK; a
+// function that reads UTF-8 checks its texts itself.
+enum class TextEncoding { Gbk, Utf8 };
+
 // What a function writes: a dictionary in GBK or in UTF-8 through the save
 // dialog, a workbook, a dat file, a translation exchange file (PO, XLIFF,
 // TMX), or dictionaries under names derived from dictionary 01's path
@@ -103,6 +108,7 @@ struct JobSpec {
   // Step 2: what edit 1003 holds, the dictionaries read and their
   // load-failure texts.
   Dict02Role dict02 = Dict02Role::None;
+  TextEncoding reads = TextEncoding::Gbk;
   Loader loadDict01 = nullptr;
   const char* loadFailed01 = text::kLoadFailed01;
   const char* loadFailed02 = text::kLoadFailed02;

@@ -8,6 +8,9 @@ namespace text {
 inline constexpr const char* kLoadFailed = "文件：%s\n\n不存在，或者格式非法，请查询后再试！";
 inline constexpr const char* kLoadFailed01 = "字典01 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
 inline constexpr const char* kLoadFailed02 = "字典02 文件：%s\n\n不存在，或者格式非法，请查询后再试！";
+// A UTF-8 dictionary given to a function that reads GBK.
+inline constexpr const char* kIsUtf8 =
+    "%s文件：%s\r\n已经是UTF-8编码，本功能只处理GBK编码的字典，没有输出文件！UTF-8字典可以先用功能号42转换为GBK字典。\r\n";
 inline constexpr const char* kCountLine = "资源数量：%d\r\n";
 inline constexpr const char* kCountLine01 = "当前字典01资源数量：%d\r\n";
 inline constexpr const char* kSameAsSource =

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "dict/encoding_guess.h"
 #include "dict/file_io.h"
 #include "dict/format.h"
 #include "runner/job.h"
@@ -200,6 +201,80 @@ TEST(FrameContractTest, WritersRefuseTextsThatSpellAMarkerLine) {
     EXPECT_NE(run.port.log.find(expected), std::string::npos);
     EXPECT_FALSE(FileExists(run.output));
     EXPECT_EQ(run.port.disabled, 0u);
+  }
+}
+
+TEST(EncodingGuessTest, Utf8IsWellFormedCharactersAndEnoughOfThem) {
+  struct Case {
+    std::string text;
+    int64_t characters;  // -1: not UTF-8
+  };
+  const Case cases[] = {
+      {"plain", 0},
+      {"你好", 2},
+      {"€ and 😀", 2},
+      {"\xC4\xE3\xBA\xC3", -1},  // 你好 in GBK
+      {"\xC0\x80", -1},          // overlong
+      {"\xED\xA0\x80", -1},      // a surrogate
+      {"\xF4\x90\x80\x80", -1},  // past U+10FFFF
+      {"\xE4\xBD", -1},          // cut short
+      {"\xB0\xA1", -1},          // 啊 in GBK: a trail byte first
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8Characters(c.text), c.characters) << c.text;
+
+  auto entries = [](const std::vector<std::string>& chis) {
+    std::vector<StringDictRes> out(chis.size());
+    for (size_t i = 0; i < chis.size(); ++i) {
+      out[i].chi = const_cast<char*>(chis[i].data());
+      out[i].chiLength = static_cast<uint32_t>(chis[i].size());
+    }
+    return out;
+  };
+  const std::vector<std::string> eight = {"打开文件", "保存全部"}, seven = {"打开文件", "保存全"},
+                                 mixed = {"打开文件", "保存全部", "\xC4\xE3"};
+  EXPECT_TRUE(LooksUtf8(entries(eight)));
+  EXPECT_FALSE(LooksUtf8(entries(seven)));
+  EXPECT_FALSE(LooksUtf8(entries(mixed)));
+}
+
+// A function that reads GBK refuses a dictionary that is UTF-8, naming it,
+// before anything is asked or written; one that reads UTF-8 takes it.
+TEST(FrameContractTest, FunctionsThatReadGbkRefuseAUtf8Dictionary) {
+  const std::vector<Entry> utf8 = {{"Open the file", "打开文件", ""}, {"Save all", "保存全部", ""}};
+  const std::vector<Entry> gbk = {{"Open the file", "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE", ""},
+                                  {"Save all", "\xB1\xA3\xB4\xE6\xC8\xAB\xB2\xBF", ""}};
+  struct Case {
+    std::string_view number;
+    const std::vector<Entry>* dict01;
+    const std::vector<Entry>* dict02;  // null: none
+    const char* refused;               // the dictionary named, or null when the run completes
+  };
+  const Case cases[] = {
+      {"00", &utf8, nullptr, "字典01"}, {"41", &utf8, nullptr, "字典01"}, {"44", &utf8, nullptr, "字典01"},
+      {"04", &gbk, &utf8, "字典02"},    {"02", &utf8, &gbk, "字典01"},    {"04", &gbk, &gbk, nullptr},
+      {"41", &gbk, nullptr, nullptr},   {"42", &utf8, nullptr, nullptr},  {"40", &utf8, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + (c.refused ? c.refused : ""));
+    WorkerRun run;
+    const std::string second = run.dir.File("second.txt");
+    if (c.dict02 != nullptr) WriteFileBytes(second, DictBytes(*c.dict02));
+    run.Run(Worker{c.number}, *c.dict01, c.dict02 != nullptr ? second : "");
+    if (c.refused == nullptr) {
+      EXPECT_EQ(run.context.outcome.load(), RunOutcome::Completed) << run.port.log;
+      continue;
+    }
+    EXPECT_EQ(run.context.outcome.load(), RunOutcome::Failed);
+    const std::string path = std::string(c.refused) == "字典01" ? run.source : second;
+    const std::string expected = Format(text::kIsUtf8, c.refused, path.c_str());
+    const std::vector<Message> errors = run.port.MessagesWithCaption("错误");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, expected);
+    EXPECT_NE(expected.find("已经是UTF-8编码"), std::string::npos);
+    EXPECT_TRUE(run.port.log.ends_with(expected)) << run.port.log;
+    EXPECT_EQ(run.port.messages.size(), 1u);  // not even the question
+    EXPECT_EQ(NamesIn(run.dir.Path()), (c.dict02 != nullptr ? std::vector<std::string>{"second.txt", "source.txt"}
+                                                            : std::vector<std::string>{"source.txt"}));
   }
 }
 
