@@ -28,6 +28,14 @@ inline bool Big5PairAt(const unsigned char* text, size_t length, size_t pos) {
 
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 
+// The value of a hexadecimal digit of either case, or -1.
+inline int HexDigitValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 inline bool IsUpperHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // Two upper-case hexadecimal digits of a byte, as "%02X" writes them.

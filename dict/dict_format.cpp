@@ -81,6 +81,11 @@ std::string_view MarkerName(TextSection section) {
 
 const char* SectionName(TextSection section) { return FormOf(section).name; }
 
+std::string_view TextOf(const StringDictRes& res, TextSection section) {
+  const SectionForm& form = FormOf(section);
+  return {res.*form.text, res.*form.text ? res.*form.length : 0};
+}
+
 MarkerCut FindMarkerCut(std::string_view text, TextSection section) {
   constexpr size_t npos = std::string_view::npos;
   if (const size_t zero = text.find('\0'); zero != npos) return {MarkerCutKind::ZeroByte, zero};
@@ -97,11 +102,8 @@ MarkerCut FindMarkerCut(std::string_view text, TextSection section) {
 MarkerCuts FindMarkerCuts(std::span<const StringDictRes> entries, size_t listed) {
   MarkerCuts cuts;
   for (size_t i = 0; i < entries.size(); ++i) {
-    for (TextSection section : {TextSection::Eng, TextSection::Chi, TextSection::Remark00}) {
-      const StringDictRes& res = entries[i];
-      const SectionForm& form = FormOf(section);
-      const MarkerCut cut =
-          FindMarkerCut(std::string_view(res.*form.text, res.*form.text ? res.*form.length : 0), section);
+    for (TextSection section : kSections) {
+      const MarkerCut cut = FindMarkerCut(TextOf(entries[i], section), section);
       if (!cut) continue;
       if (cuts.first.size() < listed) cuts.first.push_back({static_cast<uint32_t>(i), section, cut.kind});
       ++cuts.count;

@@ -73,6 +73,9 @@ bool WriteEntry(OutputFile& out, uint32_t number, const StringDictRes& res);
 enum class TextSection : uint8_t { Eng, Chi, Remark00 };
 // "ENG", "CHI" or "Remark00".
 const char* SectionName(TextSection section);
+// An entry's text of a section, empty when it has none.
+std::string_view TextOf(const StringDictRes& res, TextSection section);
+inline constexpr TextSection kSections[] = {TextSection::Eng, TextSection::Chi, TextSection::Remark00};
 
 // What the load makes of a text written as a section, when it does not read
 // it back as it was: the first zero byte (no search of the load goes past

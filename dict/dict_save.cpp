@@ -43,13 +43,9 @@ bool ComposeOne(ComposeBuffer& out, uint32_t number, const StringDictRes& res, b
 // The texts of one entry that a load would not read back, noted with its
 // number as written; true when there was one.
 bool NoteCuts(const StringDictRes& res, uint32_t number, MarkerCuts& cuts) {
-  const std::pair<std::string_view, TextSection> texts[] = {
-      {{res.eng, res.eng ? res.engLength : 0}, TextSection::Eng},
-      {{res.chi, res.chi ? res.chiLength : 0}, TextSection::Chi},
-      {{res.remark00, res.remark00 ? res.remark00Length : 0}, TextSection::Remark00}};
   bool found = false;
-  for (const auto& [text, section] : texts) {
-    const MarkerCut cut = FindMarkerCut(text, section);
+  for (TextSection section : kSections) {
+    const MarkerCut cut = FindMarkerCut(TextOf(res, section), section);
     if (!cut) continue;
     found = true;
     if (cuts.first.size() < kListedCuts) cuts.first.push_back({number, section, cut.kind});

@@ -1,5 +1,7 @@
 #include "dict/encoding_guess.h"
 
+#include "dict/dict_format.h"
+
 namespace px {
 
 int64_t Utf8Characters(std::string_view text) {
@@ -40,10 +42,8 @@ int64_t Utf8Characters(std::string_view text) {
 bool LooksUtf8(std::span<const StringDictRes> entries) {
   int64_t characters = 0;
   for (const StringDictRes& res : entries) {
-    for (const std::string_view text : {std::string_view(res.eng, res.eng ? res.engLength : 0),
-                                        std::string_view(res.chi, res.chi ? res.chiLength : 0),
-                                        std::string_view(res.remark00, res.remark00 ? res.remark00Length : 0)}) {
-      const int64_t found = Utf8Characters(text);
+    for (TextSection section : kSections) {
+      const int64_t found = Utf8Characters(TextOf(res, section));
       if (found < 0) return false;
       characters += found;
     }

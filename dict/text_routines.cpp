@@ -29,17 +29,9 @@ uint32_t HexToValue(const char* text) {
   uint32_t value = 0;
   if (text == nullptr) return 0;
   for (int i = 0; i < 8; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    uint32_t digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10u;
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10u;
-    else
-      break;
-    value = value * 16 + digit;
+    const int digit = HexDigitValue(static_cast<unsigned char>(text[i]));
+    if (digit < 0) break;
+    value = value * 16 + static_cast<uint32_t>(digit);
   }
   return value;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dict/byte_rules.h"
 #include "dict/format.h"
 #include "runner/job.h"
 
@@ -22,20 +23,14 @@ constexpr std::string_view kEndText = "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
 // The most bytes one input byte can become: "\xHH".
 constexpr size_t kEscapedBytesPerByte = 4;
 
-bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
-
 // Writes the text on one line: GBK pairs and printable ASCII as they are,
 // every other byte escaped. Returns the end of what was written.
 char* PutEscaped(char* out, const char* text, uint32_t length) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   const auto* end = s + length;
   while (s < end) {
     const unsigned char b = *s;
-    // A lead byte at the text's end sees the terminating zero, which is no
-    // trail byte.
-    if (IsGbkLead(b) && s + 1 < end && IsGbkTrail(s[1])) {
+    if (GbkPairAt(s, static_cast<size_t>(end - s), 0)) {
       *out++ = static_cast<char>(b);
       *out++ = static_cast<char>(s[1]);
       s += 2;
@@ -43,10 +38,7 @@ char* PutEscaped(char* out, const char* text, uint32_t length) {
       *out++ = static_cast<char>(b);
       ++s;
     } else {
-      *out++ = '\\';
-      *out++ = 'x';
-      *out++ = kHex[b >> 4];
-      *out++ = kHex[b & 0x0F];
+      out = PutEscape(out, b);
       ++s;
     }
   }

@@ -30,7 +30,8 @@ struct FaultTexts {
   const char* notInTarget;
 };
 
-constexpr const char* kSections[] = {"eng", "chi", "remark00"};
+// The sections as the messages name them.
+constexpr const char* kSectionWords[] = {"eng", "chi", "remark00"};
 
 constexpr FaultTexts kToUtf8Faults{
     "第%08d个资源的%s部分含有不是GBK编码的字节：%s\r\n",
@@ -50,17 +51,6 @@ constexpr const char* kTooLarge = "转换后的字典文件大于%llu字节的�
 // Texts are converted a piece at a time, so a huge text needs no output
 // room of its own size.
 constexpr size_t kPiece = 1 << 16;
-
-std::string_view TextOf(const StringDictRes& res, int section) {
-  switch (section) {
-    case 0:
-      return {res.eng, res.engLength};
-    case 1:
-      return {res.chi, res.chiLength};
-    default:
-      return {res.remark00, res.remark00Length};
-  }
-}
 
 // One converter per thread: each keeps answers of its own.
 template <typename Codec>
@@ -129,7 +119,7 @@ FaultTally FindFaults(Codec& codec, const PXCStringDict& dict, uint32_t begin, u
   FaultTally tally;
   for (uint32_t i = begin; i < end; ++i) {
     for (int s = 0; s < 3; ++s) {
-      const std::string_view text = TextOf(dict[i], s);
+      const std::string_view text = TextOf(dict[i], kSections[s]);
       CodecFault fault;
       if (!codec.FindFault(text, &fault)) continue;
       tally.Note({i, s, fault.kind, ShownFault(text, fault)});
@@ -144,7 +134,7 @@ std::string FaultMessage(const FaultTally& faults) {
   std::string message;
   for (const FaultLine& line : faults.first)
     message += Format(line.kind == CodecFaultKind::kNotSource ? kFaults.notSource : kFaults.notInTarget,
-                      static_cast<int>(line.entry), kSections[line.section], line.bytes.c_str());
+                      static_cast<int>(line.entry), kSectionWords[line.section], line.bytes.c_str());
   message += faults.count > faults.first.size()
                  ? Format(kFaultCountCut, static_cast<int>(faults.count), static_cast<int>(faults.first.size()))
                  : Format(kFaultCount, static_cast<int>(faults.count));
