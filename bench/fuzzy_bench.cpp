@@ -390,7 +390,8 @@ int Quality(int argc, char** argv) {
   }
   std::printf("queries: %zu changed, %zu new; %zu with a match of 75 or more\n", changed.size(), fresh.size(), matched);
   std::printf("agreement: %zu of %zu\n", agree, all.size());
-  std::printf("misses per query = %.4f\n", all.empty() ? 0.0 : 1.0 - static_cast<double>(agree) / all.size());
+  std::printf("misses per query = %.4f\n",
+              all.empty() ? 0.0 : 1.0 - static_cast<double>(agree) / static_cast<double>(all.size()));
   std::printf("index build / loads of both = %.2f (exact lookup %.2fs, fuzzy index %.2fs, loads %.2fs, %zu MB)\n",
               build / loads, exactBuild, build - exactBuild, loads, index.Bytes() >> 20);
   std::printf("query without a neighbour / query with one = %.2f (%.1f us, %.1f us)\n",

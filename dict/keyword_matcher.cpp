@@ -314,7 +314,7 @@ KeywordMatcher::KeywordMatcher(std::span<const std::string_view> keywords, size_
     for (uint32_t e = 0; e < node.edgeCount; ++e) {
       Node& c = nodes_[childAt(e)];
       c.fail = id == 0 ? 0 : nodeOf(MoveOfNode(node.fail, byteAt(e)));
-      c.flags |= nodes_[c.fail].flags & kEndsKeyword;
+      c.flags = static_cast<uint8_t>(c.flags | (nodes_[c.fail].flags & kEndsKeyword));
       enqueue(childAt(e));
     }
     if (node.row != kNoRow) {
@@ -460,7 +460,7 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
     lane.at = lane.end = nullptr;
     return false;
   };
-  for (Lane& lane : lanes) active += refill(lane) ? 1 : 0;
+  for (Lane& lane : lanes) active += refill(lane) ? size_t{1} : size_t{0};
   const ScanView scan = View();
   for (;;) {
     // The lanes' loop calls nothing: a call in it would cost the moves
@@ -493,7 +493,7 @@ void KeywordMatcher::ContainsAnyOfEach(std::span<const std::string_view> texts, 
       parked = true;
       lane.parked = false;
       found[lane.text] = Finish(lane.state, texts[lane.text], lane.read, memo);
-      active += refill(lane) ? 1 : 0;
+      active += refill(lane) ? size_t{1} : size_t{0};
     }
     if (!parked) return;
   }

@@ -36,7 +36,7 @@ namespace {
 // move to the next column; hin is the horizontal delta entering the block's
 // top (+1, 0 or -1) and the result the one leaving its row `outBit`.
 inline int StepBlock(uint64_t& pv, uint64_t& mv, uint64_t eq, int hin, uint64_t outBit) {
-  const uint64_t hinNeg = hin < 0 ? 1 : 0;
+  const uint64_t hinNeg = hin < 0 ? uint64_t{1} : uint64_t{0};
   const uint64_t xv = eq | mv;
   eq |= hinNeg;
   const uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;

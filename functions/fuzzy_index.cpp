@@ -44,7 +44,7 @@ namespace {
 uint32_t GbkCharCount(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   uint32_t count = 0;
-  for (size_t i = 0; i < text.size(); ++i, ++count) i += GbkPairAt(bytes, text.size(), i) ? 1 : 0;
+  for (size_t i = 0; i < text.size(); ++i, ++count) i += GbkPairAt(bytes, text.size(), i) ? size_t{1} : size_t{0};
   return count;
 }
 

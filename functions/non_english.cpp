@@ -21,7 +21,8 @@ bool LooksEnglish(std::string_view eng) {
   uint32_t run = 0;
   uint32_t longest = 0;
   bool blank = false;
-  for (unsigned char c : eng) {
+  for (const char ch : eng) {
+    const auto c = static_cast<unsigned char>(ch);
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
       if (++run > longest) longest = run;
     } else {

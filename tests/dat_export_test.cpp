@@ -23,7 +23,7 @@ const std::string kData = std::string(PXDICT_TEST_DATA) + "/dat_export/";
 
 uint32_t U32At(const std::string& bytes, size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
 // Reads a dat dictionary back into entries, checking its layout on the way:
@@ -39,7 +39,7 @@ std::optional<std::vector<Entry>> ReadDat(const std::string& bytes) {
   for (uint64_t i = 0; i < count; ++i) {
     const size_t record = kDatHeaderBytes + kDatRecordBytes * i;
     std::string texts[3];
-    for (int t = 0; t < 3; ++t) {
+    for (size_t t = 0; t < 3; ++t) {
       const uint64_t offset = U32At(bytes, record + 4 * t);
       const uint64_t length = U32At(bytes, record + 12 + 4 * t);
       if (offset != expectedOffset || area + offset + length + kDatTextGap > bytes.size()) return std::nullopt;

@@ -649,7 +649,7 @@ TEST(FindMarkerCut, AgreesWithTheLoad) {
 
 TEST(FindMarkerCuts, NamesTheFirstFewAndCountsAll) {
   std::vector<std::string> texts = {"fine", "a kqmrt_res_ENG_End", "kqmrt_res_CHI_End\r\n", "z\0"s, "kqmrt_res_No."};
-  auto res = [&](int eng, int chi, int remark) {
+  auto res = [&](size_t eng, size_t chi, size_t remark) {
     StringDictRes r;
     r.eng = texts[eng].data();
     r.engLength = static_cast<uint32_t>(texts[eng].size());

@@ -272,7 +272,7 @@ TEST(MergeBackTest, RoundTripThroughFunction44) {
   const std::string lostPlaceholder = Gbk("占位符不一致");
   auto placeholderFlags = [&](const std::vector<Entry>& entries) {
     size_t n = 0;
-    for (const Entry& e : entries) n += e.remark00.find(lostPlaceholder) != std::string::npos ? 1 : 0;
+    for (const Entry& e : entries) n += e.remark00.find(lostPlaceholder) != std::string::npos ? size_t{1} : size_t{0};
     return n;
   };
   std::vector<std::pair<uint32_t, std::string>> reviewed;
