@@ -92,7 +92,6 @@ const FunctionJob kGbkToCodeMode{
      .question = "需要开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 吗？",
      .startLine = "开始 整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 ……\r\n",
      .header = "功能号15：整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串。前缀标记：%s",
-     .headerParam = true,
      .done =
          "整理资源，把CHI资源中的中文字符（GBK编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteEach<kEncodeGbk>};
@@ -103,7 +102,6 @@ const FunctionJob kCodeModeToChars{
      .question = "需要开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 吗？",
      .startLine = "开始 整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 ……\r\n",
      .header = "功能号16：整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符。前缀标记：%s",
-     .headerParam = true,
      .done = "整理资源，把CHI资源中的 编码模式的字符串 转回 中文字符 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteEach<kDecode>};
 
@@ -113,7 +111,6 @@ const FunctionJob kBig5ToCodeMode{
      .question = "需要开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 吗？",
      .startLine = "开始 整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 ……\r\n",
      .header = "功能号17：整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串。前缀标记：%s",
-     .headerParam = true,
      .done =
          "整理资源，把CHI资源中的中文字符（Big5编码）转为编码模式的字符串 完成！\r\n保存到文件：%s\r\n资源总数量：%d\r\n"},
     RewriteEach<kEncodeBig5>};

@@ -290,7 +290,6 @@ const FunctionJob kFuzzyUpdate{
     {.locked = kAlwaysLocked | kDict02Edit | kDict02Browse,
      .dict02 = Dict02Role::Dictionary,
      .question = "需要开始 整理资源，使用字典02（翻译记忆）更新字典01 吗？",
-     .compareDict02 = true,
      .besideOutput = kReviewSuffix,
      .startLine = "开始 整理资源，使用字典02（翻译记忆）更新字典01 ……\r\n",
      .header = "功能号45：整理资源，使用字典02（翻译记忆）更新字典01，含模糊匹配，已有的翻译不变。",

@@ -124,7 +124,6 @@ const FunctionJob kPickByEngKeywords{// Button 1002 stays enabled during this ru
                                       // The count line names dictionary 02's count, the keywords.
                                       .countDict02 = true,
                                       .question = kEngQuestion,
-                                      .compareDict02 = true,
                                       .startLine = kEngStartLine,
                                       .header = kEngHeader,
                                       .done = kEngDone},
@@ -134,7 +133,6 @@ const FunctionJob kPickBySectionKeywords{// Edit 1003 and button 1002 stay enabl
                                          {.dict02 = Dict02Role::Dictionary,
                                           .countLine = text::kCountLine01,
                                           .question = kSectionQuestion,
-                                          .compareDict02 = true,
                                           .startLine = kSectionStartLine,
                                           .header = kSectionHeader,
                                           .savingLine = true,

@@ -280,7 +280,6 @@ RemarkNumber FindRemarkNumber(std::string_view remark) {
 const FunctionJob kMergeBack{{.locked = kBothDicts,
                               .dict02 = Dict02Role::Dictionary,
                               .question = kQuestion,
-                              .compareDict02 = true,
                               .startLine = kStartLine,
                               .header = kHeader,
                               .savingLine = true,

@@ -120,7 +120,6 @@ constexpr KeepRule kValid{.prepare = HoldsValidChar, .tallyLine = valid_filter::
 const FunctionJob kRemarkFilter{{.dict02 = Dict02Role::Dictionary,
                                  .countLine = text::kCountLine01,
                                  .question = remark_filter::kQuestion,
-                                 .compareDict02 = true,
                                  .startLine = kStartLine,
                                  .header = remark_filter::kHeader,
                                  .savingLine = true,

@@ -159,12 +159,12 @@ bool Job::ChooseOutputs() {
       if (suffix != nullptr) outputs_.push_back(base + suffix);
     return true;
   }
-  std::optional<std::string> chosen = ChooseOutput(spec_.saveDialog, spec_.compareDict02);
+  std::optional<std::string> chosen = ChooseOutput(spec_.saveDialog, ComparesDict02());
   if (!chosen) return false;
   outputs_.push_back(std::move(*chosen));
   if (spec_.besideOutput != nullptr) {
     std::string beside = outputs_.front() + spec_.besideOutput;
-    if (!RefuseSources({beside}, spec_.compareDict02)) return false;
+    if (!RefuseSources({beside}, ComparesDict02())) return false;
     outputs_.push_back(std::move(beside));
   }
   return true;
@@ -177,14 +177,14 @@ void Job::StartPass() {
   now_ = port_.Now();
   if (spec_.header != nullptr)
     header_ = spec_.output == OutputKind::DictionaryUtf8 ? RunHeaderUtf8(spec_.header, now_)
-              : spec_.headerParam                        ? RunHeader(spec_.header, now_, ParamGbk())
+              : spec_.dict02 == Dict02Role::Parameter    ? RunHeader(spec_.header, now_, ParamGbk())
                                                          : RunHeader(spec_.header, now_);
 }
 
 void Job::Finish(Produce& produce) {
   const bool named = !produce.paths.empty();
   if (named) {
-    if (!RefuseSources(produce.paths, spec_.compareDict02)) return;
+    if (!RefuseSources(produce.paths, ComparesDict02())) return;
     outputs_ = std::move(produce.paths);
   }
   if (spec_.savingLine) Log(text::kSavingLine);

@@ -124,11 +124,11 @@ struct JobSpec {
   const char* question = "";
   bool confirmBeforeCount = false;
 
-  // Step 4: what it writes; the save dialog, or for DerivedNames the
-  // suffixes of the output names derived from dictionary 01's path.
+  // Step 4: what it writes; the save dialog (whose path may be neither
+  // dictionary's), or for DerivedNames the suffixes of the output names
+  // derived from dictionary 01's path.
   OutputKind output = OutputKind::DictionaryGbk;
   SaveDialogSpec saveDialog = kTxtSaveDialog;
-  bool compareDict02 = false;
   std::array<const char*, 2> derivedOutputs = {};
   // A second output beside the chosen one: its path with this suffix. Both
   // are put in place together or neither.
@@ -139,11 +139,11 @@ struct JobSpec {
 
   // Step 6: the function's title lines of the RunHeader (UTF-8, without
   // line breaks at the end; the frame writes the common first line before
-  // them and the blank lines after), with edit 1003's text for a %s when
-  // headerParam; and whether "正在保存…" is logged before the writing.
+  // them and the blank lines after), with the parameter for a %s when
+  // edit 1003 holds one; and whether "正在保存…" is logged before the
+  // writing.
   // A UTF-8 dictionary's header stays in UTF-8.
   const char* header = nullptr;
-  bool headerParam = false;
   bool savingLine = false;
 
   // Step 7: formatted with the output path (or the two derived paths) and
@@ -276,6 +276,10 @@ class Job {
   friend void RunJob(JobContext& context, const FunctionJob& function);
   bool Load();
   bool IsSource(const std::string& path, bool compareDict02);
+  // An output may not be dictionary 02's file, by its text too.
+  bool ComparesDict02() const {
+    return spec_.dict02 == Dict02Role::Dictionary || spec_.dict02 == Dict02Role::OptionalDictionary;
+  }
   bool RunCheck(CheckAt at);
   bool ChooseOutputs();
   void StartPass();
