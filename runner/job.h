@@ -8,6 +8,7 @@
 // only handles the entries, drives the progress bar, and says how to write
 // the output.
 
+#include <any>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -226,7 +227,8 @@ class Job {
   }
   template <typename T>
   T& Loaded() {
-    return *static_cast<T*>(loaded_.get());
+    // The type is checked: asking for another than was kept throws.
+    return *std::any_cast<std::shared_ptr<T>&>(loaded_);
   }
 
   // For functions that turn escapes or groups back into bytes: false, with
@@ -298,7 +300,7 @@ class Job {
   std::chrono::system_clock::time_point now_;
   std::string header_;
   // Declared after stores_, so released before the stores it may refer to.
-  std::shared_ptr<void> loaded_;
+  std::any loaded_;  // a std::shared_ptr<T> of KeepLoaded's T
 };
 
 // One whole run of a function on the calling thread.
