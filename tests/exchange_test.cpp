@@ -111,7 +111,7 @@ TEST_F(ExchangeTest, EveryFormatComesBackByteForByte) {
     ASSERT_EQ(r.outcome, RunOutcome::Completed) << ErrorText(r);
     ExpectSameEntries(EntriesOf(back_), entries);
     size_t units = 0;
-    for (const Entry& e : entries) units += std::string(format) != "tmx" || !e.chi.empty() ? 1 : 0;
+    for (const Entry& e : entries) units += std::string(format) != "tmx" || !e.chi.empty() ? 1u : 0u;
     EXPECT_EQ(r.port.summaries.back(), "结果：读入 " + std::to_string(units) + " 个单元，CHI有改动 0 个。\r\n");
 
     // Without the reference the texts still come back whole, in the file's

@@ -51,8 +51,13 @@ struct CatalogueRun {
 
   // The files the run writes: the saved one, or those named after
   // dictionary 01.
+  // The saved file's name: an exchange file's format is its extension.
+  std::string SavePath(const JobSpec& spec) const {
+    return spec.output == OutputKind::Exchange ? dir.File("out.po") : output;
+  }
+
   std::vector<std::string> Outputs(const JobSpec& spec) const {
-    if (spec.output != OutputKind::DerivedNames) return {output};
+    if (spec.output != OutputKind::DerivedNames) return {SavePath(spec)};
     std::vector<std::string> paths;
     for (const char* suffix : spec.derivedOutputs)
       if (suffix != nullptr) paths.push_back(dict01 + suffix);
@@ -65,7 +70,7 @@ struct CatalogueRun {
     const Dict02Role role = function.spec.dict02;
     if (role == Dict02Role::Dictionary || role == Dict02Role::OptionalDictionary) o.port.dict02 = dict02;
     if (role == Dict02Role::Parameter) o.port.dict02 = kParameters.at(row.number);
-    o.port.savePath = output;
+    o.port.savePath = SavePath(function.spec);
     JobContext context;
     context.port = &o.port;
     RunJob(context, function);
@@ -113,7 +118,7 @@ TEST(FrameContractTest, EveryFunctionLocksItsInputsAndUnlocksThemAndReplacesItsO
     {
       declined.port.dict01 = run.dict01;
       declined.port.dict02 = done.port.dict02;
-      declined.port.savePath = run.output;
+      declined.port.savePath = run.SavePath(spec);
       declined.port.answerYes = false;
       JobContext context;
       context.port = &declined.port;
