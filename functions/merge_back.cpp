@@ -15,6 +15,7 @@
 #include "dict/string_dict.h"
 #include "dict/text_codec.h"
 #include "functions/eng_index.h"
+#include "os/file.h"
 #include "runner/job.h"
 
 namespace px {
@@ -43,6 +44,7 @@ constexpr const char* kLostHead =
     "（按编号对应的优先，其次是字典02中靠前的），在那里没有合并：\r\n";
 constexpr const char* kLostLine = "  字典02第%08d个资源，那里取的是字典02第%08d个资源的CHI\r\n";
 constexpr const char* kCut = "  ……以上只列出前%d个\r\n";
+constexpr const char* kSameFile = "字典01和字典02是同一个文件，没有可以合并回去的修改，没有输出文件！";
 constexpr const char* kTooLarge = "合并后的字典文件大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
 
 constexpr uint32_t kNone = UINT32_MAX;
@@ -109,6 +111,14 @@ void FindChunk(const EngIndex& index, const PXCStringDict& dict01, const PXCStri
     // Another text of the same tag: the full lookup decides.
     if (EngOf(dict02[found[k]]) != eng) found[k] = index.Find(eng);
   }
+}
+
+// A dictionary merged into itself changes nothing but its repeated ENG
+// texts, which would all take the first one's CHI: the same file chosen
+// twice is a slip, not a review.
+std::optional<std::string> CheckTwoFiles(Job& job) {
+  if (!os::SameExistingFile(job.Dict01Text(), job.Dict02Text())) return std::nullopt;
+  return std::string(kSameFile);
 }
 
 std::optional<Produce> MergeBack(Job& job) {
@@ -255,16 +265,21 @@ std::optional<Produce> MergeBack(Job& job) {
 
 RemarkNumber FindRemarkNumber(std::string_view remark) {
   const std::string& prefix = NumberPrefix();
+  // A line ends at CR LF, LF or a lone CR: a remark edited where lines end
+  // in CR alone must not hide its number (the entry would then be merged
+  // by ENG into every entry with that text) nor have it read as garbage.
   for (size_t at = 0; at < remark.size();) {
-    const size_t lineEnd = std::min(remark.find('\n', at), remark.size());
-    std::string_view line = remark.substr(at, lineEnd - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const size_t lineEnd = std::min(remark.find_first_of("\r\n", at), remark.size());
+    const std::string_view line = remark.substr(at, lineEnd - at);
     if (line.substr(0, prefix.size()) == prefix) {
       RemarkNumber found;
       found.present = true;
-      const std::string_view digits = line.substr(prefix.size());
+      std::string_view digits = line.substr(prefix.size());
+      bool ok = !digits.empty();
+      // Leading zeros pad the number; they do not make it larger.
+      while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+      ok = ok && digits.size() <= 10;
       uint64_t value = 0;
-      bool ok = !digits.empty() && digits.size() <= 10;
       for (char c : digits) {
         ok = ok && c >= '0' && c <= '9';
         if (ok) value = value * 10 + static_cast<uint64_t>(c - '0');
@@ -273,12 +288,14 @@ RemarkNumber FindRemarkNumber(std::string_view remark) {
       return found;
     }
     at = lineEnd + 1;
+    if (lineEnd < remark.size() && remark[lineEnd] == '\r' && at < remark.size() && remark[at] == '\n') ++at;
   }
   return {};
 }
 
 const FunctionJob kMergeBack{{.locked = kBothDicts,
                               .dict02 = Dict02Role::Dictionary,
+                              .check = CheckTwoFiles,
                               .question = kQuestion,
                               .startLine = kStartLine,
                               .header = kHeader,

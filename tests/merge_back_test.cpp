@@ -39,6 +39,10 @@ TEST(MergeBackRules, TheNumberLineOfARemark) {
       {"as 44 writes it, before the old remark", Gbk("标签不一致：缺少 <b>\r\n原编号：00000003\r\nUI_0003"), true, 3},
       {"the first of two", Gbk("原编号：00000007\r\n原编号：00000002"), true, 7},
       {"a bare line feed ends a line too", Gbk("x\n原编号：5\nold"), true, 5},
+      {"and a bare carriage return", Gbk("x\r原编号：00000005\rold"), true, 5},
+      {"leading zeros past ten digits", Gbk("原编号：00000000000000000009"), true, 9},
+      {"twenty digits", Gbk("原编号：10000000000000000009"), true, std::nullopt},
+      {"a sign", Gbk("原编号：-1"), true, std::nullopt},
       {"not at a line's start", Gbk("见原编号：00000005"), false, std::nullopt},
       {"no digits", Gbk("原编号："), true, std::nullopt},
       {"more than digits", Gbk("原编号：0000001a"), true, std::nullopt},
@@ -175,6 +179,21 @@ TEST(MergeBackTest, NamesTheFirstTenThatMatchNothing) {
   EXPECT_EQ(merge.Chis(), std::vector<std::string>{"x"});
   EXPECT_EQ(merge.run.port.summaries,
             std::vector<std::string>{"结果：读入 1 条，合并 1 条，其中CHI有改动 1 条，字典02中没有对应的 12 条。\r\n"});
+}
+
+// Dictionary 01 chosen again as dictionary 02, under its own name or
+// another spelling of it, would give every repeated ENG the first one's CHI.
+TEST(MergeBackTest, RefusesDictionary01AsItsOwnReview) {
+  const std::vector<Entry> dict01{{"Open", "a", ""}, {"Open", "b", ""}};
+  for (const bool respelled : {false, true}) {
+    SCOPED_TRACE(respelled);
+    WorkerRun run;
+    run.Run(Worker{"46"}, dict01, respelled ? run.dir.File("./source.txt") : run.source);
+    EXPECT_FALSE(FileExists(run.output));
+    ASSERT_FALSE(run.port.messages.empty());
+    EXPECT_EQ(run.port.messages.back().text, "字典01和字典02是同一个文件，没有可以合并回去的修改，没有输出文件！");
+    EXPECT_TRUE(run.port.summaries.empty());
+  }
 }
 
 // What 46 writes must load again: a bound lowered to the merged file's size
