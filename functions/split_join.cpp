@@ -20,6 +20,8 @@ constexpr const char* kBadPartSize = "每个文件的资源数量不合法，只
 constexpr const char* kTooManyParts = "分为%d个文件太多了，最多%d个，请加大每个文件的资源数量！没有输出文件！\r\n";
 constexpr const char* kPartTooLarge =
     "第%d个文件大于%llu字节的上限，无法再载入，请减小每个文件的资源数量！没有输出文件！\r\n";
+constexpr const char* kNoPartName =
+    "保存的文件名不合法：%s\r\n各个文件的名字是在它的扩展名前面加上编号，请选择一个文件名（不是文件夹）！没有输出文件！\r\n";
 constexpr const char* kPartLine = "  %s：%d条资源\r\n";
 constexpr const char* kJoinTooLarge = "合并后的字典文件有%llu字节，大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
 
@@ -40,6 +42,12 @@ std::optional<Produce> SplitDict(Job& job) {
   const uint32_t parts = count / size + (count % size != 0);
   job.ProgressOverAll();
   job.Progress().Finish();
+  // A folder ("out/", ".", "..") has no name to number: its parts would be
+  // hidden files named ".01" inside it, or "..01" beside it.
+  if (!HasPartName(job.OutputPath())) {
+    job.Refuse(Format(kNoPartName, job.OutputPath().c_str()));
+    return std::nullopt;
+  }
   if (parts > kMostParts) {
     job.Refuse(Format(kTooManyParts, static_cast<int>(parts), static_cast<int>(kMostParts)));
     return std::nullopt;
@@ -117,7 +125,23 @@ std::optional<uint32_t> ParsePartSize(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
+namespace {
+
+// The chosen path without the dots that end its name: Windows drops them
+// from a name, so "game." would give parts named "game.01." here and
+// "game.01" there; both systems now give the latter.
+std::string_view WithoutEndDots(std::string_view path) {
+  const size_t nameAt = os::FolderOf(path).size();
+  while (path.size() > nameAt && path.back() == '.') path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+bool HasPartName(std::string_view path) { return WithoutEndDots(path).size() > os::FolderOf(path).size(); }
+
 std::string PartPath(std::string_view path, uint32_t k, uint32_t parts) {
+  path = WithoutEndDots(path);
   const size_t nameAt = os::FolderOf(path).size();
   const size_t dot = path.rfind('.');
   // A name's leading dot (".txt") begins the name, not an extension.

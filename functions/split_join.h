@@ -16,9 +16,14 @@ struct FunctionJob;
 // UINT32_MAX is kept as UINT32_MAX: more than any dictionary's entries).
 std::optional<uint32_t> ParsePartSize(std::string_view text);
 
+// False when the chosen path names no file whose name the parts could
+// take: it ends in a separator, or its name is dots alone.
+bool HasPartName(std::string_view path);
+
 // The path of part `k` (from 1) of `parts`: `path` with ".01", ".02" ...
 // before its extension ("game.txt" gives "game.01.txt"), as many digits as
-// the number of parts needs, at least two.
+// the number of parts needs, at least two. Dots that end the name are
+// dropped first ("game." gives "game.01").
 std::string PartPath(std::string_view path, uint32_t k, uint32_t parts);
 
 // The most parts that function 47 writes: every part is open until all are

@@ -57,9 +57,20 @@ TEST(SplitJoinRules, PartsAreNamedBeforeTheExtension) {
       {"my.game.txt", 2, 2, "my.game.02.txt"},
       {"dir.v2/game", 1, 2, "dir.v2/game.01"},
       {"dir/.txt", 1, 2, "dir/.txt.01"},
+      // Dots that end a name are dropped, as Windows drops them.
+      {"game.", 1, 2, "game.01"},
+      {"dir.v2/game.txt..", 2, 2, "dir.v2/game.02.txt"},
+      {"dir/.txt.", 1, 2, "dir/.txt.01"},
       {"/abs/dir/game.dict.txt", 10, 10, "/abs/dir/game.dict.10.txt"},
   };
   for (const Case& c : cases) EXPECT_EQ(PartPath(c.path, c.k, c.parts), c.name) << c.path;
+}
+
+TEST(SplitJoinRules, APathNamesPartsOnlyWithAName) {
+  for (const char* path : {"game.txt", "game", "game.", ".txt", "dir.v2/game", "a/b/.x"})
+    EXPECT_TRUE(HasPartName(path)) << path;
+  for (const char* path : {"", ".", "..", "...", "dir/", "dir/.", "dir/..", "/"})
+    EXPECT_FALSE(HasPartName(path)) << path;
 }
 
 std::vector<std::string> Line(const std::string& counts) { return {"结果：" + counts + "。\r\n"}; }
@@ -130,6 +141,26 @@ TEST(SplitJoinTest, SplitRefusesBeforeWriting) {
     // Refused before the load: no question either.
     EXPECT_EQ(run.port.messages.size(), c.loaded ? 2u : 1u);
     EXPECT_EQ(ReadFileBytes(run.source), before);
+    size_t files = 0;
+    for (const auto& item : std::filesystem::directory_iterator(run.dir.Path())) files += item.exists();
+    EXPECT_EQ(files, 1u);  // the source alone
+    EXPECT_TRUE(run.port.summaries.empty());
+  }
+}
+
+// A chosen path that names a folder has no name for the parts to take:
+// they would be hidden files (".01") inside it.
+TEST(SplitJoinTest, SplitRefusesAFolderAsTheChosenPath) {
+  for (const char* name : {"", ".", ".."}) {
+    SCOPED_TRACE(name);
+    WorkerRun run;
+    run.output = run.dir.File(name);
+    run.port.savePath = run.output;
+    run.Run(Worker{"47"}, NumberedEntries(3), "1");
+    ASSERT_FALSE(run.port.messages.empty());
+    EXPECT_EQ(run.port.messages.back().text, "保存的文件名不合法：" + run.output +
+                                                 "\r\n各个文件的名字是在它的扩展名前面加上编号，请选择一个文件名"
+                                                 "（不是文件夹）！没有输出文件！\r\n");
     size_t files = 0;
     for (const auto& item : std::filesystem::directory_iterator(run.dir.Path())) files += item.exists();
     EXPECT_EQ(files, 1u);  // the source alone
