@@ -18,6 +18,9 @@ namespace px {
 namespace {
 // Under every function's own load-failure text, after a blank line.
 constexpr const char* kLoadFailedReason = "\n\n原因：%s。";
+// Of the paths that a failed write names, this many are listed.
+constexpr size_t kListedPaths = 10;
+constexpr const char* kMorePaths = "\n……共%d个文件，以上只列出前%d个";
 }  // namespace
 
 uint64_t OutputLimit(const JobSpec& spec) {
@@ -325,9 +328,13 @@ bool Job::WriteOutputs(std::vector<OutputJob> jobs, bool inTurn) {
   const char* path = jobs[result.failed].path.c_str();
   const std::string reasonText = error != 0 ? os::ErrorText(error) : "out of memory";
   const char* reason = reasonText.c_str();
+  // A split writes up to 999 parts: a box that named them all would not
+  // fit a screen, and their names follow one pattern.
   auto list = [&](size_t from, size_t to) {
     std::string lines;
-    for (size_t j = from; j < to; ++j) lines += (j > from ? "\n" : "") + jobs[j].path;
+    const size_t shown = to - from > kListedPaths ? from + kListedPaths : to;
+    for (size_t j = from; j < shown; ++j) lines += (j > from ? "\n" : "") + jobs[j].path;
+    if (shown < to) lines += Format(kMorePaths, static_cast<int>(to - from), static_cast<int>(kListedPaths));
     return lines;
   };
   if (jobs.size() == 1)

@@ -184,6 +184,24 @@ TEST(SplitJoinTest, SplitPutsAllPartsInPlaceOrNone) {
   EXPECT_TRUE(run.port.summaries.empty());
 }
 
+// With many parts, the failure names the first ten and counts the rest.
+TEST(SplitJoinTest, AFailedSplitNamesTheFirstTenParts) {
+  WorkerRun run;
+  run.output = run.dir.File("part.txt");
+  run.port.savePath = run.output;
+  ASSERT_TRUE(std::filesystem::create_directory(run.dir.File("part.30.txt")));
+  run.Run(Worker{"47"}, NumberedEntries(30), "1");
+  ASSERT_EQ(run.port.messages.size(), 2u);
+  std::string listed;
+  for (int k = 1; k <= 10; ++k)
+    listed += "\n" + run.dir.File(k < 10 ? "part.0" + std::to_string(k) + ".txt" : "part.10.txt");
+  EXPECT_EQ(run.port.messages[1].text,
+            "写入文件失败：" + run.dir.File("part.30.txt") +
+                "\n\n这是一个文件夹\n\n本次运行的输出文件都没有写入，原有文件（如果存在）保持不变：" + listed +
+                "\n……共30个文件，以上只列出前10个");
+  EXPECT_FALSE(FileExists(run.dir.File("part.01.txt")));
+}
+
 // The entries of several files, one after another.
 std::vector<Entry> EntriesOf(const std::vector<std::string>& paths) {
   std::vector<Entry> entries;
