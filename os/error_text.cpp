@@ -31,6 +31,10 @@ std::string ErrorText(int error) {
       return "文件正被其他程序使用";
     case ENAMETOOLONG:
       return "文件名过长";
+    case EMFILE:
+    case ENFILE:
+      // A split keeps every part open until the last is complete.
+      return "同时打开的文件太多，超过了系统的限制";
     case kNotRegularFile:
       return "已经存在，但不是普通文件（例如设备或管道），不能替换";
     default:

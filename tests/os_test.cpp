@@ -26,7 +26,8 @@ TEST(OsErrors, CommonFailuresAreSaidInChinese) {
   const std::pair<int, const char*> cases[] = {
       {ENOENT, "文件或文件夹不存在"},  {EACCES, "没有权限"},         {EPERM, "没有权限"},
       {EROFS, "文件系统是只读的"},     {ENOSPC, "磁盘空间不足"},     {EISDIR, "这是一个文件夹"},
-      {EBUSY, "文件正被其他程序使用"}, {ENAMETOOLONG, "文件名过长"}, {EIO, std::strerror(EIO)},
+      {EBUSY, "文件正被其他程序使用"}, {ENAMETOOLONG, "文件名过长"}, {EMFILE, "同时打开的文件太多，超过了系统的限制"},
+      {EIO, std::strerror(EIO)},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(os::ErrorText(error), text) << error;
 }
