@@ -23,6 +23,8 @@ constexpr const char* kPartTooLarge =
 constexpr const char* kNoPartName =
     "保存的文件名不合法：%s\r\n各个文件的名字是在它的扩展名前面加上编号，请选择一个文件名（不是文件夹）！没有输出文件！\r\n";
 constexpr const char* kPartLine = "  %s：%d条资源\r\n";
+constexpr const char* kStalePart =
+    "注意：%s 已经存在，它不是这次分出的文件（可能是以前分割时留下的），合并时不要用它。\r\n";
 constexpr const char* kJoinTooLarge = "合并后的字典文件有%llu字节，大于%llu字节的上限，无法再载入，没有输出文件！\r\n";
 
 std::span<const StringDictRes> Part(const PXCStringDict& dict, uint32_t begin, uint32_t size) {
@@ -71,6 +73,10 @@ std::optional<Produce> SplitDict(Job& job) {
       return SaveEntries(out, static_cast<uint32_t>(part.size()), AllEntries(part), {.headerLine = job.Now()});
     });
   }
+  // An earlier split into more parts leaves its last ones beside these: a
+  // join over every file of the name would take their entries twice.
+  const std::string next = PartPath(job.OutputPath(), parts + 1, parts);
+  if (os::SameExistingFile(next, next)) job.Log(Format(kStalePart, next.c_str()));
   produce.count = parts;
   produce.inTurn = true;
   const uint32_t most = count < size ? count : size;

@@ -202,6 +202,23 @@ TEST(SplitJoinTest, AFailedSplitNamesTheFirstTenParts) {
   EXPECT_FALSE(FileExists(run.dir.File("part.01.txt")));
 }
 
+// A part left by an earlier split into more parts is named: joined with
+// the new ones, its entries would come twice.
+TEST(SplitJoinTest, SplitNamesAPartLeftByAnEarlierSplit) {
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left);
+    WorkerRun run;
+    run.output = run.dir.File("part.txt");
+    run.port.savePath = run.output;
+    if (left) WriteFileBytes(run.dir.File("part.04.txt"), "an old part");
+    run.Run(Worker{"47"}, NumberedEntries(6), "2");
+    const std::string note = "注意：" + run.dir.File("part.04.txt") +
+                             " 已经存在，它不是这次分出的文件（可能是以前分割时留下的），合并时不要用它。\r\n";
+    EXPECT_EQ(run.port.log.find(note) != std::string::npos, left) << run.port.log;
+    EXPECT_TRUE(FileExists(run.dir.File("part.03.txt")));
+  }
+}
+
 // The entries of several files, one after another.
 std::vector<Entry> EntriesOf(const std::vector<std::string>& paths) {
   std::vector<Entry> entries;
