@@ -239,7 +239,9 @@ std::optional<std::string> Job::ChooseOutput(const SaveDialogSpec& dialog, bool 
     context_.outcome = RunOutcome::Declined;
     return std::nullopt;
   }
-  if (!RefuseSources({*chosen}, compareDict02)) return std::nullopt;
+  // A path that only names the outputs is never written: the names made
+  // from it are checked instead (Finish).
+  if (!spec_.choiceNamesOutputs && !RefuseSources({*chosen}, compareDict02)) return std::nullopt;
   return chosen;
 }
 

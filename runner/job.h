@@ -134,6 +134,10 @@ struct JobSpec {
   // A second output beside the chosen one: its path with this suffix. Both
   // are put in place together or neither.
   const char* besideOutput = nullptr;
+  // The chosen path only names the outputs (Produce::paths) and is never
+  // written itself, so it may be a source's ("game.txt" split into
+  // "game.01.txt" ...).
+  bool choiceNamesOutputs = false;
 
   // Step 5.
   const char* startLine = "";

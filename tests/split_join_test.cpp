@@ -148,6 +148,21 @@ TEST(SplitJoinTest, SplitRefusesBeforeWriting) {
   }
 }
 
+// The chosen path only names the parts: a dictionary's own name may be
+// chosen to split it, the source staying as it was.
+TEST(SplitJoinTest, SplitTakesTheSourcesOwnNameForItsParts) {
+  WorkerRun run;
+  run.source = run.dir.File("game.txt");
+  run.port.dict01 = run.source;
+  run.output = run.source;
+  run.port.savePath = run.output;
+  run.Run(Worker{"47"}, NumberedEntries(3), "2");
+  EXPECT_EQ(run.port.summaries, Line("读入 3 条，分为 2 个文件，每个最多 2 条"));
+  EXPECT_EQ(ReadFileBytes(run.source), DictBytes(NumberedEntries(3)));
+  EXPECT_TRUE(FileExists(run.dir.File("game.01.txt")));
+  EXPECT_TRUE(FileExists(run.dir.File("game.02.txt")));
+}
+
 // A chosen path that names a folder has no name for the parts to take:
 // they would be hidden files (".01") inside it.
 TEST(SplitJoinTest, SplitRefusesAFolderAsTheChosenPath) {
