@@ -15,6 +15,9 @@ namespace px {
 namespace {
 
 constexpr InputSet kWithEdit = kAlwaysLocked | kDict02Edit | kDict02Browse;
+// Files that a run holds open besides its outputs, with room to spare: a
+// dialog's display connection, fonts, pipes.
+constexpr uint64_t kOwnFiles = 256;
 
 constexpr const char* kBadPartSize = "每个文件的资源数量不合法，只能输入大于0的半角十进制数字。";
 constexpr const char* kTooManyParts = "分为%d个文件太多了，最多%d个，请加大每个文件的资源数量！没有输出文件！\r\n";
@@ -77,6 +80,11 @@ std::optional<Produce> SplitDict(Job& job) {
   // join over every file of the name would take their entries twice.
   const std::string next = PartPath(job.OutputPath(), parts + 1, parts);
   if (os::SameExistingFile(next, next)) job.Log(Format(kStalePart, next.c_str()));
+  // Every part stays open until the last is complete, and a part's old
+  // file is held open while they are put in place; the front end has files
+  // of its own. Where the system's limit is lower still, the write fails
+  // and says so.
+  os::AllowOpenFiles(uint64_t{2} * parts + kOwnFiles);
   produce.count = parts;
   produce.inTurn = true;
   const uint32_t most = count < size ? count : size;

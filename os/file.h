@@ -118,6 +118,12 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 // The current folder; empty on failure.
 std::string CurrentDirectory();
 
+// Lets the process hold `count` files open at once where the system allows
+// it: on POSIX the soft limit of descriptors is raised as far as the hard
+// one (1024 by default, less than a split's 999 parts and a dialog's own
+// files). True when `count` fit then.
+bool AllowOpenFiles(uint64_t count);
+
 // The text of an errno value (or kNotRegularFile): the common ones in
 // Chinese, as the messages that hold them; others in the system's words.
 std::string ErrorText(int error);

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +221,16 @@ std::string CurrentDirectory() {
     cwd.resize(cwd.size() * 2);
   }
   return FromNative(cwd.data());
+}
+
+bool AllowOpenFiles(uint64_t count) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= count) return true;
+  const rlim_t wanted = static_cast<rlim_t>(count);
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= wanted ? wanted : limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  return limit.rlim_cur >= wanted;
 }
 
 bool IsSeparator(char c) { return c == '/'; }

@@ -238,6 +238,10 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+// Handles are not so bounded, and the C runtime's descriptors that wrap
+// them number 2048 or more.
+bool AllowOpenFiles(uint64_t) { return true; }
+
 std::string CurrentDirectory() {
   const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
   if (n == 0) return {};

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/resource.h>
 #endif
 
 #include <cerrno>
@@ -142,6 +143,34 @@ TEST(OsFiles, AFileIsClosedOnceByItsLastOwner) {
 
 // Below a megabyte a block comes from the heap, from one on it is mapped in
 // whole huge pages, zero-filled; either way every byte asked for is there.
+// A split holds its parts open together: the descriptors' soft limit is
+// raised for them as far as the hard one allows.
+TEST(OsFiles, OpenFilesAreAllowedUpToTheHardLimit) {
+#ifdef _WIN32
+  EXPECT_TRUE(os::AllowOpenFiles(2000));
+#else
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 256) GTEST_SKIP() << "hard limit below 256";
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  EXPECT_TRUE(os::AllowOpenFiles(200));
+  rlimit now{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, 200u);
+  EXPECT_TRUE(os::AllowOpenFiles(100));  // never lowered
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+  EXPECT_EQ(now.rlim_cur, 200u);
+  if (saved.rlim_max != RLIM_INFINITY) {
+    EXPECT_FALSE(os::AllowOpenFiles(uint64_t{saved.rlim_max} + 1));
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &now), 0);
+    EXPECT_EQ(now.rlim_cur, saved.rlim_max);
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+#endif
+}
+
 TEST(OsMemory, BigBlocksHoldEveryByteAskedFor) {
   EXPECT_EQ(os::RoundToHugePages(1), os::kHugePage);
   EXPECT_EQ(os::RoundToHugePages(os::kHugePage), os::kHugePage);
