@@ -76,10 +76,13 @@ std::optional<Produce> SplitDict(Job& job) {
       return SaveEntries(out, static_cast<uint32_t>(part.size()), AllEntries(part), {.headerLine = job.Now()});
     });
   }
-  // An earlier split into more parts leaves its last ones beside these: a
-  // join over every file of the name would take their entries twice.
-  const std::string next = PartPath(job.OutputPath(), parts + 1, parts);
-  if (os::SameExistingFile(next, next)) job.Log(Format(kStalePart, next.c_str()));
+  // An earlier split into more parts leaves its last ones beside these, or
+  // all of them when their numbers had another width (past 99 parts, three
+  // digits): a join over every file of the name would take their entries
+  // twice.
+  for (const std::string& left :
+       {PartPath(job.OutputPath(), parts + 1, parts), PartPath(job.OutputPath(), 1, parts > 99 ? 99 : 100)})
+    if (os::SameExistingFile(left, left)) job.Log(Format(kStalePart, left.c_str()));
   // Every part stays open until the last is complete, and a part's old
   // file is held open while they are put in place; the front end has files
   // of its own. Where the system's limit is lower still, the write fails

@@ -220,16 +220,24 @@ TEST(SplitJoinTest, AFailedSplitNamesTheFirstTenParts) {
 // A part left by an earlier split into more parts is named: joined with
 // the new ones, its entries would come twice.
 TEST(SplitJoinTest, SplitNamesAPartLeftByAnEarlierSplit) {
-  for (const bool left : {false, true}) {
+  // The next number, and the first of a split past 99 parts.
+  for (const char* left : {"", "part.04.txt", "part.001.txt"}) {
     SCOPED_TRACE(left);
     WorkerRun run;
     run.output = run.dir.File("part.txt");
     run.port.savePath = run.output;
-    if (left) WriteFileBytes(run.dir.File("part.04.txt"), "an old part");
+    if (*left != '\0') WriteFileBytes(run.dir.File(left), "an old part");
     run.Run(Worker{"47"}, NumberedEntries(6), "2");
-    const std::string note = "注意：" + run.dir.File("part.04.txt") +
-                             " 已经存在，它不是这次分出的文件（可能是以前分割时留下的），合并时不要用它。\r\n";
-    EXPECT_EQ(run.port.log.find(note) != std::string::npos, left) << run.port.log;
+    size_t notes = 0;
+    for (size_t at = run.port.log.find("注意："); at != std::string::npos; at = run.port.log.find("注意：", at + 1))
+      ++notes;
+    EXPECT_EQ(notes, *left != '\0' ? 1u : 0u) << run.port.log;
+    if (*left != '\0') {
+      EXPECT_NE(run.port.log.find("注意：" + run.dir.File(left) +
+                                  " 已经存在，它不是这次分出的文件（可能是以前分割时留下的），合并时不要用它。\r\n"),
+                std::string::npos)
+          << run.port.log;
+    }
     EXPECT_TRUE(FileExists(run.dir.File("part.03.txt")));
   }
 }
