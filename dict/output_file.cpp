@@ -141,11 +141,14 @@ bool OutputFile::Flush() {
 
 bool OutputFile::Write(const void* data, size_t length) {
   if (!Ok()) return false;
+  // Nothing to write may come as a null pointer (an empty batch), which
+  // memcpy must not be given even with no bytes.
+  if (length == 0) return true;
   const char* p = static_cast<const char*>(data);
   written_ += length;
   // A piece of half the buffer or more goes to the file as it is: copying
   // it into the buffer first would only add a copy.
-  if (length >= capacity_ / 2 && length > 0) {
+  if (length >= capacity_ / 2) {
     if (!Flush()) return false;
     if (!WriteAll(file_.Get(), p, length)) {
       Fail(errno);
