@@ -89,6 +89,10 @@ std::string_view TextOf(const StringDictRes& res, TextSection section) {
 MarkerCut FindMarkerCut(std::string_view text, TextSection section) {
   constexpr size_t npos = std::string_view::npos;
   if (const size_t zero = text.find('\0'); zero != npos) return {MarkerCutKind::ZeroByte, zero};
+  // Every marker the load could misread begins with the stem: one search for
+  // it clears almost every text, where the three searches below made a
+  // writer of a million entries up to a quarter slower.
+  if (text.find(marker::kStem) == npos) return {};
   // The load looks for the end marker from the text's first byte on.
   size_t end = text.find(FormOf(section).end);
   if (end == npos && text.ends_with(MarkerName(section))) end = text.size() - MarkerName(section).size();

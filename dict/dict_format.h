@@ -14,6 +14,8 @@ struct StringDictRes;
 class OutputFile;
 
 namespace marker {
+// What every marker's name begins with.
+inline constexpr std::string_view kStem = "kqmrt_res_";
 inline constexpr std::string_view kNumber = "\r\nkqmrt_res_No.";
 inline constexpr std::string_view kEngStart = "kqmrt_res_ENG_Start\r\n";
 inline constexpr std::string_view kEngEnd = "kqmrt_res_ENG_End\r\n";
