@@ -92,6 +92,24 @@ best_of_pair() {
 # shellcheck disable=SC2016
 UNTIL_QUESTION=(bash -c '"$@"; [[ $? -eq 3 ]]' until-question)
 
+# stand_in VAR BYTES: sets VAR to $DICT, or where $DICT is larger than BYTES,
+# to a dictionary of BYTES generated with the same seed (kept in $CACHE). A
+# run that writes a dictionary writes its own header, and often longer
+# texts: past the load limit of 200,000,000 bytes it is refused (rightly),
+# so such a run reads a dictionary a little smaller at the largest size.
+stand_in() {
+  local _stand_in_file="$CACHE/stand-in-$2-s$SEED-$GEN_KEY.txt"
+  if ((FILE_SIZE <= $2)); then
+    printf -v "$1" '%s' "$DICT"
+    return
+  fi
+  if [[ ! -s $_stand_in_file ]]; then
+    "$GEN" --bytes "$2" --seed "$SEED" "$_stand_in_file.part" >/dev/null &&
+      mv "$_stand_in_file.part" "$_stand_in_file" || { rm -f "$_stand_in_file.part"; FAILED=1; }
+  fi
+  printf -v "$1" '%s' "$_stand_in_file"
+}
+
 # The summary table: rows are collected here and printed at the end.
 SUMMARY_ROWS=()
 MISSED=0

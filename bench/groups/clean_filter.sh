@@ -29,14 +29,18 @@ CF_OUT="$WORK/clean_filter_out.txt"
 # The runs are all bound by the load, whose time swings with the machine's
 # other work; so the rounds alternate the load alone with the functions, and
 # each function is compared with the best load alone of the whole run.
+# 25 adds its header to a copy of every entry: at the largest size it
+# reads a dictionary a little smaller, which its output's load limit allows
+# (stand_in; 0.05 % smaller, against the same load alone).
+stand_in CF_DICT_25 199900000
 CF_LABELS=("function 01" "function 03" "function 20" "function 21" "function 22" "function 23"
            "function 24, 50000 keys" "function 25")
 CF_TARGETS=(2 2 2 2 1.5 1.5 3 2)
 CF_BYTES=("$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE" "$FILE_SIZE"
-          "$((FILE_SIZE + CF_KEYS_SIZE))" "$FILE_SIZE")
+          "$((FILE_SIZE + CF_KEYS_SIZE))" "$(stat -c %s "$CF_DICT_25")")
 CF_ARGS=("01 --dict01 $DICT" "03 --dict01 $DICT" "20 --dict01 $DICT" "21 --dict01 $DICT" "22 --dict01 $DICT --dict02 16"
-         "23 --dict01 $DICT --dict02 16" "24 --dict01 $DICT --dict02 $CF_KEYS" "25 --dict01 $DICT --dict02 ENG")
-CF_INPUTS=("$DICT" "$DICT" "$DICT" "$DICT" "$DICT" "$DICT" "$DICT $CF_KEYS" "$DICT")
+         "23 --dict01 $DICT --dict02 16" "24 --dict01 $DICT --dict02 $CF_KEYS" "25 --dict01 $CF_DICT_25 --dict02 ENG")
+CF_INPUTS=("$DICT" "$DICT" "$DICT" "$DICT" "$DICT" "$DICT" "$DICT $CF_KEYS" "$CF_DICT_25")
 CF_BEST=() CF_RSS=() CF_WROTE=() cf_load=$LOAD_ALONE cf_ok=1
 for ((round = 1; round <= RUNS && cf_ok; ++round)); do
   if run_measured sh -c '"$0" "$@"; test $? -eq 3' "$PXDICT" run 00 --dict01 "$DICT"; then

@@ -12,14 +12,9 @@
 # The way back ends in a GBK dictionary, which 42 refuses past 200,000,000
 # bytes: its header and 41's differ by a few bytes, so at the largest size
 # a generated dictionary a little smaller stands in, for both ways.
-EX_DICT=$DICT
-EX_SIZE=$FILE_SIZE
-if ((FILE_SIZE > 190000000)); then
-  EX_DICT="$CACHE/ex-gbk-190000000-s$SEED-$GEN_KEY.txt"
-  [[ -s $EX_DICT ]] || { "$GEN" --bytes 190000000 --seed "$SEED" "$EX_DICT.part" >/dev/null && mv "$EX_DICT.part" "$EX_DICT"; }
-  EX_SIZE=$(stat -c %s "$EX_DICT")
-  echo "  a dictionary of $EX_SIZE bytes stands in for the generated one"
-fi
+stand_in EX_DICT 190000000
+EX_SIZE=$(stat -c %s "$EX_DICT")
+[[ $EX_DICT == "$DICT" ]] || echo "  a dictionary of $EX_SIZE bytes stands in for the generated one"
 EX_UTF8="$WORK/ex41.txt"
 EX_FORMATS=(po xlf tmx)
 # PO is read line by line; XLIFF and TMX go through the XML parser.
