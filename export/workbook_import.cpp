@@ -6,7 +6,9 @@
 #include <new>
 #include <optional>
 
+#include "dict/byte_rules.h"
 #include "dict/dict_format.h"
+#include "dict/first_places.h"
 #include "dict/format.h"
 #include "dict/text_routines.h"
 #include "runner/job.h"
@@ -68,7 +70,8 @@ constexpr const char* kEngChanged =
 constexpr const char* kRemarkKept =
     "Excel文件中有%d个资源的remark00部分与字典02不同（第%s个资源），输出的是字典02中的remark00。\r\n";
 constexpr const char* kRestored = "ENG、Remark00和没有修改的CHI按字典02输出，修改过的CHI有%d个。\r\n";
-constexpr const char* kSections[] = {"eng", "chi", "remark00"};
+// The sections as its messages name them.
+constexpr const char* kSectionWords[] = {"eng", "chi", "remark00"};
 // Entries named in a message; the count tells the rest.
 constexpr size_t kNamedEntries = 5;
 
@@ -128,13 +131,6 @@ bool AddLine(std::string& text, std::string& pending, const std::string& cell, s
   return fits;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Whether a line of the text is longer than a cell may hold.
 bool HasLongLine(const char* text, uint32_t length) {
   if (length <= kMaxCellCodeUnits) return false;
@@ -164,7 +160,8 @@ uint32_t UndoCellEscapes(char* text, uint32_t length) {
       continue;
     }
     if (text[i] == '\\' && i + 3 < length && text[i + 1] == 'x') {
-      const int high = HexValue(text[i + 2]), low = HexValue(text[i + 3]);
+      const int high = HexDigitValue(static_cast<unsigned char>(text[i + 2]));
+      const int low = HexDigitValue(static_cast<unsigned char>(text[i + 3]));
       // A zero byte would end the text: "\x00" stays as it was typed.
       if (high >= 0 && low >= 0 && (high | low) != 0) {
         text[out++] = static_cast<char>(high * 16 + low);
@@ -395,21 +392,8 @@ bool RefuseTooLarge(Job& job, const PXCStringDict& dict) {
   uint64_t bytes = job.Header().size() + SaveHeaderLine(job.Now()).size() + marker::kTail.size();
   for (uint32_t i = 0; i < dict.Count(); ++i) bytes += EntrySize(dict[i], i);
   if (bytes <= limit) return false;
-  const std::string message = Format(kOutputTooLarge, static_cast<unsigned long long>(limit));
-  job.Log(message);
-  job.Fail(message);
+  job.Refuse(Format(kOutputTooLarge, static_cast<unsigned long long>(limit)));
   return true;
-}
-
-std::string_view TextOf(const StringDictRes& res, int section) {
-  switch (section) {
-    case 0:
-      return {res.eng, res.engLength};
-    case 1:
-      return {res.chi, res.chiLength};
-    default:
-      return {res.remark00, res.remark00Length};
-  }
 }
 
 // The break at p (p < end, *p is CR or LF): CR LF together, or one alone.
@@ -458,24 +442,20 @@ void GivenBack(std::string_view eng, std::string_view text, std::string& out) {
   out.resize(out.size() - pending);
 }
 
+// Entries of a kind, the first few by number and how many in all.
+struct EntryPlace {
+  uint32_t entry;
+};
+using EntryList = FirstPlaces<EntryPlace, kNamedEntries>;
+
 // "00000003、00000010……": the first entries of a list, and an ellipsis when
 // there are more.
-std::string NamedEntries(const std::vector<uint32_t>& entries, uint32_t count) {
+std::string NamedEntries(const EntryList& list) {
   std::string out;
-  for (size_t k = 0; k < entries.size(); ++k) out += Format(k == 0 ? "%08u" : "、%08u", entries[k]);
-  if (count > entries.size()) out += "……";
+  for (size_t k = 0; k < list.first.size(); ++k) out += Format(k == 0 ? "%08u" : "、%08u", list.first[k].entry);
+  if (list.count > list.first.size()) out += "……";
   return out;
 }
-
-// Entries of a kind, the first few by number and how many in all.
-struct EntryList {
-  std::vector<uint32_t> first;
-  uint32_t count = 0;
-  void Add(uint32_t entry) {
-    if (first.size() < kNamedEntries) first.push_back(entry);
-    ++count;
-  }
-};
 
 // With the reference, the workbook gives back only what a translator
 // changes: CHI. ENG and Remark00 come from the reference, and so does an
@@ -488,10 +468,8 @@ std::optional<Produce> WithReference(Job& job) {
   const PXCStringDict& reference = job.Dict02();
   const uint32_t count = book.Count();
   if (reference.Count() != count) {
-    const std::string message = Format(kCountDiffers, static_cast<int>(count), static_cast<int>(reference.Count()),
-                                       static_cast<int>(std::min(count, reference.Count())));
-    job.Log(message);
-    job.Fail(message);
+    job.Refuse(Format(kCountDiffers, static_cast<int>(count), static_cast<int>(reference.Count()),
+                      static_cast<int>(std::min(count, reference.Count()))));
     return std::nullopt;
   }
   PXCStringDict& out = job.NewStore();
@@ -502,32 +480,31 @@ std::optional<Produce> WithReference(Job& job) {
   for (uint32_t i = 0; i < count; ++i) {
     job.Progress().Before(i);
     const StringDictRes& ref = reference[i];
-    for (int section = 0; section < 3; ++section) {
+    for (TextSection section : kSections) {
       const std::string_view text = TextOf(ref, section);
       Utf8Fault fault;
       if (FindNonUtf8(text.data(), text.data() + text.size(), &fault)) {
-        const std::string message = Format(kReferenceNotUtf8, static_cast<int>(i), kSections[section],
-                                           HexBytes({fault.at, fault.length}).c_str());
-        job.Log(message);
-        job.Fail(message);
+        job.Refuse(Format(kReferenceNotUtf8, static_cast<int>(i), kSectionWords[static_cast<size_t>(section)],
+                          HexBytes({fault.at, fault.length}).c_str()));
         return std::nullopt;
       }
     }
     const StringDictRes& got = book[i];
-    const std::string_view eng = TextOf(ref, 0);
-    if (TextOf(got, 0) != eng) engChanged.Add(i);
-    GivenBack(eng, TextOf(ref, 2), givenBack);
-    if (TextOf(got, 2) != givenBack) remarkChanged.Add(i);
+    const std::string_view eng = TextOf(ref, TextSection::Eng);
+    if (TextOf(got, TextSection::Eng) != eng) engChanged.Note({i});
+    GivenBack(eng, TextOf(ref, TextSection::Remark00), givenBack);
+    if (TextOf(got, TextSection::Remark00) != givenBack) remarkChanged.Note({i});
 
     StringDictRes entry = ref;
-    GivenBack(eng, TextOf(ref, 1), givenBack);
-    const std::string_view gotChi = TextOf(got, 1);
+    GivenBack(eng, TextOf(ref, TextSection::Chi), givenBack);
+    const std::string_view gotChi = TextOf(got, TextSection::Chi);
     if (gotChi == givenBack) {
       out.AppendResRef(entry);
       continue;
     }
     ++edited;
-    const std::string_view ending = ref.chiLength != 0 ? EndingBreaks(TextOf(ref, 1)) : EndingBreaks(eng);
+    const std::string_view ending =
+        ref.chiLength != 0 ? EndingBreaks(TextOf(ref, TextSection::Chi)) : EndingBreaks(eng);
     if (gotChi.empty() || !EndingBreaks(gotChi).empty() || ending.empty()) {
       entry.chi = got.chi;
       entry.chiLength = got.chiLength;
@@ -542,17 +519,14 @@ std::optional<Produce> WithReference(Job& job) {
     out.SetResCHI(kLastRes, chi.c_str());
   }
   if (engChanged.count != 0) {
-    const std::string message = Format(kEngChanged, static_cast<int>(engChanged.count),
-                                       NamedEntries(engChanged.first, engChanged.count).c_str());
-    job.Log(message);
-    job.Fail(message);
+    job.Refuse(Format(kEngChanged, static_cast<int>(engChanged.count), NamedEntries(engChanged).c_str()));
     return std::nullopt;
   }
   if (remarkChanged.count != 0)
-    job.Log(Format(kRemarkKept, static_cast<int>(remarkChanged.count),
-                   NamedEntries(remarkChanged.first, remarkChanged.count).c_str()));
+    job.Log(Format(kRemarkKept, static_cast<int>(remarkChanged.count), NamedEntries(remarkChanged).c_str()));
   job.Log(Format(kRestored, static_cast<int>(edited)));
-  if (!job.RefuseMarkerCuts(out.View()) || RefuseTooLarge(job, out)) return std::nullopt;
+  // A text that the next load would cut is refused by the writing.
+  if (RefuseTooLarge(job, out)) return std::nullopt;
   Produce produce = job.WriteAll(out, count);
   const uint64_t sheets = job.Loaded<LoadedWorkbook>().entries.SheetNames().size();
   produce.summary = [count, sheets, edited] {
@@ -579,7 +553,7 @@ std::optional<Produce> WorkbookImport(Job& job) {
   if (job.HasDict02()) return WithReference(job);
   job.Log(kNoReference);
   for (uint32_t i = 0; i < count; ++i) job.Progress().Before(i);
-  if (!job.RefuseMarkerCuts(job.Dict01().View()) || RefuseTooLarge(job, job.Dict01())) return std::nullopt;
+  if (RefuseTooLarge(job, job.Dict01())) return std::nullopt;
   Produce produce = job.WriteAll(job.Dict01(), count);
   const uint64_t sheets = book.entries.SheetNames().size();
   produce.summary = [count, sheets] { return SummaryLine({{"写出", count}, {"来自", sheets, "个工作表"}}); };
