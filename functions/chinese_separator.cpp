@@ -25,13 +25,10 @@ std::optional<std::string> CheckCustomChar(Job& job) {
   return "自定义字节编码非法！现阶段只能支持 0x20 - 0x7E 的半角字符编码。";
 }
 
-// Every double-byte character gets `custom` after it unless it is already
-// there; that byte is then copied as the single byte it is.
-StringDictRes WithCustomChar(const StringDictRes& res, unsigned char custom, TextScratch& scratch) {
-  const auto* chi = reinterpret_cast<const unsigned char*>(res.chi);
-  const size_t n = res.chiLength;
-  char* const begin = scratch.Room(n + n / 2 + 1);
-  char* out = begin;
+// The n bytes of `chi` at `out`, every double-byte character with `custom`
+// after it unless it is already there (that byte is then copied as the
+// single byte it is); returns the end.
+char* PutWithCustomChar(const unsigned char* chi, size_t n, unsigned char custom, char* out) {
   size_t p = 0;
   while (p < n) {
     if (GbkPairAt(chi, n, p)) {
@@ -43,10 +40,13 @@ StringDictRes WithCustomChar(const StringDictRes& res, unsigned char custom, Tex
       *out++ = static_cast<char>(chi[p++]);
     }
   }
-  StringDictRes written = res;
-  written.chi = begin;
-  written.chiLength = static_cast<uint32_t>(out - begin);
-  return written;
+  return out;
+}
+
+StringDictRes WithCustomChar(const StringDictRes& res, unsigned char custom, TextScratch& scratch) {
+  const size_t n = res.chiLength;
+  char* const begin = scratch.Room(n + n / 2 + 1);
+  return WithChi(res, begin, PutWithCustomChar(reinterpret_cast<const unsigned char*>(res.chi), n, custom, begin));
 }
 
 RewriteRule::Rewriter WithJobsCustomChar(Job& job) {
@@ -56,11 +56,9 @@ RewriteRule::Rewriter WithJobsCustomChar(Job& job) {
 }
 constexpr RewriteRule kAddCustom{.prepare = WithJobsCustomChar, .savingAfterEntries = true};
 
-// Only one space between two double-byte characters goes; the text only
-// shrinks, so it is rewritten in place.
-StringDictRes RemoveSpaceBetween(StringDictRes& res, TextScratch&) {
-  auto* chi = reinterpret_cast<unsigned char*>(res.chi);
-  const size_t n = res.chiLength;
+// Only one space between two double-byte characters goes, in place (the
+// text only shrinks); returns the new length.
+uint32_t RemoveOneSpaceBetween(unsigned char* chi, size_t n) {
   size_t p = 0, w = 0;
   while (p < n) {
     if (GbkPairAt(chi, n, p)) {
@@ -73,7 +71,11 @@ StringDictRes RemoveSpaceBetween(StringDictRes& res, TextScratch&) {
     }
   }
   if (w < n) chi[w] = 0;
-  res.chiLength = static_cast<uint32_t>(w);
+  return static_cast<uint32_t>(w);
+}
+
+StringDictRes RemoveSpaceBetween(StringDictRes& res, TextScratch&) {
+  res.chiLength = RemoveOneSpaceBetween(reinterpret_cast<unsigned char*>(res.chi), res.chiLength);
   return res;
 }
 

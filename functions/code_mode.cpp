@@ -12,14 +12,10 @@ namespace {
 
 using PairRule = bool (*)(const unsigned char*, size_t, size_t);
 
-// Each pair becomes the whole prefix and its two bytes as "%02X%02X".
+// The n bytes of `chi` at `out`, each pair as the whole prefix and its two
+// bytes as "%02X%02X"; returns the end.
 template <PairRule PairAt>
-StringDictRes Encode(StringDictRes& res, const std::string& prefix, TextScratch& scratch) {
-  const auto* chi = reinterpret_cast<const unsigned char*>(res.chi);
-  const size_t n = res.chiLength;
-  const size_t group = prefix.size() + 4;
-  char* const begin = scratch.Room(n / 2 * group + n % 2);
-  char* out = begin;
+char* PutEncoded(const unsigned char* chi, size_t n, const std::string& prefix, char* out) {
   size_t p = 0;
   while (p < n) {
     if (PairAt(chi, n, p)) {
@@ -30,10 +26,14 @@ StringDictRes Encode(StringDictRes& res, const std::string& prefix, TextScratch&
       *out++ = static_cast<char>(chi[p++]);
     }
   }
-  StringDictRes written = res;
-  written.chi = begin;
-  written.chiLength = static_cast<uint32_t>(out - begin);
-  return written;
+  return out;
+}
+
+template <PairRule PairAt>
+StringDictRes Encode(StringDictRes& res, const std::string& prefix, TextScratch& scratch) {
+  const size_t n = res.chiLength;
+  char* const begin = scratch.Room(n / 2 * (prefix.size() + 4) + n % 2);
+  return WithChi(res, begin, PutEncoded<PairAt>(reinterpret_cast<const unsigned char*>(res.chi), n, prefix, begin));
 }
 
 // A group is the prefix's first byte and four upper-case hexadecimal digits;

@@ -10,23 +10,21 @@ namespace {
 // Tab, LF, CR and 0x20..0x7F stay; the backslash among them.
 bool IsPlain(unsigned char b) { return b == 0x09 || b == 0x0A || b == 0x0D || (b >= 0x20 && b <= 0x7F); }
 
-StringDictRes EscapeEng(StringDictRes& res, TextScratch& scratch) {
-  const auto* eng = reinterpret_cast<const unsigned char*>(res.eng);
-  const size_t n = res.engLength;
-  char* const begin = scratch.Room(n * kEscapeLength);
-  char* out = begin;
+// The n bytes of `text` at `out`, each that is not plain as its escape;
+// returns the end.
+char* PutEscaped(const unsigned char* text, size_t n, char* out) {
   for (size_t i = 0; i < n; ++i) {
-    const unsigned char b = eng[i];
-    if (IsPlain(b)) {
-      *out++ = static_cast<char>(b);
-    } else {
-      out = PutEscape(out, b);
-    }
+    if (IsPlain(text[i]))
+      *out++ = static_cast<char>(text[i]);
+    else
+      out = PutEscape(out, text[i]);
   }
-  StringDictRes written = res;
-  written.eng = begin;
-  written.engLength = static_cast<uint32_t>(out - begin);
-  return written;
+  return out;
+}
+
+StringDictRes EscapeEng(StringDictRes& res, TextScratch& scratch) {
+  char* const begin = scratch.Room(size_t{res.engLength} * kEscapeLength);
+  return WithEng(res, begin, PutEscaped(reinterpret_cast<const unsigned char*>(res.eng), res.engLength, begin));
 }
 
 // Byte by byte, with no knowledge of double-byte characters. After "\x"

@@ -1,6 +1,7 @@
 #include "functions/keyword_pick.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dict/dict_format.h"
 #include "dict/format.h"
 #include "dict/huge_page_allocator.h"
 #include "dict/keyword_matcher.h"
@@ -35,76 +37,62 @@ constexpr const char* kSectionPickedLine = "完成，处理后剩余的资源数
 constexpr const char* kSectionHeader = "功能号14：整理资源，根据字典02中的内容，对字典01中的内容做专门挑拣输出。";
 constexpr const char* kSectionDone = "保存新的字典资源 完成！\r\n保存到文件：%s\r\n\r\n";
 
-using Section = std::string_view (*)(const StringDictRes&);
-std::string_view EngOf(const StringDictRes& res) { return {res.eng, res.engLength}; }
-std::string_view ChiOf(const StringDictRes& res) { return {res.chi, res.chiLength}; }
-std::string_view RemarkOf(const StringDictRes& res) { return {res.remark00, res.remark00Length}; }
-
-std::vector<std::string_view> Keywords(const PXCStringDict& dict, Section section) {
+std::vector<std::string_view> Keywords(const PXCStringDict& dict, TextSection section) {
   std::vector<std::string_view> keywords;
   keywords.reserve(dict.Count());
-  for (const StringDictRes& res : dict.View()) keywords.push_back(section(res));
+  for (const StringDictRes& res : dict.View()) keywords.push_back(TextOf(res, section));
   return keywords;
+}
+
+// Marks in `holds` the entries of dictionary 01 whose `section` holds a
+// keyword of `matcher`, the two halves side by side; an entry marked already
+// is not searched again.
+void MarkHolders(const KeywordMatcher& matcher, const PXCStringDict& dict01, TextSection section,
+                 BigVector<char>& holds) {
+  if (matcher.Empty()) return;
+  InTwoHalves(dict01.Count(), [&](uint32_t begin, uint32_t end) {
+    matcher.ForEachText(
+        begin, end, [&](uint32_t i) { return holds[i] ? std::string_view() : TextOf(dict01[i], section); },
+        [&](uint32_t i, bool found) { holds[i] = holds[i] || found; });
+  });
+}
+
+// The run's budget for the matchers, shared by the bytes of each section's
+// keywords. (Both are at most a few hundred megabytes, so the products fit.)
+std::array<size_t, 3> BudgetShares(const PXCStringDict& dict02, size_t budget) {
+  std::array<size_t, 3> bytes = {};
+  for (const StringDictRes& res : dict02.View())
+    for (TextSection section : kSections) bytes[static_cast<size_t>(section)] += TextOf(res, section).size();
+  const size_t all = std::max<size_t>(1, bytes[0] + bytes[1] + bytes[2]);
+  for (size_t& share : bytes) share = budget * share / all;
+  return bytes;
 }
 
 // The entries whose ENG holds a keyword, found before the pass. An empty
 // keyword is contained in every text, so one of them picks every entry;
 // otherwise each ENG is scanned once for all keywords together.
 KeepRule::Predicate HoldsEngKeyword(Job& job) {
-  const PXCStringDict& dict01 = job.Dict01();
-  const uint32_t count = dict01.Count();
-  const std::vector<std::string_view> keywords = Keywords(job.Dict02(), EngOf);
-  bool pickAll = false;
-  for (std::string_view keyword : keywords) pickAll = pickAll || keyword.empty();
-  auto holds = std::make_shared<BigVector<char>>(count, 1);
-  if (!pickAll) {
-    const KeywordMatcher matcher(keywords, KeywordMemoryBudget(dict01, job.Dict02()));
-    InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-      matcher.ForEachText(
-          begin, end, [&](uint32_t i) { return EngOf(dict01[i]); },
-          [&](uint32_t i, bool found) { (*holds)[i] = found; });
-    });
-  }
+  const std::vector<std::string_view> keywords = Keywords(job.Dict02(), TextSection::Eng);
+  const bool pickAll = std::any_of(keywords.begin(), keywords.end(), [](std::string_view k) { return k.empty(); });
+  auto holds = std::make_shared<BigVector<char>>(job.Dict01().Count(), pickAll ? 1 : 0);
+  if (!pickAll)
+    MarkHolders(KeywordMatcher(keywords, KeywordMemoryBudget(job.Dict01(), job.Dict02())), job.Dict01(),
+                TextSection::Eng, *holds);
   return [holds](uint32_t i, StringDictRes&) { return (*holds)[i] != 0; };
 }
 
+// Each section is searched only for the same section's keywords, and an
+// empty keyword picks nothing, so an entry is picked when any of its three
+// texts holds any non-empty keyword of its section. One section at a time:
+// a later one skips the entries that an earlier one picked.
 KeepRule::Predicate HoldsSectionKeyword(Job& job) {
-  const PXCStringDict& dict01 = job.Dict01();
   const PXCStringDict& dict02 = job.Dict02();
-  const uint32_t count = dict01.Count();
-  // Each section is searched only for the same section's keywords, and an
-  // empty keyword picks nothing, so an entry is picked when any of its three
-  // texts holds any non-empty keyword of its section.
-  // The three matchers share the run's budget by their keywords' bytes.
-  const size_t budget = KeywordMemoryBudget(dict01, dict02);
-  size_t sectionBytes[3] = {};
-  for (const StringDictRes& res : dict02.View()) {
-    sectionBytes[0] += res.engLength;
-    sectionBytes[1] += res.chiLength;
-    sectionBytes[2] += res.remark00Length;
-  }
-  const size_t allBytes = std::max<size_t>(1, sectionBytes[0] + sectionBytes[1] + sectionBytes[2]);
-  // (Both are at most a few hundred megabytes, so the product fits.)
-  auto shareOf = [&](int section) { return budget * sectionBytes[section] / allBytes; };
-  const KeywordMatcher engMatcher(Keywords(dict02, EngOf), shareOf(0));
-  const KeywordMatcher chiMatcher(Keywords(dict02, ChiOf), shareOf(1));
-  const KeywordMatcher remarkMatcher(Keywords(dict02, RemarkOf), shareOf(2));
-  // One section at a time, each text walked side by side with others; a
-  // later section skips the entries that an earlier one picked.
-  auto picked = std::make_shared<BigVector<char>>(count, 0);
-  BigVector<char>& holds = *picked;
-  InTwoHalves(count, [&](uint32_t begin, uint32_t end) {
-    auto mark = [&](uint32_t i, bool found) { holds[i] = holds[i] || found; };
-    const std::pair<const KeywordMatcher*, Section> sections[] = {
-        {&engMatcher, EngOf}, {&chiMatcher, ChiOf}, {&remarkMatcher, RemarkOf}};
-    for (const auto& [matcher, section] : sections) {
-      if (matcher->Empty()) continue;
-      matcher->ForEachText(
-          begin, end, [&, section = section](uint32_t i) { return holds[i] ? std::string_view() : section(dict01[i]); },
-          mark);
-    }
-  });
-  return [picked](uint32_t i, StringDictRes&) { return (*picked)[i] != 0; };
+  const std::array<size_t, 3> shares = BudgetShares(dict02, KeywordMemoryBudget(job.Dict01(), dict02));
+  auto holds = std::make_shared<BigVector<char>>(job.Dict01().Count(), 0);
+  for (TextSection section : kSections)
+    MarkHolders(KeywordMatcher(Keywords(dict02, section), shares[static_cast<size_t>(section)]), job.Dict01(), section,
+                *holds);
+  return [holds](uint32_t i, StringDictRes&) { return (*holds)[i] != 0; };
 }
 
 // Picked entries go out unchanged and in their order, renumbered.

@@ -80,12 +80,9 @@ size_t TagLength(const unsigned char* t, size_t i, size_t n) {
 // never widened), printf conversions, brace placeholders, tags, a backslash
 // with the byte after it, and a listed byte between ASCII letters or digits
 // (numbers, versions, file names, times). Every other listed byte c becomes
-// A3 and (c + 0x80) mod 256.
-StringDictRes Widen(const StringDictRes& res, const ByteSet& listed, TextScratch& scratch) {
-  const auto* chi = reinterpret_cast<const unsigned char*>(res.chi);
-  const size_t n = res.chiLength;
-  char* const begin = scratch.Room(2 * n);
-  char* out = begin;
+// A3 and (c + 0x80) mod 256. Writes the n bytes of `chi` so at `out`;
+// returns the end.
+char* PutWidened(const unsigned char* chi, size_t n, const ByteSet& listed, char* out) {
   bool afterAlnum = false;  // the previous character is a single-byte ASCII letter or digit
   for (size_t i = 0; i < n;) {
     const unsigned char c = chi[i];
@@ -116,10 +113,12 @@ StringDictRes Widen(const StringDictRes& res, const ByteSet& listed, TextScratch
     afterAlnum = AsciiAlnum(c);
     ++i;
   }
-  StringDictRes written = res;
-  written.chi = begin;
-  written.chiLength = static_cast<uint32_t>(out - begin);
-  return written;
+  return out;
+}
+
+StringDictRes Widen(const StringDictRes& res, const ByteSet& listed, TextScratch& scratch) {
+  char* const begin = scratch.Room(2 * size_t{res.chiLength});
+  return WithChi(res, begin, PutWidened(reinterpret_cast<const unsigned char*>(res.chi), res.chiLength, listed, begin));
 }
 
 RewriteRule::Rewriter WidenListed(Job& job) {

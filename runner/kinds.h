@@ -101,6 +101,19 @@ std::optional<Produce> KeepEach(Job& job) {
   return RunKeep(job, kRule);
 }
 
+// `res` with its ENG (WithEng) or CHI (WithChi) the text [begin, end) that
+// its rule wrote into the scratch.
+inline StringDictRes WithEng(StringDictRes res, char* begin, const char* end) {
+  res.eng = begin;
+  res.engLength = static_cast<uint32_t>(end - begin);
+  return res;
+}
+inline StringDictRes WithChi(StringDictRes res, char* begin, const char* end) {
+  res.chi = begin;
+  res.chiLength = static_cast<uint32_t>(end - begin);
+  return res;
+}
+
 struct RewriteRule {
   using Rewriter = std::function<StringDictRes(StringDictRes& res, TextScratch& scratch)>;
   // The rule, when it needs nothing built. It may change the entry's texts
