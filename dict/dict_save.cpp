@@ -117,9 +117,10 @@ Written SaveEntries(OutputFile& out, uint32_t count, const EntryBatchFill& fill,
         __builtin_prefetch(ahead.remark00);
       }
       const auto number = static_cast<uint32_t>(begin + k);
+      // Checked once composed, while its texts are at hand.
+      if (!refused.load(std::memory_order_relaxed) && !ComposeOne(buffer, number, entries[k], layout.breakAfter))
+        return false;
       if (NoteCuts(entries[k], number, cutsBy[worker])) refused.store(true, std::memory_order_relaxed);
-      if (refused.load(std::memory_order_relaxed)) continue;
-      if (!ComposeOne(buffer, number, entries[k], layout.breakAfter)) return false;
     }
     return true;
   };
