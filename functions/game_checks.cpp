@@ -14,6 +14,7 @@
 #include "dict/keyword_matcher.h"
 #include "dict/string_dict.h"
 #include "dict/text_codec.h"
+#include "functions/eng_index.h"
 #include "functions/game_glossary.h"
 #include "functions/game_pair_check.h"
 #include "functions/game_report.h"
@@ -47,30 +48,47 @@ struct Variants {
   uint32_t groups = 0;
 };
 
+// Entries are grouped by ENG in one probe each (EngIndex) rather than by
+// sorting them: the sort took a fifth of the run on the bench dictionary.
 Variants FindVariants(const PXCStringDict& dict) {
   Variants v;
-  v.of.assign(dict.Count(), 0);
-  std::vector<uint32_t> order;
-  for (uint32_t i = 0; i < dict.Count(); ++i)
-    if (dict[i].chiLength != 0) order.push_back(i);
-  SortIndicesByENG(dict.View(), order);
-  auto eng = [&](uint32_t i) { return std::string_view(dict[i].eng, dict[i].engLength); };
+  const uint32_t count = dict.Count();
+  v.of.assign(count, 0);
+  constexpr uint32_t kNone = EngIndex::kNone;
+  // The first entry with a CHI that has each one's ENG, and how many have it.
+  std::vector<uint32_t> first(count, kNone), size(count, 0);
+  EngIndex index(dict.View(), count);
+  index.AddOrFindEach(
+      0, count, [&](uint32_t i) { return dict[i].chiLength != 0; },
+      [&](uint32_t i, uint32_t f) {
+        first[i] = f;
+        ++size[f];
+      });
+  // The members of each group of two or more, in a row: `end` runs from a
+  // group's start to its end as they are placed.
+  std::vector<uint32_t> end(count, 0), members;
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < count; ++i)
+    if (first[i] == i && size[i] > 1) {
+      end[i] = total;
+      total += size[i];
+    }
+  members.resize(total);
+  for (uint32_t i = 0; i < count; ++i)
+    if (first[i] != kNone && size[first[i]] > 1) members[end[first[i]]++] = i;
   auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
   std::vector<std::string_view> texts;
-  for (size_t from = 0; from < order.size();) {
-    size_t to = from + 1;
-    while (to < order.size() && eng(order[to]) == eng(order[from])) ++to;
-    if (to - from > 1) {
-      texts.clear();
-      for (size_t k = from; k < to; ++k) texts.push_back(chi(order[k]));
-      std::sort(texts.begin(), texts.end());
-      const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
-      if (distinct > 1) {
-        ++v.groups;
-        for (size_t k = from; k < to; ++k) v.of[order[k]] = distinct;
-      }
+  for (uint32_t f = 0; f < count; ++f) {
+    if (first[f] != f || size[f] < 2) continue;
+    const uint32_t from = end[f] - size[f], to = end[f];
+    texts.clear();
+    for (uint32_t k = from; k < to; ++k) texts.push_back(chi(members[k]));
+    std::sort(texts.begin(), texts.end());
+    const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
+    if (distinct > 1) {
+      ++v.groups;
+      for (uint32_t k = from; k < to; ++k) v.of[members[k]] = distinct;
     }
-    from = to;
   }
   return v;
 }
