@@ -17,6 +17,7 @@
 #include "functions/eng_index.h"
 #include "functions/game_glossary.h"
 #include "functions/game_pair_check.h"
+#include "functions/game_parts.h"
 #include "functions/game_report.h"
 #include "runner/job.h"
 
@@ -99,43 +100,52 @@ struct Findings {
   uint32_t glossary = 0, inconsistent = 0, checked = 0;
 };
 
-std::optional<Produce> CheckForGame(Job& job) {
-  const PXCStringDict& source = job.Dict01();
-  const uint32_t count = source.Count();
-  std::unique_ptr<Glossary> glossary;
-  if (job.HasDict02()) glossary = std::make_unique<Glossary>(job.Dict02(), KeywordMemoryBudget(source, job.Dict02()));
-  const Variants variants = FindVariants(source);
+// One thread's share of a batch: its state, kept between batches, and what
+// it found, each flagged entry with its new remark (ended by a zero) in
+// `remarks`.
+struct CheckPart {
+  GamePairCheck check;
+  Glossary::Scratch scratch;
+  std::string remark;
+  struct Flagged {
+    ReportRow row;
+    size_t remarkAt;
+  };
+  std::vector<Flagged> flagged;
+  std::string remarks;
+  Findings tally;
+};
+
+// The checks of entries [begin, end) into `part`, which may run beside
+// other parts: it reads the dictionaries and writes only its own part.
+void CheckRange(const PXCStringDict& source, const Glossary* glossary, const Variants& variants, uint32_t begin,
+                uint32_t end, CheckPart& part) {
   static const std::string kNumber = Utf8ToGbk("原编号："), kVariantsOpen = Utf8ToGbk("同一ENG有"),
                            kVariantsClose = Utf8ToGbk("种翻译");
-
-  // The flagged entries keep their texts where they are; only the new
-  // remarks are copied, into the store's own pool.
-  PXCStringDict& flagged = job.NewStore();
-  auto found = std::make_shared<Findings>();
-  GamePairCheck check;
-  std::string remark;
-  uint64_t size = 0;  // of the written dictionary, which must load again
-  for (uint32_t i = 0; i < count; ++i) {
-    job.Progress().Before(i);
+  part.flagged.clear();
+  part.remarks.clear();
+  Findings& found = part.tally;
+  std::string& remark = part.remark;
+  for (uint32_t i = begin; i < end; ++i) {
     const StringDictRes& res = source[i];
     if (res.chiLength == 0) continue;
-    ++found->checked;
+    ++found.checked;
     const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
-    check.Reset(eng, chi);
+    part.check.Reset(eng, chi);
     remark.clear();
     uint32_t checks = 0;
     for (const GameCheckRow& row : kGameCheckRows) {
-      if (!(check.*row.member)(remark)) continue;
-      ++found->tally[static_cast<size_t>(row.check)];
+      if (!(part.check.*row.member)(remark)) continue;
+      ++found.tally[static_cast<size_t>(row.check)];
       checks |= 1u << static_cast<unsigned>(row.check);
     }
-    if (glossary && glossary->Check(eng, chi, remark)) {
-      ++found->glossary;
+    if (glossary != nullptr && glossary->Check(eng, chi, remark, part.scratch)) {
+      ++found.glossary;
       checks |= 1u << kGlossaryBit;
     }
     if (variants.of[i] > 1) {
       remark += kVariantsOpen + std::to_string(variants.of[i]) + kVariantsClose + "\r\n";
-      ++found->inconsistent;
+      ++found.inconsistent;
       checks |= 1u << kConsistencyBit;
     }
     if (checks == 0) continue;
@@ -149,12 +159,53 @@ std::optional<Produce> CheckForGame(Job& job) {
       remark += "\r\n";
       remark.append(res.remark00, res.remark00Length);
     }
-    // Longer than the old remark, so it is copied to the pool rather than
-    // written over dictionary 01's bytes.
-    flagged.AppendResRef(res);
-    flagged.SetResRemark00(flagged.Count() - 1, remark.c_str());
-    found->rows.push_back({i, reasons, checks});
-    size += EntrySize(flagged[flagged.Count() - 1], flagged.Count() - 1);
+    part.flagged.push_back({{i, reasons, checks}, part.remarks.size()});
+    part.remarks += remark;
+    part.remarks += '\0';
+  }
+}
+
+constexpr uint32_t kBatch = 1u << 16;  // entries; the progress moves a batch at a time
+
+std::optional<Produce> CheckForGame(Job& job) {
+  const PXCStringDict& source = job.Dict01();
+  const uint32_t count = source.Count();
+  std::unique_ptr<Glossary> glossary;
+  if (job.HasDict02()) glossary = std::make_unique<Glossary>(job.Dict02(), KeywordMemoryBudget(source, job.Dict02()));
+  const Variants variants = FindVariants(source);
+
+  // The flagged entries keep their texts where they are; only the new
+  // remarks are copied, into the store's own pool.
+  PXCStringDict& flagged = job.NewStore();
+  auto found = std::make_shared<Findings>();
+  const unsigned cores = GameCores();
+  std::vector<CheckPart> parts(cores);
+  uint64_t size = 0;  // of the written dictionary, which must load again
+  for (uint32_t from = 0; from < count; from += std::min(kBatch, count - from)) {
+    const uint32_t to = from + std::min(kBatch, count - from);
+    const unsigned used = GamePartsFor(to - from, cores);
+    InGameParts(from, to, used, [&](unsigned part, uint32_t begin, uint32_t end) {
+      CheckRange(source, glossary.get(), variants, begin, end, parts[part]);
+    });
+    for (unsigned p = 0; p < used; ++p) {
+      CheckPart& part = parts[p];
+      for (const CheckPart::Flagged& f : part.flagged) {
+        const uint32_t i = f.row.number;
+        // Longer than the old remark, so it is copied to the pool rather
+        // than written over dictionary 01's bytes.
+        flagged.AppendResRef(source[i]);
+        flagged.SetResRemark00(flagged.Count() - 1, part.remarks.c_str() + f.remarkAt);
+        found->rows.push_back(f.row);
+        size += EntrySize(flagged[flagged.Count() - 1], flagged.Count() - 1);
+      }
+    }
+    for (uint32_t i = from; i < to; ++i) job.Progress().Before(i);
+  }
+  for (const CheckPart& part : parts) {
+    found->checked += part.tally.checked;
+    found->glossary += part.tally.glossary;
+    found->inconsistent += part.tally.inconsistent;
+    for (size_t k = 0; k < found->tally.size(); ++k) found->tally[k] += part.tally.tally[k];
   }
   job.Progress().Finish();
 

@@ -74,14 +74,17 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
   matcher_ = std::make_unique<KeywordMatcher>(keys, memoryBytes);
 }
 
-bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& out) {
+bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& out, Scratch& scratch) const {
+  std::string& lower = scratch.lower;
+  std::vector<char>& trail = scratch.trail;
+  std::vector<uint32_t>& found = scratch.found;
   if (terms_.empty()) return false;
-  Lower(eng, lower_, &trail_);
-  if (!matcher_->ContainsAny(lower_)) return false;
-  const auto* s = reinterpret_cast<const unsigned char*>(lower_.data());
-  const size_t n = lower_.size();
-  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && trail_[i] == 0; };
-  found_.clear();
+  Lower(eng, lower, &trail);
+  if (!matcher_->ContainsAny(lower)) return false;
+  const auto* s = reinterpret_cast<const unsigned char*>(lower.data());
+  const size_t n = lower.size();
+  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && trail[i] == 0; };
+  found.clear();
   // Each start of a word, with the ends of the next few words: the terms
   // are whole words, and none has more than maxWords_.
   for (size_t i = 0; i < n; i = GbkPairAt(s, n, i) ? i + 2 : i + 1) {
@@ -90,15 +93,15 @@ bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& ou
     while (j < n && words < maxWords_) {
       while (j < n && word(j)) ++j;
       ++words;
-      const auto at = byLowered_.find(std::string_view(lower_).substr(i, j - i));
-      if (at != byLowered_.end() && std::find(found_.begin(), found_.end(), at->second) == found_.end())
-        found_.push_back(at->second);
+      const auto at = byLowered_.find(std::string_view(lower).substr(i, j - i));
+      if (at != byLowered_.end() && std::find(found.begin(), found.end(), at->second) == found.end())
+        found.push_back(at->second);
       while (j < n && !word(j)) j = GbkPairAt(s, n, j) ? j + 2 : j + 1;
     }
   }
   static const std::string kOpen = Utf8ToGbk("术语不一致："), kShould = Utf8ToGbk(" 应译为 ");
   bool failed = false;
-  for (const uint32_t t : found_) {
+  for (const uint32_t t : found) {
     const Term& term = terms_[t];
     if (std::any_of(term.each.begin(), term.each.end(), [&](std::string_view tr) { return OccursIn(chi, tr); }))
       continue;

@@ -27,9 +27,16 @@ class Glossary {
   // translation in CHI.
   uint32_t Unusable() const { return unusable_; }
 
+  // What one thread's checks work in; several threads may check at once,
+  // each with its own.
+  struct Scratch {
+    std::string lower;
+    std::vector<char> trail;
+    std::vector<uint32_t> found;
+  };
   // Appends "术语不一致：<term> 应译为 <translations>" (GBK) for each term
   // that ENG holds and CHI does not translate; true when it did.
-  bool Check(std::string_view eng, std::string_view chi, std::string& out);
+  bool Check(std::string_view eng, std::string_view chi, std::string& out, Scratch& scratch) const;
 
  private:
   struct Term {
@@ -44,9 +51,6 @@ class Glossary {
   uint32_t unusable_ = 0;
   // The whole ENG is searched for any term first: most texts hold none.
   std::unique_ptr<KeywordMatcher> matcher_;
-  std::string lower_;
-  std::vector<char> trail_;
-  std::vector<uint32_t> found_;
 };
 
 }  // namespace px

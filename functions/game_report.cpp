@@ -1,11 +1,14 @@
 #include "functions/game_report.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dict/text_codec.h"
 #include "functions/game_pair_check.h"
+#include "functions/game_parts.h"
 
 namespace px {
 namespace {
@@ -66,16 +69,17 @@ constexpr std::string_view kScript = R"(<script>
 )";
 
 // Writes as it goes: a text of 100 MB is converted and escaped a piece at
-// a time, so the report takes no memory in proportion to it.
+// a time, so the report takes no memory in proportion to it. Without a
+// file it only gathers, for rows of a batch composed beside others.
 class HtmlText {
  public:
-  explicit HtmlText(OutputFile& out) : out_(out) {}
+  explicit HtmlText(OutputFile* out) : out_(out) {}
   std::string html;
 
   // Writes what is gathered once it is large; false when a write failed.
   bool Flush(size_t above = 1u << 20) {
-    if (html.size() < above) return true;
-    const bool ok = out_.Write(html);
+    if (out_ == nullptr || html.size() < above) return true;
+    const bool ok = out_->Write(html);
     html.clear();
     return ok;
   }
@@ -115,8 +119,15 @@ class HtmlText {
   }
 
  private:
+  // Runs of bytes that stay as they are go in whole: most bytes do.
   void Escape(std::string_view utf8) {
-    for (const char c : utf8) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      size_t run = i;
+      while (run < utf8.size() && kPlain[static_cast<unsigned char>(utf8[run])]) ++run;
+      html.append(utf8.data() + i, run - i);
+      if (run == utf8.size()) break;
+      i = run;
+      const char c = utf8[i];
       const auto b = static_cast<unsigned char>(c);
       switch (c) {
         case '&':
@@ -145,10 +156,61 @@ class HtmlText {
     }
   }
 
-  OutputFile& out_;
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; ++c) plain[static_cast<size_t>(c)] = c >= 0x20 || c == '\t' || c == '\n';
+    for (const char c : std::string_view("&<>\"")) plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+  }();
+
+  OutputFile* out_;
   GbkToUtf8 codec_;
   std::string utf8_;
 };
+
+// One row of the table; what a thread composing rows keeps between them.
+struct RowComposer {
+  explicit RowComposer(OutputFile* out) : text(out) {}
+  HtmlText text;
+  GamePairCheck check;
+  std::vector<TokenSpan> engSpans, chiSpans;
+  std::string reasons;
+
+  bool Row(const StringDictRes& res, const ReportRow& row) {
+    std::string& html = text.html;
+    const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
+    check.Reset(eng, chi);
+    check.DifferingTokens(row.checks, engSpans, chiSpans);
+    html += "<tr data-checks=\"";
+    bool first = true;
+    for (unsigned k = 0; k < kReportChecks; ++k) {
+      if ((row.checks & (1u << k)) == 0) continue;
+      if (!first) html += ' ';
+      html += std::to_string(k);
+      first = false;
+    }
+    html += "\"><td>" + std::to_string(row.number) + "</td><td class=\"eng\">";
+    text.AppendMarked(eng, engSpans);
+    html += "</td><td class=\"chi\">";
+    text.AppendMarked(chi, chiSpans);
+    html += "</td><td class=\"problems\">";
+    // One reason a line, without the CR that the texts show.
+    reasons.assign(res.remark00, row.reasonsLength);
+    reasons.erase(std::remove(reasons.begin(), reasons.end(), '\r'), reasons.end());
+    text.Append(reasons);
+    html += "</td></tr>\n";
+    return text.Flush();
+  }
+};
+
+// Rows go in batches composed on all the cores, but a row whose texts are
+// larger than this is written alone, a piece at a time.
+constexpr uint64_t kBatchBytes = 16u << 20;
+constexpr uint32_t kBatchRows = 1u << 15;
+
+uint64_t RowBytes(const StringDictRes& res, const ReportRow& row) {
+  return uint64_t{res.engLength} + res.chiLength + row.reasonsLength + 64;
+}
 
 }  // namespace
 
@@ -157,9 +219,7 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
   for (const ReportRow& row : rows)
     for (unsigned k = 0; k < kReportChecks; ++k)
       if (row.checks & (1u << k)) ++counts[k];
-  HtmlText text(out);
-  std::string& html = text.html;
-  html = kHead;
+  std::string html(kHead);
   html += "<p class=\"counts\">有问题的资源：" + std::to_string(rows.size()) + "，显示：<span id=\"shown\">" +
           std::to_string(rows.size()) + "</span><br>\n<button data-check=\"\">全部</button>";
   for (unsigned k = 0; k < kReportChecks; ++k)
@@ -168,37 +228,36 @@ bool WriteGameReport(OutputFile& out, std::span<const StringDictRes> flagged, st
   html +=
       "</p>\n<p><input id=\"search\" type=\"search\" placeholder=\"搜索ENG、CHI、问题\" size=\"40\"></p>\n"
       "<table><thead><tr><th>原编号</th><th>ENG</th><th>CHI</th><th>问题</th></tr></thead>\n<tbody id=\"rows\">\n";
-  GamePairCheck check;
-  std::vector<TokenSpan> engSpans, chiSpans;
-  std::string reasons;
-  for (size_t i = 0; i < rows.size() && i < flagged.size(); ++i) {
-    const StringDictRes& res = flagged[i];
-    const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
-    check.Reset(eng, chi);
-    check.DifferingTokens(rows[i].checks, engSpans, chiSpans);
-    html += "<tr data-checks=\"";
-    bool first = true;
-    for (unsigned k = 0; k < kReportChecks; ++k) {
-      if ((rows[i].checks & (1u << k)) == 0) continue;
-      if (!first) html += ' ';
-      html += std::to_string(k);
-      first = false;
+  if (!out.Write(html)) return false;
+  const auto count = static_cast<uint32_t>(std::min(rows.size(), flagged.size()));
+  const unsigned cores = GameCores();
+  std::vector<std::unique_ptr<RowComposer>> parts;
+  for (unsigned p = 0; p < cores; ++p) parts.push_back(std::make_unique<RowComposer>(nullptr));
+  RowComposer alone(&out);
+  for (uint32_t from = 0; from < count;) {
+    if (RowBytes(flagged[from], rows[from]) > kBatchBytes) {
+      if (!alone.Row(flagged[from], rows[from]) || !alone.text.Flush(0)) return false;
+      ++from;
+      continue;
     }
-    html += "\"><td>" + std::to_string(rows[i].number) + "</td><td class=\"eng\">";
-    text.AppendMarked(eng, engSpans);
-    html += "</td><td class=\"chi\">";
-    text.AppendMarked(chi, chiSpans);
-    html += "</td><td class=\"problems\">";
-    // One reason a line, without the CR that the texts show.
-    reasons.assign(res.remark00, rows[i].reasonsLength);
-    reasons.erase(std::remove(reasons.begin(), reasons.end(), '\r'), reasons.end());
-    text.Append(reasons);
-    html += "</td></tr>\n";
-    if (!text.Flush()) return false;
+    uint32_t to = from;
+    for (uint64_t bytes = 0; to < count && to - from < kBatchRows; ++to) {
+      const uint64_t row = RowBytes(flagged[to], rows[to]);
+      if (row > kBatchBytes || bytes + row > kBatchBytes) break;
+      bytes += row;
+    }
+    const unsigned used = GamePartsFor(to - from, cores);
+    InGameParts(from, to, used, [&](unsigned part, uint32_t begin, uint32_t end) {
+      parts[part]->text.html.clear();
+      for (uint32_t i = begin; i < end; ++i) parts[part]->Row(flagged[i], rows[i]);
+    });
+    for (unsigned p = 0; p < used; ++p)
+      if (!out.Write(parts[p]->text.html)) return false;
+    from = to;
   }
-  html += "</tbody></table>\n";
+  html = "</tbody></table>\n";
   html += kScript;
-  return text.Flush(0) && out.Ok();
+  return out.Write(html) && out.Ok();
 }
 
 }  // namespace px
