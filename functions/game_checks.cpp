@@ -77,20 +77,30 @@ Variants FindVariants(const PXCStringDict& dict) {
   members.resize(total);
   for (uint32_t i = 0; i < count; ++i)
     if (first[i] != kNone && size[first[i]] > 1) members[end[first[i]]++] = i;
+  // Each group's CHI compared in its part: the groups are many (a tenth of
+  // the entries on the bench dictionary) and each is sorted.
+  std::vector<std::pair<uint32_t, uint32_t>> groups;
+  for (uint32_t f = 0; f < count; ++f)
+    if (first[f] == f && size[f] > 1) groups.emplace_back(end[f] - size[f], end[f]);
   auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
-  std::vector<std::string_view> texts;
-  for (uint32_t f = 0; f < count; ++f) {
-    if (first[f] != f || size[f] < 2) continue;
-    const uint32_t from = end[f] - size[f], to = end[f];
-    texts.clear();
-    for (uint32_t k = from; k < to; ++k) texts.push_back(chi(members[k]));
-    std::sort(texts.begin(), texts.end());
-    const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
-    if (distinct > 1) {
-      ++v.groups;
-      for (uint32_t k = from; k < to; ++k) v.of[members[k]] = distinct;
+  const auto groupCount = static_cast<uint32_t>(groups.size());
+  const unsigned parts = GamePartsFor(groupCount, GameCores());
+  std::vector<uint32_t> varied(parts, 0);
+  InGameParts(0, groupCount, parts, [&](unsigned part, uint32_t begin, uint32_t stop) {
+    std::vector<std::string_view> texts;
+    for (uint32_t g = begin; g < stop; ++g) {
+      const auto [from, to] = groups[g];
+      texts.clear();
+      for (uint32_t k = from; k < to; ++k) texts.push_back(chi(members[k]));
+      std::sort(texts.begin(), texts.end());
+      const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
+      if (distinct > 1) {
+        ++varied[part];
+        for (uint32_t k = from; k < to; ++k) v.of[members[k]] = distinct;
+      }
     }
-  }
+  });
+  for (const uint32_t n : varied) v.groups += n;
   return v;
 }
 

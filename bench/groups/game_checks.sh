@@ -23,6 +23,20 @@ else
 fi
 rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html"
 
+# 44 checks its entries and composes its report's rows on all the cores,
+# batch by batch (functions/game_parts.h); the plain alternative is all of
+# it on one core, here the same run held to one by taskset. The parts keep
+# their place where that takes at least 1.15 times as long.
+if command -v taskset >/dev/null &&
+  best_of_pair game_parts_one game_parts_all \
+    taskset -c 0 "$PXDICT" run 44 --dict01 "$DICT" --output "$GAME_CHECKS_OUT" --yes \
+    -- "$PXDICT" run 44 --dict01 "$DICT" --output "$GAME_CHECKS_OUT" --yes; then
+  bench_row "function 44 on one core / as is" "$game_parts_one" "$game_parts_all" +1.15
+else
+  bench_ratio "function 44 on one core / as is" n/a +1.15
+fi
+rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html"
+
 # With a glossary of 20,000 terms as dictionary 02: each ENG is searched for
 # all of them at once (the keyword matcher) before its words are looked up.
 GAME_GLOSSARY="$WORK/game_glossary.txt"
