@@ -58,13 +58,31 @@ Variants FindVariants(const PXCStringDict& dict) {
   constexpr uint32_t kNone = EngIndex::kNone;
   // The first entry with a CHI that has each one's ENG, and how many have it.
   std::vector<uint32_t> first(count, kNone), size(count, 0);
-  EngIndex index(dict.View(), count);
-  index.AddOrFindEach(
-      0, count, [&](uint32_t i) { return dict[i].chiLength != 0; },
-      [&](uint32_t i, uint32_t f) {
-        first[i] = f;
-        ++size[f];
-      });
+  // The entries are spread over the parts by a keyed hash of their ENG, so
+  // that equal texts meet in one part, and each part groups its own in an
+  // index of its own, in the entries' order: the first of a text stays the
+  // first. One index took a tenth of the run, one probe after another.
+  const unsigned parts = GamePartsFor(count, GameCores());
+  constexpr uint8_t kNoPart = 0xFF;
+  std::vector<uint8_t> partOf(count, kNoPart);
+  const EngIndex spread(dict.View(), 0);  // for its keyed hash alone
+  InGameParts(0, count, parts, [&](unsigned, uint32_t begin, uint32_t stop) {
+    for (uint32_t i = begin; i < stop; ++i)
+      if (dict[i].chiLength != 0)
+        partOf[i] = static_cast<uint8_t>(((spread.HashOf({dict[i].eng, dict[i].engLength}) >> 32) * parts) >> 32);
+  });
+  std::vector<uint32_t> inPart(parts, 0);
+  for (const uint8_t p : partOf)
+    if (p != kNoPart) ++inPart[p];
+  InGameParts(0, parts, parts, [&](unsigned part, uint32_t, uint32_t) {
+    EngIndex index(dict.View(), inPart[part]);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (partOf[i] != part) continue;
+      const uint32_t f = index.AddOrFind(i);
+      first[i] = f;
+      ++size[f];
+    }
+  });
   // The members of each group of two or more, in a row: `end` runs from a
   // group's start to its end as they are placed.
   std::vector<uint32_t> end(count, 0), members;
@@ -84,9 +102,9 @@ Variants FindVariants(const PXCStringDict& dict) {
     if (first[f] == f && size[f] > 1) groups.emplace_back(end[f] - size[f], end[f]);
   auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
   const auto groupCount = static_cast<uint32_t>(groups.size());
-  const unsigned parts = GamePartsFor(groupCount, GameCores());
-  std::vector<uint32_t> varied(parts, 0);
-  InGameParts(0, groupCount, parts, [&](unsigned part, uint32_t begin, uint32_t stop) {
+  const unsigned groupParts = GamePartsFor(groupCount, GameCores());
+  std::vector<uint32_t> varied(groupParts, 0);
+  InGameParts(0, groupCount, groupParts, [&](unsigned part, uint32_t begin, uint32_t stop) {
     std::vector<std::string_view> texts;
     for (uint32_t g = begin; g < stop; ++g) {
       const auto [from, to] = groups[g];
