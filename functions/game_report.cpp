@@ -205,7 +205,7 @@ struct RowComposer {
 
 // Rows go in batches composed on all the cores, but a row whose texts are
 // larger than this is written alone, a piece at a time.
-constexpr uint64_t kBatchBytes = 16u << 20;
+constexpr uint64_t kBatchBytes = 2u << 20;
 constexpr uint32_t kBatchRows = 1u << 15;
 
 uint64_t RowBytes(const StringDictRes& res, const ReportRow& row) {
