@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "dict/string_dict.h"
 #include "dict/text_codec.h"
 #include "functions/game_checks.h"
 #include "runner/job.h"
@@ -261,6 +263,58 @@ TEST(GameChecksTest, WritesTheGoldenFileAndLogsTheTally) {
             "输出有问题的资源，源文件不做改动 吗？");
   EXPECT_EQ(run.port.messages[1].text, done);
   EXPECT_EQ(ReadFileBytes(run.source), ReadFileBytes(kData + "input.txt"));
+}
+
+// Many copies of the golden input: the entries are checked in batches on
+// several threads, and what each copy flags must come out as the one copy
+// does, in order, with its own numbers; every count but the groups' grows
+// by the copies.
+TEST(GameChecksTest, ManyCopiesFlagAsOneDoesInOrder) {
+  PXCStringDict input;
+  ASSERT_NE(input.LoadFromTXTFileA((kData + "input.txt").c_str()), 0);
+  std::vector<Entry> one;
+  for (const StringDictRes& res : input.View())
+    one.push_back({std::string(res.eng, res.engLength), std::string(res.chi, res.chiLength),
+                   std::string(res.remark00, res.remark00Length)});
+  constexpr unsigned kCopies = 3300;  // past one batch of entries
+  std::vector<Entry> many;
+  for (unsigned c = 0; c < kCopies; ++c) many.insert(many.end(), one.begin(), one.end());
+  WorkerRun single, copies;
+  single.Run(Worker{"44"}, one);
+  copies.Run(Worker{"44"}, many);
+  const std::vector<Entry> flagged = single.OutputEntries(), all = copies.OutputEntries();
+  ASSERT_EQ(flagged.size(), 12u);
+  ASSERT_EQ(all.size(), flagged.size() * kCopies);
+  const std::string number = Utf8ToGbk("原编号：");
+  for (size_t k = 0; k < all.size(); ++k) {
+    Entry expected = flagged[k % flagged.size()];
+    const size_t at = expected.remark00.find(number) + number.size();
+    char digits[16];
+    const auto shifted = static_cast<unsigned>(std::strtoul(expected.remark00.substr(at, 8).c_str(), nullptr, 10) +
+                                               k / flagged.size() * one.size());
+    std::snprintf(digits, sizeof digits, "%08u", shifted);
+    expected.remark00.replace(at, 8, digits);
+    ASSERT_EQ(all[k].eng, expected.eng) << k;
+    ASSERT_EQ(all[k].chi, expected.chi) << k;
+    ASSERT_EQ(all[k].remark00, expected.remark00) << k;
+  }
+  // The report's rows, composed in batches too, in the same order.
+  const std::string report = ReadFileBytes(copies.output + ".html");
+  size_t rows = 0;
+  for (size_t at = report.find("\"><td>"); at != std::string::npos; at = report.find("\"><td>", at + 1), ++rows) {
+    ASSERT_LT(rows, all.size());
+    const std::string& remark = all[rows].remark00;
+    const size_t digits = remark.find(number) + number.size();
+    EXPECT_EQ(std::strtoul(report.c_str() + at + 6, nullptr, 10), std::strtoul(remark.c_str() + digits, nullptr, 10))
+        << rows;
+  }
+  EXPECT_EQ(rows, all.size());
+  const auto times = [](int n) { return std::to_string(n * static_cast<int>(kCopies)); };
+  for (const std::string& line :
+       {"检查资源 完成，检查了CHI不为空的资源：" + times(20) + "\r\n",
+        "  占位符（%s、%d 等）不一致：" + times(2) + "\r\n", "  同一ENG有多种翻译：1组，共" + times(2) + "个资源\r\n",
+        "有问题的资源数量：" + times(12) + "\r\n"})
+    EXPECT_NE(copies.port.log.find(line), std::string::npos) << line;
 }
 
 // What 44 writes must load again: a bound lowered to the flagged file's
