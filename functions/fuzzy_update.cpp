@@ -16,7 +16,7 @@
 #include "dict/text_codec.h"
 #include "functions/eng_index.h"
 #include "functions/fuzzy_index.h"
-#include "functions/game_checks.h"
+#include "functions/game_pair_check.h"
 #include "functions/gbk_chars.h"
 #include "runner/job.h"
 #include "runner/run_header.h"

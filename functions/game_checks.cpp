@@ -267,20 +267,6 @@ std::optional<Produce> CheckForGame(Job& job) {
 
 }  // namespace
 
-std::string GameCheckReasons(GameCheck check, std::string_view eng, std::string_view chi) {
-  GamePairCheck pair;
-  pair.Reset(eng, chi);
-  std::string reasons;
-  (pair.*kGameCheckRows[static_cast<size_t>(check)].member)(reasons);
-  return reasons;
-}
-
-bool SameGameTokens(std::string_view a, std::string_view b) {
-  GamePairCheck pair;
-  pair.Reset(a, b);
-  return pair.SamePrintfs() && pair.SameBraces() && pair.SameTags() && pair.SameEscapes();
-}
-
 const FunctionJob kGameChecks{{.dict02 = Dict02Role::OptionalDictionary,
                                .question = kQuestion,
                                .besideOutput = ".html",

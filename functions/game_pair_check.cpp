@@ -486,4 +486,18 @@ const std::array<GameCheckRow, kGameCheckCount> kGameCheckRows = {{
     {GameCheck::Width, "  CHI显示宽度过宽：%d\r\n", &GamePairCheck::Width, "显示宽度", false, TokenKind::Break},
 }};
 
+std::string GameCheckReasons(GameCheck check, std::string_view eng, std::string_view chi) {
+  GamePairCheck pair;
+  pair.Reset(eng, chi);
+  std::string reasons;
+  (pair.*kGameCheckRows[static_cast<size_t>(check)].member)(reasons);
+  return reasons;
+}
+
+bool SameGameTokens(std::string_view a, std::string_view b) {
+  GamePairCheck pair;
+  pair.Reset(a, b);
+  return pair.SamePrintfs() && pair.SameBraces() && pair.SameTags() && pair.SameEscapes();
+}
+
 }  // namespace px

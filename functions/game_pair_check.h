@@ -3,6 +3,7 @@
 // row is a check, its line in the run's tally and the member that makes it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -11,10 +12,22 @@
 #include <unordered_set>
 #include <vector>
 
-#include "functions/game_checks.h"
 #include "functions/game_tokens.h"
 
 namespace px {
+
+// The checks of one pair of texts, in the order their reasons are written.
+enum class GameCheck : uint8_t { Printf, Braces, Tags, LineBreaks, EndBlanks, Escapes, Controls, Numbers, Width };
+inline constexpr size_t kGameCheckCount = 9;
+
+// The reason lines of one check (GBK, each ending in CR LF), empty when ENG
+// and CHI agree in what it looks at. Both texts are read as GBK.
+std::string GameCheckReasons(GameCheck check, std::string_view eng, std::string_view chi);
+
+// Whether two texts hold the same placeholders (positional ones by the
+// argument they name), tags and escapes: what a game parses, in the sense
+// of the checks above.
+bool SameGameTokens(std::string_view a, std::string_view b);
 
 // How often each key occurs in ENG and in CHI. The memory follows the
 // number of different keys, not of tokens: a text of 100,000 equal tags

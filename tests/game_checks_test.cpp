@@ -12,6 +12,7 @@
 #include "dict/string_dict.h"
 #include "dict/text_codec.h"
 #include "functions/game_checks.h"
+#include "functions/game_pair_check.h"
 #include "runner/job.h"
 #include "tests/support/worker_run.h"
 
