@@ -84,4 +84,42 @@ uint32_t EditDistancePattern::Distance(std::span<const uint16_t> text, uint32_t 
   return static_cast<uint32_t>(score);
 }
 
+std::optional<uint32_t> DiagonalDistance(std::span<const uint16_t> a, std::span<const uint16_t> b, uint32_t limit,
+                                         uint64_t budget) {
+  // Diagonal k holds the cells (i, i + k); furthest[k] is the last row of
+  // it that the cost so far reaches. Lengths are below 2^31 (a dictionary
+  // holds fewer bytes).
+  const auto m = static_cast<int64_t>(a.size()), n = static_cast<int64_t>(b.size());
+  const int64_t goal = n - m;
+  if ((goal < 0 ? -goal : goal) > limit) return limit + 1;
+  constexpr int64_t kUnreached = INT64_MIN / 4;
+  const int64_t offset = int64_t{limit} + 1;
+  std::vector<int64_t> furthest(static_cast<size_t>(2 * offset + 1), kUnreached), before = furthest;
+  uint64_t spent = 0;
+  auto slide = [&](int64_t i, int64_t k) {
+    const int64_t start = i;
+    while (i < m && i + k < n && a[static_cast<size_t>(i)] == b[static_cast<size_t>(i + k)]) ++i;
+    spent += static_cast<uint64_t>(i - start);
+    return i;
+  };
+  furthest[static_cast<size_t>(offset)] = slide(0, 0);
+  if (goal == 0 && furthest[static_cast<size_t>(offset)] == m) return 0;
+  for (int64_t d = 1; d <= limit; ++d) {
+    furthest.swap(before);
+    const int64_t low = std::max(-d, -m), high = std::min(d, n);
+    for (int64_t k = low; k <= high; ++k) {
+      const auto at = static_cast<size_t>(k + offset);
+      // A substitution or a deletion moves a row down, an insertion keeps
+      // it; a move past the end is cut to the end, which costs no more.
+      int64_t i = std::max({before[at] + 1, before[at + 1] + 1, before[at - 1]});
+      i = std::min({i, m, n - k});
+      furthest[at] = slide(i, k);
+    }
+    if (furthest[static_cast<size_t>(goal + offset)] >= m) return static_cast<uint32_t>(d);
+    spent += static_cast<uint64_t>(high - low + 1);
+    if (spent > budget) return std::nullopt;
+  }
+  return limit + 1;
+}
+
 }  // namespace px

@@ -6,6 +6,7 @@
 // serve every text it is compared with.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -35,5 +36,13 @@ class EditDistancePattern {
   std::vector<std::pair<uint16_t, uint32_t>> wideSlots_;
   std::vector<uint64_t> masks_;
 };
+
+// The same distance by furthest reaching diagonals (Ukkonen; Landau and
+// Vishkin): about d * d + m + n steps for a distance d, where the masks take
+// ceil(m / 64) * n, so two long texts that differ in a few places cost
+// little. The distance, or a number above `limit` once it exceeds it; none
+// once more than `budget` steps have gone without an answer.
+std::optional<uint32_t> DiagonalDistance(std::span<const uint16_t> a, std::span<const uint16_t> b, uint32_t limit,
+                                         uint64_t budget);
 
 }  // namespace px

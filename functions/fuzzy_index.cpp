@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,8 @@ namespace px {
 namespace {
 
 constexpr uint32_t kAsciiGrams = 128 * 128 * 128;
+// Characters past which a query's distances are tried by diagonals first.
+constexpr uint32_t kLongText = 1024;
 
 bool Ascii(uint16_t a, uint16_t b, uint16_t c) { return (a | b | c) < 128; }
 uint32_t AsciiKey(uint16_t a, uint16_t b, uint16_t c) { return (uint32_t{a} << 14) | (uint32_t{b} << 7) | c; }
@@ -75,7 +78,7 @@ void InParts(uint32_t count, unsigned parts, Fn fn) {
 FuzzyIndex::FuzzyIndex(std::span<const StringDictRes> entries, std::span<const uint32_t> members) {
   const auto count = static_cast<uint32_t>(members.size());
   // Few texts are not worth a thread each part.
-  const unsigned parts = count < 4096 ? 1 : std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned parts = count < 4096 ? 1 : std::max(1u, std::thread::hardware_concurrency());
   auto engOf = [&](uint32_t member) { return std::string_view(entries[member].eng, entries[member].engLength); };
 
   // Ranks: by length in characters, then in the memory's order (a
@@ -93,23 +96,21 @@ FuzzyIndex::FuzzyIndex(std::span<const StringDictRes> entries, std::span<const u
     std::vector<uint32_t> next(lengthStart_.begin(), lengthStart_.end() - 1);
     for (uint32_t k = 0; k < count; ++k) ranks_[next[lengths[k]]++] = members[k];
   }
+  // A rank's length is that of its stretch of lengthStart_: no text is
+  // read again.
   charBegin_.resize(static_cast<size_t>(count) + 1);
   uint64_t total = 0;
-  for (uint32_t r = 0; r < count; ++r) {
-    charBegin_[r] = static_cast<uint32_t>(total);
-    total += GbkCharCount(engOf(ranks_[r]));
-  }
+  for (uint32_t length = 0, r = 0; length <= longest; ++length)
+    for (; r < lengthStart_[length + 1]; ++r, total += length) charBegin_[r] = static_cast<uint32_t>(total);
   charBegin_[count] = static_cast<uint32_t>(total);
   lengths = {};
-  chars_.resize(total);
+  chars_ = std::make_unique_for_overwrite<uint16_t[]>(total);
   std::vector<uint8_t> wide(count);
   InParts(count, parts, [&](unsigned, uint32_t begin, uint32_t end) {
-    std::vector<uint16_t> text;
     for (uint32_t r = begin; r < end; ++r) {
-      text.clear();
-      AppendGbkChars(engOf(ranks_[r]), text);
-      std::copy(text.begin(), text.end(), chars_.begin() + charBegin_[r]);
-      wide[r] = std::any_of(text.begin(), text.end(), [](uint16_t c) { return c >= 128; });
+      uint16_t* text = chars_.get() + charBegin_[r];
+      const uint32_t length = WriteGbkChars(engOf(ranks_[r]), text);
+      wide[r] = std::any_of(text, text + length, [](uint16_t c) { return c >= 128; });
     }
   });
 
@@ -124,9 +125,13 @@ FuzzyIndex::FuzzyIndex(std::span<const StringDictRes> entries, std::span<const u
       std::vector<uint16_t> text;
       for (uint32_t r = begin; r < end; ++r) {
         Pad(CharsOf(r), text);
+        // Read before written: a store would take the line from the
+        // other threads even when the gram is marked already.
         for (size_t i = 0; i + 2 < text.size(); ++i)
-          if (Ascii(text[i], text[i + 1], text[i + 2]))
-            occurs[AsciiKey(text[i], text[i + 1], text[i + 2])].store(1, std::memory_order_relaxed);
+          if (Ascii(text[i], text[i + 1], text[i + 2])) {
+            std::atomic<uint8_t>& mark = occurs[AsciiKey(text[i], text[i + 1], text[i + 2])];
+            if (mark.load(std::memory_order_relaxed) == 0) mark.store(1, std::memory_order_relaxed);
+          }
       }
     });
     asciiIds_.assign(kAsciiGrams, kNoGram);
@@ -170,7 +175,7 @@ FuzzyIndex::FuzzyIndex(std::span<const StringDictRes> entries, std::span<const u
     }
   }
   listBegin_[ids] = sum;
-  postings_.resize(sum);
+  postings_ = std::make_unique_for_overwrite<uint32_t[]>(sum);
   InParts(count, parts, [&](unsigned part, uint32_t begin, uint32_t end) {
     std::vector<uint32_t>& cursor = cursors[part];
     eachGram(begin, end, [&](uint32_t r, uint32_t id) { postings_[cursor[id]++] = r; });
@@ -178,8 +183,8 @@ FuzzyIndex::FuzzyIndex(std::span<const StringDictRes> entries, std::span<const u
 }
 
 size_t FuzzyIndex::Bytes() const {
-  return ranks_.size() * 4 + charBegin_.size() * 4 + chars_.size() * 2 + lengthStart_.size() * 4 +
-         asciiIds_.size() * 4 + wideIds_.size() * 32 + listBegin_.size() * 4 + postings_.size() * 4;
+  return ranks_.size() * 4 + charBegin_.size() * 4 + size_t{charBegin_.back()} * 2 + lengthStart_.size() * 4 +
+         asciiIds_.size() * 4 + wideIds_.size() * 32 + listBegin_.size() * 4 + size_t{listBegin_.back()} * 4;
 }
 
 namespace {
@@ -224,7 +229,9 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
   Match best;
   const auto m = static_cast<uint32_t>(query.size());
   if (m == 0 || ranks_.empty()) return best;
-  const EditDistancePattern pattern(query);
+  // The masks are made for the first candidate that needs them: a long
+  // query's take blocks * characters * 8 bytes, often for no candidate.
+  std::optional<EditDistancePattern> pattern;
   const int64_t grams = static_cast<int64_t>(m) + 2;
 
   // The query's distinct grams with their counts, the rarest first; grams
@@ -251,7 +258,7 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
   for (size_t i = 0; i < ids.size();) {
     size_t j = i;
     while (j < ids.size() && ids[j] == ids[i]) ++j;
-    const uint32_t* list = postings_.data();
+    const uint32_t* list = postings_.get();
     const uint32_t* first = std::lower_bound(list + listBegin_[ids[i]], list + listBegin_[ids[i] + 1], rankLow);
     const uint32_t* last = std::lower_bound(first, list + listBegin_[ids[i] + 1], rankHigh);
     distinct.push_back({ids[i], static_cast<uint32_t>(j - i), static_cast<uint64_t>(last - first)});
@@ -282,8 +289,18 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
     const uint32_t goal = target();
     if (Similarity(LeastDistance(m, n, shared), m, n) < goal) return;
     if (Similarity(bagDistance(text), m, n) < goal) return;
-    const uint32_t distance = pattern.Distance(text, MostDistanceFor(goal, std::max(m, n)));
-    const uint32_t similarity = Similarity(std::min(distance, std::max(m, n)), m, n);
+    const uint32_t limit = MostDistanceFor(goal, std::max(m, n));
+    std::optional<uint32_t> distance;
+    // A long text is likely close to its neighbour in most places: the
+    // diagonals find that in far fewer steps than the masks take (a 2 MB
+    // text changed in two places: milliseconds against a minute), and give
+    // way to them past as many steps as the masks would take.
+    if (m > kLongText) distance = DiagonalDistance(query, text, limit, uint64_t{(m + 63) / 64} * n);
+    if (!distance) {
+      if (!pattern) pattern.emplace(query);
+      distance = pattern->Distance(text, limit);
+    }
+    const uint32_t similarity = Similarity(std::min(*distance, std::max(m, n)), m, n);
     if (similarity < goal) return;
     const uint32_t entry = ranks_[rank];
     if (best.entry != kNone && similarity == best.similarity) {
@@ -315,17 +332,21 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
       counts[order[k]] |= kVerified;
     }
   };
+  // The grams a text must share to reach the best so far; kept here, as
+  // it takes a pass over the band (a million lengths for a long text).
+  int64_t needed = GramsNeeded(m, band, kThreshold);
   auto narrow = [&] {
     band = BandFor(m, target());
     rankLow = RankFrom(band.low);
     rankHigh = RankFrom(band.high + 1);
+    needed = GramsNeeded(m, band, target());
   };
 
   size_t next = 0;
   size_t checkpoint = 2;
-  while (next < distinct.size() && scanned < grams - GramsNeeded(m, band, target()) + 1) {
+  while (next < distinct.size() && scanned < grams - needed + 1) {
     const Gram& gram = distinct[next++];
-    const uint32_t* list = postings_.data();
+    const uint32_t* list = postings_.get();
     const uint32_t* at = std::lower_bound(list + listBegin_[gram.id], list + listBegin_[gram.id + 1], rankLow);
     const uint32_t* end = std::lower_bound(at, list + listBegin_[gram.id + 1], rankHigh);
     while (at < end) {
@@ -350,7 +371,7 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
   // (read from all over memory) are compared.
   while (next < distinct.size() && distinct[next].size <= 2 * touched.size()) {
     const Gram& gram = distinct[next++];
-    const uint32_t* list = postings_.data();
+    const uint32_t* list = postings_.get();
     const uint32_t* at = std::lower_bound(list + listBegin_[gram.id], list + listBegin_[gram.id + 1], rankLow);
     const uint32_t* end = std::lower_bound(at, list + listBegin_[gram.id + 1], rankHigh);
     while (at < end) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -70,7 +71,7 @@ class FuzzyIndex {
 
   uint32_t GramId(uint16_t a, uint16_t b, uint16_t c) const;
   std::span<const uint16_t> CharsOf(uint32_t rank) const {
-    return {chars_.data() + charBegin_[rank], charBegin_[rank + 1] - charBegin_[rank]};
+    return {chars_.get() + charBegin_[rank], charBegin_[rank + 1] - charBegin_[rank]};
   }
   // The first rank of a text of `length` characters or more.
   uint32_t RankFrom(uint32_t length) const {
@@ -79,7 +80,10 @@ class FuzzyIndex {
 
   std::vector<uint32_t> ranks_;      // entry index of each rank
   std::vector<uint32_t> charBegin_;  // by rank, one more at the end
-  std::vector<uint16_t> chars_;
+  // Left uninitialised until the threads that fill them, so that no one
+  // thread first clears hundreds of megabytes (chars_ of charBegin_.back(),
+  // postings_ of listBegin_.back()).
+  std::unique_ptr<uint16_t[]> chars_;
   std::vector<uint32_t> lengthStart_;  // first rank of each length, one more at the end
   // Gram ids: by key for the grams of three characters below 128, hashed
   // for the others.
@@ -89,7 +93,7 @@ class FuzzyIndex {
   // kMaxDictFileSize bytes, so its grams (a character or two marks each)
   // number fewer than 2^32.
   std::vector<uint32_t> listBegin_;
-  std::vector<uint32_t> postings_;  // ranks, ascending in each list, repeated for a gram that recurs
+  std::unique_ptr<uint32_t[]> postings_;  // ranks, ascending in each list, repeated for a gram that recurs
 };
 
 }  // namespace px

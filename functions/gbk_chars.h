@@ -12,20 +12,30 @@
 
 namespace px {
 
-// Appends the characters of `text` to `out`; returns how many.
-inline uint32_t AppendGbkChars(std::string_view text, std::vector<uint16_t>& out) {
+// Writes the characters of `text` to `out`, which has room for one per
+// byte; returns how many.
+inline uint32_t WriteGbkChars(std::string_view text, uint16_t* out) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t length = text.size();
-  const size_t before = out.size();
+  uint32_t count = 0;
   for (size_t i = 0; i < length; ++i) {
     if (GbkPairAt(bytes, length, i)) {
-      out.push_back(static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]));
+      out[count++] = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
       ++i;
     } else {
-      out.push_back(bytes[i]);
+      out[count++] = bytes[i];
     }
   }
-  return static_cast<uint32_t>(out.size() - before);
+  return count;
+}
+
+// Appends the characters of `text` to `out`; returns how many.
+inline uint32_t AppendGbkChars(std::string_view text, std::vector<uint16_t>& out) {
+  const size_t before = out.size();
+  out.resize(before + text.size());
+  const uint32_t count = WriteGbkChars(text, out.data() + before);
+  out.resize(before + count);
+  return count;
 }
 
 // Similarity in percent, rounded down: 100 * (1 - d / max(m, n)).

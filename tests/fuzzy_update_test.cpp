@@ -364,6 +364,31 @@ TEST(FuzzyIndexTest, AgreesWithAnExhaustiveSearch) {
   EXPECT_LT(matched, 2900u);
 }
 
+// A query past the length where the diagonals are tried first: the same
+// answer as the table, and the right one of two long neighbours.
+TEST(FuzzyIndexTest, FindsTheNeighbourOfALongText) {
+  Texts texts(5);
+  const std::string near = texts.Sentence(600);
+  const std::string far = texts.Sentence(600);
+  const std::string query = texts.Changed(texts.Changed(near));
+  std::vector<std::string> engs = {far, near};
+  std::vector<StringDictRes> entries(engs.size());
+  for (size_t e = 0; e < engs.size(); ++e) {
+    entries[e].eng = engs[e].data();
+    entries[e].engLength = static_cast<uint32_t>(engs[e].size());
+  }
+  const std::vector<uint32_t> members = {0, 1};
+  const FuzzyIndex index(entries, members);
+  FuzzyIndex::Scratch scratch(index);
+  const std::vector<uint16_t> q = CharsOf(query);
+  ASSERT_GT(q.size(), 1024u);
+  const FuzzyIndex::Match got = index.Best(q, scratch, [](uint32_t) { return true; });
+  EXPECT_EQ(got.entry, 1u);
+  const std::vector<uint16_t> n = CharsOf(near);
+  EXPECT_EQ(got.similarity,
+            Similarity(Levenshtein(q, n), static_cast<uint32_t>(q.size()), static_cast<uint32_t>(n.size())));
+}
+
 TEST(EditDistanceTest, AgreesWithTheTableOnLongAndShortTexts) {
   Texts texts(7);
   for (int k = 0; k < 400; ++k) {
@@ -379,7 +404,26 @@ TEST(EditDistanceTest, AgreesWithTheTableOnLongAndShortTexts) {
       EXPECT_GT(pattern.Distance(y, want - 1), want - 1);
     }
     EXPECT_EQ(pattern.Distance(y, want), want);
+    // The diagonals agree, within a limit and past it.
+    EXPECT_EQ(DiagonalDistance(x, y, want, UINT64_MAX), want);
+    if (want > 0) {
+      EXPECT_GT(DiagonalDistance(x, y, want - 1, UINT64_MAX).value(), want - 1);
+    }
   }
+}
+
+// Long texts that differ in a few places: the diagonals answer within the
+// masks' steps, and give up past a budget that is too small.
+TEST(EditDistanceTest, DiagonalsOnLongTextsWithFewEdits) {
+  Texts texts(11);
+  const std::string a = texts.Sentence(3000);
+  const std::string b = texts.Changed(texts.Changed(a));
+  const std::vector<uint16_t> x = CharsOf(a), y = CharsOf(b);
+  const uint32_t want = EditDistancePattern(x).Distance(y, UINT32_MAX - 1);
+  ASSERT_GT(want, 0u);
+  const uint64_t masksSteps = uint64_t{(x.size() + 63) / 64} * y.size();
+  EXPECT_EQ(DiagonalDistance(x, y, static_cast<uint32_t>(x.size()), masksSteps), want);
+  EXPECT_FALSE(DiagonalDistance(x, y, static_cast<uint32_t>(x.size()), 10).has_value());
 }
 
 }  // namespace
