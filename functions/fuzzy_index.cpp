@@ -284,9 +284,20 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
     return std::max(m, static_cast<uint32_t>(text.size())) - common;
   };
   auto verify = [&](uint32_t rank, int64_t shared) {
+    const uint32_t entry = ranks_[rank];
+    uint32_t goal = target();
+    // After a best of the preferred tokens in the memory's order, a text
+    // loses a tie: only a higher similarity counts, which spares most of
+    // the texts that tie (thousands where the memory's texts are alike).
+    if (best.entry != kNone && entry > best.entry) {
+      if (!bestPreferredKnown) bestPreferred = prefer(best.entry), bestPreferredKnown = true;
+      if (bestPreferred) {
+        if (goal == 100) return;
+        ++goal;
+      }
+    }
     const std::span<const uint16_t> text = CharsOf(rank);
     const auto n = static_cast<uint32_t>(text.size());
-    const uint32_t goal = target();
     if (Similarity(LeastDistance(m, n, shared), m, n) < goal) return;
     if (Similarity(bagDistance(text), m, n) < goal) return;
     const uint32_t limit = MostDistanceFor(goal, std::max(m, n));
@@ -302,7 +313,6 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
     }
     const uint32_t similarity = Similarity(std::min(*distance, std::max(m, n)), m, n);
     if (similarity < goal) return;
-    const uint32_t entry = ranks_[rank];
     if (best.entry != kNone && similarity == best.similarity) {
       if (!bestPreferredKnown) bestPreferred = prefer(best.entry), bestPreferredKnown = true;
       if (bestPreferred && entry > best.entry) return;

@@ -364,6 +364,46 @@ TEST(FuzzyIndexTest, AgreesWithAnExhaustiveSearch) {
   EXPECT_LT(matched, 2900u);
 }
 
+// Texts that are all alike (a few letters among many a's, some with a
+// placeholder): every text shares most grams with every query and many tie
+// for the best, where the order of the memory and the tokens decide.
+TEST(FuzzyIndexTest, AgreesWhereEveryTextIsAlike) {
+  Texts texts(3);
+  auto alike = [&] {
+    std::string text(30, 'a');
+    for (int k = 0; k < 3; ++k) text.insert(texts.Below(static_cast<uint32_t>(text.size())), 1, "bcd"[texts.Below(3)]);
+    if (texts.Below(3) == 0) text.insert(texts.Below(static_cast<uint32_t>(text.size())), "%d");
+    return text;
+  };
+  std::vector<std::string> engs;
+  for (int k = 0; k < 3000; ++k) {
+    std::string text = alike();
+    if (std::find(engs.begin(), engs.end(), text) == engs.end()) engs.push_back(text);
+  }
+  std::vector<StringDictRes> entries(engs.size());
+  std::vector<uint32_t> members;
+  std::vector<std::vector<uint16_t>> chars;
+  for (uint32_t e = 0; e < engs.size(); ++e) {
+    entries[e].eng = engs[e].data();
+    entries[e].engLength = static_cast<uint32_t>(engs[e].size());
+    members.push_back(e);
+    chars.push_back(CharsOf(engs[e]));
+  }
+  const FuzzyIndex index(entries, members);
+  FuzzyIndex::Scratch scratch(index);
+  for (int q = 0; q < 300; ++q) {
+    const std::string query = alike() + "x";
+    const std::vector<uint16_t> queryChars = CharsOf(query);
+    const FuzzyIndex::Match got =
+        index.Best(queryChars, scratch, [&](uint32_t entry) { return TokensAgree(query, engs[entry]); });
+    const Expected want = Exhaustive(chars, engs, queryChars, query);
+    SCOPED_TRACE(query);
+    ASSERT_NE(want.entry, FuzzyIndex::kNone);
+    ASSERT_EQ(got.entry, want.entry);
+    ASSERT_EQ(got.similarity, want.similarity);
+  }
+}
+
 // A query past the length where the diagonals are tried first: the same
 // answer as the table, and the right one of two long neighbours.
 TEST(FuzzyIndexTest, FindsTheNeighbourOfALongText) {
