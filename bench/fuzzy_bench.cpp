@@ -19,6 +19,9 @@
 //       the index and exhaustively (every memory entry's distance), and
 //       prints the agreement, the index's cost against the loads, and the
 //       cost of a query without a neighbour against one with.
+//   pxdict_fuzzy_bench long-text [LENGTH]
+//       a long text's distance to itself changed in eight places, by
+//       diagonals against the masks alone (default 200,000 characters).
 //
 // Randomness is the generator's own, so the files depend only on the
 // arguments.
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -399,6 +403,35 @@ int Quality(int argc, char** argv) {
   return 0;
 }
 
+// A long text against itself changed in a few places, as a text of a
+// whole scene changes between versions: its distance by diagonals against
+// the masks alone, at the limit that 75 allows.
+int LongText(int argc, char** argv) {
+  const uint32_t length = argc >= 3 ? static_cast<uint32_t>(std::atoi(argv[2])) : 200000;
+  Rng rng(7);
+  std::vector<uint16_t> a, b;
+  while (a.size() < length) {
+    if (!a.empty()) a.push_back(' ');
+    for (const char* c = kWords[rng.Below(16)]; *c != 0; ++c) a.push_back(static_cast<uint8_t>(*c));
+  }
+  b = a;
+  for (int edit = 0; edit < 8; ++edit) b[rng.Below(static_cast<uint32_t>(b.size()))] = 'X';
+  const uint32_t limit = px::MostDistanceFor(75, static_cast<uint32_t>(a.size()));
+  auto start = Clock::now();
+  const std::optional<uint32_t> byDiagonals = px::DiagonalDistance(a, b, limit, UINT64_MAX);
+  const double diagonals = SecondsSince(start);
+  start = Clock::now();
+  const uint32_t byMasks = px::EditDistancePattern(a).Distance(b, limit);
+  const double masks = SecondsSince(start);
+  if (byDiagonals != byMasks) {
+    std::fprintf(stderr, "the two distances differ\n");
+    return 1;
+  }
+  std::printf("long text, diagonals / masks = %.4f (%.4fs, %.3fs, %zu characters, distance %u)\n",
+              masks > 0 ? diagonals / masks : 0.0, diagonals, masks, a.size(), byMasks);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -412,6 +445,8 @@ int main(int argc, char** argv) {
     status = MoPairs(argc, argv);
   else if (command == "quality")
     status = Quality(argc, argv);
+  else if (command == "long-text")
+    status = LongText(argc, argv);
   if (status == 2) std::fprintf(stderr, "usage: see the head of bench/fuzzy_bench.cpp\n");
   return status;
 }

@@ -7,6 +7,9 @@
 #   quality   the index's best similarity against an exhaustive search
 #             (every memory entry's distance) for 1,000 changed and 1,000
 #             new texts: misses per query, at most 0.001
+#   long text a 200,000-character text changed in eight places: its distance
+#             by diagonals (tried first for long texts) against the bit
+#             masks alone, at most 1x
 #   scale     the run against the same run stopped at its question (the
 #             loads of both), and against function 04 (exact matches only)
 #             on the same pair; a query without a neighbour against one with
@@ -41,6 +44,15 @@ else
       "$(sed -n 's|^query without a neighbour / query with one = \([0-9.]*\).*|\1|p' <<<"$fz_quality")" 3
   else
     echo "  pxdict_fuzzy_bench quality failed" >&2
+    FAILED=1
+  fi
+
+  if fz_long=$("$FUZZY_BENCH" long-text 200000); then
+    sed 's/^/  /' <<<"$fz_long"
+    bench_ratio "45 long text: diagonals / masks" \
+      "$(sed -n 's|^long text, diagonals / masks = \([0-9.]*\).*|\1|p' <<<"$fz_long")" 1
+  else
+    echo "  pxdict_fuzzy_bench long-text failed" >&2
     FAILED=1
   fi
 
