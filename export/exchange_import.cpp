@@ -74,7 +74,15 @@ class TextArena {
   }
 
   const char* Add(std::string_view text) {
-    const size_t need = text.size() + 1;
+    char* const start = Room(text.size() + 1);
+    std::memcpy(start, text.data(), text.size());
+    return Keep(text.size());
+  }
+
+  // Room for `need` bytes at the end, to be written in place (a text
+  // converted straight into the arena, not copied there); Keep then takes
+  // the first `length` of them and ends them with a NUL.
+  char* Room(size_t need) {
     if (left_ < need) {
       const size_t size = need > kBlock ? os::RoundToHugePages(need) : kBlock;
       char* const start = static_cast<char*>(os::AllocateBig(size));
@@ -83,11 +91,14 @@ class TextArena {
       at_ = start;
       left_ = size;
     }
+    return at_;
+  }
+
+  const char* Keep(size_t length) {
     char* const start = at_;
-    std::memcpy(start, text.data(), text.size());
-    start[text.size()] = '\0';
-    at_ += need;
-    left_ -= need;
+    start[length] = '\0';
+    at_ += length + 1;
+    left_ -= length + 1;
     return start;
   }
 
@@ -125,8 +136,8 @@ class ImportSink : public ExchangeSink {
       const std::string& text = *texts[s];
       // Converted first, as the dictionary conversions do: a text that
       // stops short is then looked at again for the message.
-      gbk_.resize(text.size() + 4);
-      const CodecStep step = codec_.Convert(text, text.size(), gbk_.data());
+      char* const gbk = arena_.Room(text.size() + 5);
+      const CodecStep step = codec_.Convert(text, text.size(), gbk);
       if (step.taken != text.size()) {
         CodecFault fault{step.taken, 1, CodecFaultKind::kNotSource};
         codec_.FindFault(text, &fault);
@@ -139,9 +150,8 @@ class ImportSink : public ExchangeSink {
         whole = false;
         break;
       }
-      gbk_.resize(step.written);
-      res.*fields[s] = const_cast<char*>(arena_.Add(gbk_));
-      res.*lengths[s] = static_cast<uint32_t>(gbk_.size());
+      res.*fields[s] = const_cast<char*>(arena_.Keep(step.written));
+      res.*lengths[s] = static_cast<uint32_t>(step.written);
     }
     if (!whole) res = StringDictRes{const_cast<char*>(""), const_cast<char*>(""), const_cast<char*>(""), 0, 0, 0};
     store_.AppendResRef(res);
@@ -156,7 +166,6 @@ class ImportSink : public ExchangeSink {
   Utf8ToGbkStrict codec_;
   TextArena arena_;
   BigVector<const char*> ids_;
-  std::string gbk_;
   FirstPlaces<UnitFault, 10> faults_;
 };
 
