@@ -175,7 +175,7 @@ enum class DictSource { Dict01, Dict02 };
 
 class Job {
  public:
-  // Locks the spec's inputs.
+  // Locks the inputs that the function's JobSpec names; the destructor unlocks them.
   Job(JobContext& context, const JobSpec& spec);
   ~Job();
   Job(const Job&) = delete;
