@@ -30,18 +30,7 @@ constexpr const char* kNoFormat =
 constexpr const char* kNotGbk = "第%08d个资源的%s部分含有不是GBK编码的字节：%s\r\n";
 constexpr const char* kFaultCount = "共有%d个资源无法转换为UTF-8，没有输出文件！\r\n";
 constexpr const char* kFaultCountCut = "共有%d个资源无法转换为UTF-8，以上只列出前%d个。没有输出文件！\r\n";
-constexpr const char* kSections[] = {"eng", "chi", "remark00"};
-
-std::string_view TextOf(const StringDictRes& res, int section) {
-  switch (section) {
-    case 0:
-      return {res.eng, res.engLength};
-    case 1:
-      return {res.chi, res.chiLength};
-    default:
-      return {res.remark00, res.remark00Length};
-  }
-}
+constexpr const char* kSectionWords[] = {"eng", "chi", "remark00"};
 
 // A composing thread's own converter and scratch texts.
 struct ComposeState {
@@ -81,7 +70,7 @@ bool ComposeUnits(ComposeState& state, const PXCStringDict& dict, ExchangeFormat
     // A memory holds translations: an entry without one is left out.
     if (format == ExchangeFormat::kTmx && res.chiLength == 0) continue;
     for (int s = 0; s < 3; ++s)
-      if (!ToUtf8(state.codec, TextOf(res, s), state.texts[s])) return false;
+      if (!ToUtf8(state.codec, TextOf(res, kSections[s]), state.texts[s])) return false;
     const std::string_view idText(id, static_cast<size_t>(PutEntryNumber(id, number) - id));
     const std::string* t = state.texts;
     switch (format) {
@@ -140,7 +129,7 @@ std::string FaultMessage(GbkToUtf8& codec, const PXCStringDict& dict) {
   FirstPlaces<Fault, 10> faults;
   for (uint32_t i = 0; i < dict.Count(); ++i) {
     for (int s = 0; s < 3; ++s) {
-      const std::string_view text = TextOf(dict[i], s);
+      const std::string_view text = TextOf(dict[i], kSections[s]);
       CodecFault fault;
       if (!codec.FindFault(text, &fault)) continue;
       faults.Note({i, s, HexBytes(text.substr(fault.at, fault.length))});
@@ -149,7 +138,7 @@ std::string FaultMessage(GbkToUtf8& codec, const PXCStringDict& dict) {
   }
   std::string message;
   for (const Fault& f : faults.first)
-    message += Format(kNotGbk, static_cast<int>(f.entry), kSections[f.section], f.bytes.c_str());
+    message += Format(kNotGbk, static_cast<int>(f.entry), kSectionWords[f.section], f.bytes.c_str());
   message += faults.count > faults.first.size()
                  ? Format(kFaultCountCut, static_cast<int>(faults.count), static_cast<int>(faults.first.size()))
                  : Format(kFaultCount, static_cast<int>(faults.count));

@@ -34,7 +34,7 @@ constexpr const char* kFileFault = "文件：%s\n\n%s";
 constexpr const char* kNoFormat = "文件的扩展名必须是 .po、.xlf、.xliff 或 .tmx（由扩展名决定读入的格式）。";
 constexpr const char* kNoUnit = "文件中没有单元。";
 
-constexpr const char* kSections[] = {"eng", "chi", "remark00"};
+constexpr const char* kSectionWords[] = {"eng", "chi", "remark00"};
 constexpr const char* kNotUtf8 = "单元“%s”的%s部分含有不是UTF-8编码的字节：%s\r\n";
 constexpr const char* kNotInGbk = "单元“%s”的%s部分含有GBK编码中没有的字符：%s\r\n";
 constexpr const char* kFaultCount = "共有%d个单元无法转换为GBK，没有输出文件！\r\n";
@@ -146,7 +146,7 @@ class ImportSink : public ExchangeSink {
                                       ? "“" + std::string(bytes) + "”（" + HexBytes(bytes) + "）"
                                       : HexBytes(bytes);
         faults_.Note({place, Format(fault.kind == CodecFaultKind::kNotInTarget ? kNotInGbk : kNotUtf8, unit.id.c_str(),
-                                    kSections[s], shown.c_str())});
+                                    kSectionWords[s], shown.c_str())});
         whole = false;
         break;
       }
@@ -198,17 +198,6 @@ bool LoadExchange(Job& job) {
   if (read != ExchangeRead::kDone) return refuse(why);
   if (store.Count() == 0) return refuse(kNoUnit);
   return true;
-}
-
-std::string_view TextOf(const StringDictRes& res, int section) {
-  switch (section) {
-    case 0:
-      return {res.eng, res.engLength};
-    case 1:
-      return {res.chi, res.chiLength};
-    default:
-      return {res.remark00, res.remark00Length};
-  }
 }
 
 // The id as function 51 writes it, a decimal entry number; kNoUnitId when
@@ -270,7 +259,8 @@ std::optional<Produce> WithReference(Job& job, const LoadedExchange& loaded) {
       refused.Note({u, Format(kTwiceId, ids[u])});
     } else {
       unitOf[entry] = u;
-      if (TextOf(units[u], 0) != TextOf(reference[entry], 0)) refused.Note({u, Format(kEngChanged, ids[u])});
+      if (TextOf(units[u], TextSection::Eng) != TextOf(reference[entry], TextSection::Eng))
+        refused.Note({u, Format(kEngChanged, ids[u])});
     }
   }
   if (refused.count != 0) {
@@ -296,8 +286,9 @@ std::optional<Produce> WithReference(Job& job, const LoadedExchange& loaded) {
         ++missing.count;
       }
     } else {
-      if (TextOf(units[u], 2) != TextOf(entry, 2) && notesDiffer++ == 0) firstNoteDiffers = ids[u];
-      if (TextOf(units[u], 1) != TextOf(entry, 1)) {
+      if (TextOf(units[u], TextSection::Remark00) != TextOf(entry, TextSection::Remark00) && notesDiffer++ == 0)
+        firstNoteDiffers = ids[u];
+      if (TextOf(units[u], TextSection::Chi) != TextOf(entry, TextSection::Chi)) {
         entry.chi = units[u].chi;
         entry.chiLength = units[u].chiLength;
         ++edited;
