@@ -1,11 +1,14 @@
 // pxdict_gen: writes a realistic dictionary file for the benchmarks.
 //
-//   pxdict_gen --bytes N [--seed S] [--dup-rate R] [--eng-lines PATH] OUT
+//   pxdict_gen --bytes N [--seed S] [--dup-rate R] [--eng-lines PATH]
+//              [--translated [--glossary-out PATH TERMS]] OUT
 //
 // The file never exceeds N bytes: entries are added while the next one, plus
 // the tail, still fits. With --eng-lines, every ENG text is also written as
 // one line of PATH (inner CR LF shown as the two bytes "\n") so that the
 // benchmark can time `sort -u` on the same texts without parsing the file.
+// By default each CHI is random hanzi, blind to its ENG; --translated makes
+// a dictionary like a translation that was checked (see Translate below).
 // Output depends only on the arguments: the random generator and every
 // distribution are implemented here, not taken from the standard library.
 
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -285,6 +289,229 @@ void MakeChi(std::string& out, Rng& rng, size_t targetBytes, uint32_t lines, cha
   if (rng.Chance(0.01)) out += ' ';
 }
 
+// --- --translated: a dictionary like a checked translation ------------------
+// Function 44's bench rows need the texts it is meant for: CHI that keeps
+// its ENG's tokens, line breaks and end blanks, one translation per ENG and
+// the glossary's terms, with a small share of the faults it looks for.
+
+// Glossary terms: two words of the vocabulary (single words would be in
+// nearly every entry), each with its translation in hanzi.
+using Terms = std::unordered_map<std::string, std::string>;
+
+void MakeTerms(Terms& terms, std::vector<std::string>& order, Rng& rng, uint32_t count) {
+  std::vector<std::string_view> vocabulary;
+  for (const std::string_view word : kWords) {
+    bool letters = word.size() > 3;
+    for (const char c : word) letters = letters && c >= 'a' && c <= 'z';
+    if (letters) vocabulary.push_back(word);
+  }
+  const auto n = static_cast<uint32_t>(vocabulary.size());
+  while (terms.size() < count && terms.size() < static_cast<size_t>(n) * (n - 1) / 2) {
+    const std::string_view a = vocabulary[rng.Below(n)], b = vocabulary[rng.Below(n)];
+    if (a == b) continue;
+    std::string term = std::string(a) + ' ' + std::string(b);
+    std::string hanzi;
+    for (uint32_t k = rng.Range(2, 3); k > 0; --k) AppendHanzi(hanzi, rng);
+    if (terms.emplace(term, std::move(hanzi)).second) order.push_back(std::move(term));
+  }
+}
+
+bool IsEnglishPunctuation(char c) { return c == '.' || c == ',' || c == '!' || c == '?' || c == ':' || c == '"'; }
+
+void AppendChinesePunctuation(std::string& out, std::string_view marks) {
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (marks.substr(i, 3) == "...") {
+      out += "\xA1\xAD\xA1\xAD";  // ……
+      i += 2;
+      continue;
+    }
+    switch (marks[i]) {
+      case '.':
+        out += kPeriod;
+        break;
+      case ',':
+        out += kComma;
+        break;
+      case '!':
+        out += kExclaim;
+        break;
+      case '?':
+        out += kQuestion;
+        break;
+      case ':':
+        out += kColon;
+        break;
+      default:
+        out += kCloseQuote;
+        break;
+    }
+  }
+}
+
+// One blank-separated piece of an ENG line: an opening quote, a word or a
+// token, and the punctuation after it.
+struct Piece {
+  bool quoted = false;
+  bool token = false;
+  std::string_view body, marks;
+  std::string lower;  // the word in lower case, as the glossary check compares
+};
+
+Piece ParsePiece(std::string_view text) {
+  Piece p;
+  p.quoted = !text.empty() && text[0] == '"';
+  if (p.quoted) text.remove_prefix(1);
+  for (const std::string_view t : kAsciiTokens) {
+    if (text.substr(0, t.size()) != t) continue;
+    const std::string_view rest = text.substr(t.size());
+    bool marks = true;
+    for (const char c : rest) marks = marks && IsEnglishPunctuation(c);
+    if (!marks) continue;
+    p.token = true;
+    p.body = t;
+    p.marks = rest;
+    return p;
+  }
+  size_t end = text.size();
+  while (end > 0 && IsEnglishPunctuation(text[end - 1])) --end;
+  p.body = text.substr(0, end);
+  p.marks = text.substr(end);
+  for (const char c : p.body) p.lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return p;
+}
+
+// The translation of one ENG line: its tokens copied in their order, a
+// word as one hanzi or two (so the CHI stays narrower than the ENG), a
+// glossary term as the term's translation, unless `missTerms`.
+void TranslateLine(std::string& out, std::string_view line, const Terms& terms, bool missTerms, Rng& rng) {
+  std::vector<Piece> pieces;
+  for (size_t from = 0; from < line.size();) {
+    const size_t space = std::min(line.find(' ', from), line.size());
+    if (space > from) pieces.push_back(ParsePiece(line.substr(from, space - from)));
+    from = space + 1;
+  }
+  bool covered = false;  // the second word of a term just written
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const Piece& p = pieces[k];
+    if (p.quoted) out += kOpenQuote;
+    if (p.token) {
+      // Apart from a token before it, so that "x2 100" keeps two numbers.
+      if (k > 0 && pieces[k - 1].token && pieces[k - 1].marks.empty()) out += ' ';
+      out.append(p.body);
+    } else {
+      if (!covered) AppendHanzi(out, rng);
+      if (!covered && p.body.size() > 3) AppendHanzi(out, rng);
+      // A term is two words with one blank between, as the check finds it.
+      covered = false;
+      if (k + 1 < pieces.size() && p.marks.empty() && !pieces[k + 1].token && !pieces[k + 1].quoted) {
+        const auto term = terms.find(p.lower + ' ' + pieces[k + 1].lower);
+        if (term != terms.end()) {
+          if (missTerms) {
+            AppendHanzi(out, rng);
+          } else {
+            out += term->second;
+          }
+          covered = true;
+        }
+      }
+    }
+    AppendChinesePunctuation(out, p.marks);
+  }
+}
+
+// ENG without its end blanks: what is translated, once; Dress gives each
+// copy the blanks of its own ENG (a copy with stray spaces has its own).
+std::string_view Core(std::string_view eng) {
+  const size_t begin = std::min(eng.find_first_not_of(' '), eng.size());
+  const size_t end = eng.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : eng.substr(begin, end + 1 - begin);
+}
+
+void Translate(std::string& out, std::string_view engCore, const Terms& terms, Rng& rng) {
+  out.clear();
+  const bool missTerms = rng.Chance(0.01);
+  for (size_t from = 0; from <= engCore.size();) {
+    const size_t end = std::min(engCore.find("\r\n", from), engCore.size());
+    if (from > 0) out += "\r\n";
+    TranslateLine(out, engCore.substr(from, end - from), terms, missTerms, rng);
+    from = end + 2;
+  }
+}
+
+// The translation with ENG's leading and trailing blanks.
+void Dress(std::string& chi, std::string_view core, std::string_view eng) {
+  const size_t lead = std::min(eng.find_first_not_of(' '), eng.size());
+  chi.assign(lead, ' ');
+  chi.append(core);
+  if (lead < eng.size()) chi.append(eng.size() - 1 - eng.find_last_not_of(' '), ' ');
+}
+
+// Character boundaries of a GBK text, past its first character and before
+// its end.
+std::vector<size_t> InnerBoundaries(std::string_view text) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < text.size();) {
+    i += static_cast<unsigned char>(text[i]) >= 0x81 ? 2u : 1u;
+    if (i < text.size()) at.push_back(i);
+  }
+  return at;
+}
+
+// The slips that function 44 is meant to catch, each in a small seeded
+// share of the translations: a placeholder dropped or changed, a number
+// changed, a line break added or lost, a translation too wide for its ENG.
+void SpoilCore(std::string& core, size_t engWidth, Rng& rng) {
+  if (rng.Chance(0.2)) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 1 < core.size(); ++i)
+      if (core[i] == '%' || (core[i] == '{' && core[i + 1] != '{')) at.push_back(i);
+    if (!at.empty()) {
+      const size_t i = at[rng.Below(static_cast<uint32_t>(at.size()))];
+      const size_t length = core[i] == '%' ? 2 : 3;
+      if (rng.Chance(0.5)) {
+        core.erase(i, length);
+      } else {
+        core[i + 1] = core[i] == '%' ? (core[i + 1] == 'd' ? 's' : 'd') : (core[i + 1] == '0' ? '1' : '0');
+      }
+    }
+  }
+  if (rng.Chance(0.2)) {
+    std::vector<size_t> at;  // the last digit of each number, not of {0}
+    for (size_t i = 0; i < core.size(); ++i)
+      if (core[i] >= '0' && core[i] <= '9' && (i == 0 || core[i - 1] != '{') &&
+          (i + 1 == core.size() || core[i + 1] < '0' || core[i + 1] > '9'))
+        at.push_back(i);
+    if (!at.empty()) {
+      char& digit = core[at[rng.Below(static_cast<uint32_t>(at.size()))]];
+      digit = static_cast<char>('0' + (static_cast<uint32_t>(digit - '0') + rng.Range(1, 9)) % 10);
+    }
+  }
+  if (rng.Chance(0.01)) {
+    const size_t lost = core.find("\r\n");
+    if (lost != std::string::npos && rng.Chance(0.5)) {
+      core.erase(lost, 2);
+    } else if (const std::vector<size_t> at = InnerBoundaries(core); !at.empty()) {
+      core.insert(at[rng.Below(static_cast<uint32_t>(at.size()))], "\r\n");
+    }
+  }
+  // Display width is bytes in GBK: an ASCII byte is one column, a hanzi two.
+  if (engWidth > 0 && rng.Chance(0.001)) {
+    while (2 * core.size() <= 3 * engWidth || core.size() < engWidth + 10) AppendHanzi(core, rng);
+  }
+}
+
+// An end blank lost where ENG has one, or one typed where it has none.
+void SpoilBlanks(std::string& chi, Rng& rng) {
+  if (!rng.Chance(0.01)) return;
+  if (!chi.empty() && chi.front() == ' ') {
+    chi.erase(0, chi.find_first_not_of(' '));
+  } else if (!chi.empty() && chi.back() == ' ') {
+    chi.erase(chi.find_last_not_of(' ') + 1);
+  } else {
+    chi += ' ';
+  }
+}
+
 void MakeRemark(std::string& out, Rng& rng) {
   out.clear();
   if (rng.Chance(0.5)) return;
@@ -366,12 +593,30 @@ class Sink {
   std::string buffer_;
 };
 
+// The glossary as a dictionary: each term as ENG, its translation as CHI.
+bool WriteGlossary(const char* path, const Terms& terms, const std::vector<std::string>& order) {
+  Sink out;
+  if (!out.Open(path)) return false;
+  out.Buffer() += "Pemberlux String Dict Ver.0.19 2026-12-15 14:00:00\r\nBenchmark glossary\r\n\r\n\r\n";
+  uint32_t number = 0;
+  for (const std::string& term : order) {
+    AppendEntry(out.Buffer(), number++, term, terms.at(term), {});
+    if (!out.MaybeFlush()) return false;
+  }
+  out.Buffer() += "\r\n\r\n\r\nkqmrt_res_All_End\r\n";
+  return out.Close();
+}
+
 void Usage() {
   std::fprintf(stderr,
-               "usage: pxdict_gen --bytes N [--seed S] [--dup-rate R] [--eng-lines PATH] OUT\n"
+               "usage: pxdict_gen --bytes N [--seed S] [--dup-rate R] [--eng-lines PATH]\n"
+               "                  [--translated [--glossary-out PATH TERMS]] OUT\n"
                "  Writes a dictionary of at most N bytes to OUT (GBK, CR LF).\n"
                "  --dup-rate R   share of entries whose ENG repeats an earlier one (0.1)\n"
-               "  --eng-lines P  also write every ENG text as one line of P\n");
+               "  --eng-lines P  also write every ENG text as one line of P\n"
+               "  --translated   each CHI a translation of its ENG, a few with faults\n"
+               "  --glossary-out P T  also write a glossary of T terms to P, which the\n"
+               "                 translations follow\n");
 }
 
 bool ParseU64(const char* text, uint64_t& value) {
@@ -391,6 +636,9 @@ int main(int argc, char** argv) {
   double dupRate = 0.1;
   const char* outPath = nullptr;
   const char* engPath = nullptr;
+  bool translated = false;
+  const char* glossaryPath = nullptr;
+  uint64_t termCount = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -413,6 +661,14 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--eng-lines" && hasValue) {
       engPath = argv[++i];
+    } else if (arg == "--translated") {
+      translated = true;
+    } else if (arg == "--glossary-out" && i + 2 < argc) {
+      glossaryPath = argv[++i];
+      if (!ParseU64(argv[++i], termCount) || termCount > 1000000) {
+        std::fprintf(stderr, "pxdict_gen: bad --glossary-out term count\n");
+        return 2;
+      }
     } else if (arg == "-h" || arg == "--help") {
       Usage();
       return 0;
@@ -425,6 +681,10 @@ int main(int argc, char** argv) {
   }
   if (outPath == nullptr || maxBytes == 0) {
     Usage();
+    return 2;
+  }
+  if (glossaryPath != nullptr && !translated) {
+    std::fprintf(stderr, "pxdict_gen: --glossary-out needs --translated\n");
     return 2;
   }
 
@@ -443,6 +703,18 @@ int main(int argc, char** argv) {
   if (engPath != nullptr && !engLines.Open(engPath)) return 1;
 
   Rng rng(seed);
+  // The translations and their faults draw from a stream of their own.
+  Rng translator(seed ^ 0x7472616E736C6174ull);
+  Terms terms;
+  if (glossaryPath != nullptr) {
+    std::vector<std::string> order;
+    MakeTerms(terms, order, translator, static_cast<uint32_t>(termCount));
+    if (!WriteGlossary(glossaryPath, terms, order)) return 1;
+  }
+  // The first translation of each ENG without its end blanks: the common
+  // labels come again and again, not only as the repeats below.
+  std::unordered_map<std::string, std::string> translationOf;
+  std::string core;
   // Every ENG made so far, so that duplicates can pick any earlier one.
   std::string engArena;
   std::vector<uint64_t> engEnds;
@@ -453,7 +725,9 @@ int main(int argc, char** argv) {
 
   for (uint32_t number = 0;; ++number) {
     uint32_t lines = 1;
+    bool repeated = false;
     if (!engEnds.empty() && rng.Chance(dupRate)) {
+      repeated = true;
       const size_t pick = rng.Below(static_cast<uint32_t>(engEnds.size()));
       const uint64_t begin = pick == 0 ? 0 : engEnds[pick - 1];
       eng.assign(engArena, begin, engEnds[pick] - begin);
@@ -476,12 +750,32 @@ int main(int argc, char** argv) {
         break;
       }
     }
-    if (rng.Chance(0.07)) {
+    const bool untranslated = rng.Chance(0.07);
+    if (untranslated) {
       chi.clear();  // not translated yet
     } else {
       // Chinese is denser: about half a byte per ENG byte, at least one hanzi.
       const size_t target = eng.size() < 4 ? 2 : eng.size() / 2;
       MakeChi(chi, rng, target, lines, engEnd);
+    }
+    if (translated) {
+      // The random CHI above only keeps the main stream in step, so that
+      // the ENG texts are the default dictionary's. A text is translated
+      // one way: a text met again takes its first one's translation, but
+      // for a few of the copies made above, translated again.
+      const auto [first, fresh] = translationOf.try_emplace(std::string(Core(eng)));
+      if (fresh || (repeated && translator.Chance(0.01))) {
+        Translate(core, first->first, terms, translator);
+        if (fresh) {
+          SpoilCore(core, eng.size(), translator);
+          first->second = core;
+        }
+      } else {
+        core = first->second;
+      }
+      Dress(chi, core, eng);
+      if (fresh) SpoilBlanks(chi, translator);
+      if (untranslated) chi.clear();  // its translation is kept for the repeats
     }
     MakeRemark(remark, rng);
 
