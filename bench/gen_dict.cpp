@@ -459,7 +459,10 @@ std::vector<size_t> InnerBoundaries(std::string_view text) {
 
 // The slips that function 44 is meant to catch, each in a small seeded
 // share of the translations: a placeholder dropped or changed, a number
-// changed, a line break added or lost, a translation too wide for its ENG.
+// changed (each in a fifth of the few texts that hold one), a line break
+// added or lost, a translation too wide for its ENG. Together with the end
+// blanks, the glossary and the second translations, about 4 % of the
+// entries are flagged; without them, none.
 void SpoilCore(std::string& core, size_t engWidth, Rng& rng) {
   if (rng.Chance(0.2)) {
     std::vector<size_t> at;
@@ -500,16 +503,29 @@ void SpoilCore(std::string& core, size_t engWidth, Rng& rng) {
   }
 }
 
-// An end blank lost where ENG has one, or one typed where it has none.
-void SpoilBlanks(std::string& chi, Rng& rng) {
-  if (!rng.Chance(0.01)) return;
-  if (!chi.empty() && chi.front() == ' ') {
-    chi.erase(0, chi.find_first_not_of(' '));
-  } else if (!chi.empty() && chi.back() == ' ') {
-    chi.erase(chi.find_last_not_of(' ') + 1);
-  } else {
-    chi += ' ';
+// One ENG text's translation, made at its first occurrence for all its
+// copies. A fault is decided once per text, as a translator makes it: a
+// label that comes back a thousand times is one text, and deciding per copy
+// would flag its whole group for each slip.
+struct Translation {
+  std::string core;      // without end blanks
+  std::string other;     // a second translation that half the copies get
+  bool trimmed = false;  // ENG's end blanks left out
+};
+
+void MakeTranslation(Translation& t, std::string_view eng, const Terms& terms, Rng& rng) {
+  const std::string_view core = Core(eng);
+  Translate(t.core, core, terms, rng);
+  SpoilCore(t.core, eng.size(), rng);
+  // An end blank lost where ENG has one, or one typed where it has none.
+  if (rng.Chance(0.01)) {
+    if (core.size() < eng.size()) {
+      t.trimmed = true;
+    } else {
+      t.core += ' ';
+    }
   }
+  if (rng.Chance(0.03)) Translate(t.other, core, terms, rng);
 }
 
 void MakeRemark(std::string& out, Rng& rng) {
@@ -711,10 +727,9 @@ int main(int argc, char** argv) {
     MakeTerms(terms, order, translator, static_cast<uint32_t>(termCount));
     if (!WriteGlossary(glossaryPath, terms, order)) return 1;
   }
-  // The first translation of each ENG without its end blanks: the common
-  // labels come again and again, not only as the repeats below.
-  std::unordered_map<std::string, std::string> translationOf;
-  std::string core;
+  // Each ENG text's translation, by the text without its end blanks: the
+  // common labels come again and again, not only as the copies below.
+  std::unordered_map<std::string, Translation> translationOf;
   // Every ENG made so far, so that duplicates can pick any earlier one.
   std::string engArena;
   std::vector<uint64_t> engEnds;
@@ -725,9 +740,7 @@ int main(int argc, char** argv) {
 
   for (uint32_t number = 0;; ++number) {
     uint32_t lines = 1;
-    bool repeated = false;
     if (!engEnds.empty() && rng.Chance(dupRate)) {
-      repeated = true;
       const size_t pick = rng.Below(static_cast<uint32_t>(engEnds.size()));
       const uint64_t begin = pick == 0 ? 0 : engEnds[pick - 1];
       eng.assign(engArena, begin, engEnds[pick] - begin);
@@ -760,22 +773,13 @@ int main(int argc, char** argv) {
     }
     if (translated) {
       // The random CHI above only keeps the main stream in step, so that
-      // the ENG texts are the default dictionary's. A text is translated
-      // one way: a text met again takes its first one's translation, but
-      // for a few of the copies made above, translated again.
-      const auto [first, fresh] = translationOf.try_emplace(std::string(Core(eng)));
-      if (fresh || (repeated && translator.Chance(0.01))) {
-        Translate(core, first->first, terms, translator);
-        if (fresh) {
-          SpoilCore(core, eng.size(), translator);
-          first->second = core;
-        }
-      } else {
-        core = first->second;
-      }
-      Dress(chi, core, eng);
-      if (fresh) SpoilBlanks(chi, translator);
-      if (untranslated) chi.clear();  // its translation is kept for the repeats
+      // the ENG texts are the default dictionary's.
+      const auto [at, fresh] = translationOf.try_emplace(std::string(Core(eng)));
+      Translation& t = at->second;
+      if (fresh) MakeTranslation(t, eng, terms, translator);
+      const bool other = !t.other.empty() && translator.Chance(0.5);
+      Dress(chi, other ? t.other : t.core, t.trimmed ? Core(eng) : eng);
+      if (untranslated) chi.clear();  // its translation is kept for the copies
     }
     MakeRemark(remark, rng);
 
