@@ -69,6 +69,10 @@ class EngIndex {
   // overlap instead of following one another.
   template <typename Want, typename Each>
   void AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each);
+  // The same for the entries of `list`, in its order, answered to
+  // each(k, answer) for list[k].
+  template <typename Each>
+  void AddOrFindEach(std::span<const uint32_t> list, Each each);
   // Lookups of a run of texts by hash tag alone, in order, answered to
   // each(i, at, eng): the first entry added whose text has the tag of
   // textOf(i), and its ENG, or kNone and null. No text is read, so a probe waits on one miss, not two:
@@ -206,6 +210,14 @@ void EngIndex::AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each)
     const uint64_t hash = ahead.Next(i);
     if (want(i)) each(i, AddOrFind(i, hash));
   }
+}
+
+template <typename Each>
+void EngIndex::AddOrFindEach(std::span<const uint32_t> list, Each each) {
+  auto engOf = [this, list](uint32_t k) { return EngOf(list[k]); };
+  const auto size = static_cast<uint32_t>(list.size());
+  Lookahead<decltype(engOf)> ahead(*this, 0, size, engOf);
+  for (uint32_t k = 0; k < size; ++k) each(size_t{k}, AddOrFind(list[k], ahead.Next(k)));
 }
 
 template <typename TextOf, typename Each>

@@ -1,6 +1,7 @@
 #include "functions/game_checks.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -51,13 +52,13 @@ struct Variants {
 
 // Entries are grouped by ENG in one probe each (EngIndex) rather than by
 // sorting them: the sort took a fifth of the run on the bench dictionary.
+// Each entry's CHI is compared with its group's first on the way, so that
+// only the groups whose CHI differ (few, in a translation) are gathered and
+// counted; the rest cost their probe alone.
 Variants FindVariants(const PXCStringDict& dict) {
   Variants v;
   const uint32_t count = dict.Count();
   v.of.assign(count, 0);
-  constexpr uint32_t kNone = EngIndex::kNone;
-  // The first entry with a CHI that has each one's ENG, and how many have it.
-  std::vector<uint32_t> first(count, kNone), size(count, 0);
   // The entries are spread over the parts by a keyed hash of their ENG, so
   // that equal texts meet in one part, and each part groups its own in an
   // index of its own, in the entries' order: the first of a text stays the
@@ -65,57 +66,72 @@ Variants FindVariants(const PXCStringDict& dict) {
   const unsigned parts = GamePartsFor(count, GameCores());
   constexpr uint8_t kNoPart = 0xFF;
   std::vector<uint8_t> partOf(count, kNoPart);
+  // How many entries of each range go to each part, then where they go.
+  std::vector<uint32_t> placed(size_t{parts} * parts, 0);
   const EngIndex spread(dict.View(), 0);  // for its keyed hash alone
-  InGameParts(0, count, parts, [&](unsigned, uint32_t begin, uint32_t stop) {
+  InGameParts(0, count, parts, [&](unsigned range, uint32_t begin, uint32_t stop) {
+    uint32_t* into = &placed[size_t{range} * parts];
+    for (uint32_t i = begin; i < stop; ++i) {
+      if (dict[i].chiLength == 0) continue;
+      const auto p = static_cast<uint8_t>(((spread.HashOf({dict[i].eng, dict[i].engLength}) >> 32) * parts) >> 32);
+      partOf[i] = p;
+      ++into[p];
+    }
+  });
+  // The members of each part in a row, part after part, each range's in
+  // order, so that every part's entries are in the dictionary's order.
+  std::vector<uint32_t> partStart(parts + 1, 0);
+  {
+    uint32_t at = 0;
+    for (unsigned p = 0; p < parts; ++p) {
+      partStart[p] = at;
+      for (unsigned range = 0; range < parts; ++range) {
+        const uint32_t n = placed[size_t{range} * parts + p];
+        placed[size_t{range} * parts + p] = at;
+        at += n;
+      }
+    }
+    partStart[parts] = at;
+  }
+  std::vector<uint32_t> order(partStart[parts]);
+  InGameParts(0, count, parts, [&](unsigned range, uint32_t begin, uint32_t stop) {
+    uint32_t* next = &placed[size_t{range} * parts];
     for (uint32_t i = begin; i < stop; ++i)
-      if (dict[i].chiLength != 0)
-        partOf[i] = static_cast<uint8_t>(((spread.HashOf({dict[i].eng, dict[i].engLength}) >> 32) * parts) >> 32);
+      if (partOf[i] != kNoPart) order[next[partOf[i]]++] = i;
   });
-  std::vector<uint32_t> inPart(parts, 0);
-  for (const uint8_t p : partOf)
-    if (p != kNoPart) ++inPart[p];
-  InGameParts(0, parts, parts, [&](unsigned part, uint32_t, uint32_t) {
-    EngIndex index(dict.View(), inPart[part]);
-    for (uint32_t i = 0; i < count; ++i) {
-      if (partOf[i] != part) continue;
-      const uint32_t f = index.AddOrFind(i);
-      first[i] = f;
-      ++size[f];
-    }
-  });
-  // The members of each group of two or more, in a row: `end` runs from a
-  // group's start to its end as they are placed.
-  std::vector<uint32_t> end(count, 0), members;
-  uint32_t total = 0;
-  for (uint32_t i = 0; i < count; ++i)
-    if (first[i] == i && size[i] > 1) {
-      end[i] = total;
-      total += size[i];
-    }
-  members.resize(total);
-  for (uint32_t i = 0; i < count; ++i)
-    if (first[i] != kNone && size[first[i]] > 1) members[end[first[i]]++] = i;
-  // Each group's CHI compared in its part: the groups are many (a tenth of
-  // the entries on the bench dictionary) and each is sorted.
-  std::vector<std::pair<uint32_t, uint32_t>> groups;
-  for (uint32_t f = 0; f < count; ++f)
-    if (first[f] == f && size[f] > 1) groups.emplace_back(end[f] - size[f], end[f]);
   auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
-  const auto groupCount = static_cast<uint32_t>(groups.size());
-  const unsigned groupParts = GamePartsFor(groupCount, GameCores());
-  std::vector<uint32_t> varied(groupParts, 0);
-  InGameParts(0, groupCount, groupParts, [&](unsigned part, uint32_t begin, uint32_t stop) {
+  std::vector<uint32_t> varied(parts, 0);
+  InGameParts(0, parts, parts, [&](unsigned part, uint32_t, uint32_t) {
+    const std::span<const uint32_t> members(order.data() + partStart[part], partStart[part + 1] - partStart[part]);
+    EngIndex index(dict.View(), static_cast<uint32_t>(members.size()));
+    // Each member with its group's first, where that group's CHI differ.
+    std::vector<std::pair<uint32_t, uint32_t>> mixed;
+    std::vector<uint32_t> firstOf(members.size());
+    index.AddOrFindEach(members, [&](size_t k, uint32_t first) {
+      firstOf[k] = first;
+      if (first != members[k] && chi(first) != chi(members[k])) mixed.emplace_back(first, 0);
+    });
+    if (mixed.empty()) return;
+    // The groups that differ, by their first entry; then all their members.
+    std::sort(mixed.begin(), mixed.end());
+    mixed.erase(std::unique(mixed.begin(), mixed.end()), mixed.end());
+    std::vector<std::pair<uint32_t, uint32_t>> gathered;  // (first, member)
+    for (size_t k = 0; k < members.size(); ++k) {
+      const auto found = std::lower_bound(mixed.begin(), mixed.end(), std::pair<uint32_t, uint32_t>(firstOf[k], 0));
+      if (found != mixed.end() && found->first == firstOf[k]) gathered.emplace_back(firstOf[k], members[k]);
+    }
+    std::sort(gathered.begin(), gathered.end());
     std::vector<std::string_view> texts;
-    for (uint32_t g = begin; g < stop; ++g) {
-      const auto [from, to] = groups[g];
+    for (size_t from = 0; from < gathered.size();) {
+      size_t to = from;
       texts.clear();
-      for (uint32_t k = from; k < to; ++k) texts.push_back(chi(members[k]));
+      for (; to < gathered.size() && gathered[to].first == gathered[from].first; ++to)
+        texts.push_back(chi(gathered[to].second));
       std::sort(texts.begin(), texts.end());
       const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
-      if (distinct > 1) {
-        ++varied[part];
-        for (uint32_t k = from; k < to; ++k) v.of[members[k]] = distinct;
-      }
+      ++varied[part];
+      for (size_t k = from; k < to; ++k) v.of[gathered[k].second] = distinct;
+      from = to;
     }
   });
   for (const uint32_t n : varied) v.groups += n;
@@ -198,9 +214,24 @@ constexpr uint32_t kBatch = 1u << 16;  // entries; the progress moves a batch at
 std::optional<Produce> CheckForGame(Job& job) {
   const PXCStringDict& source = job.Dict01();
   const uint32_t count = source.Count();
+  // The glossary's matcher is built beside the grouping by ENG, which
+  // needs nothing of it.
   std::unique_ptr<Glossary> glossary;
-  if (job.HasDict02()) glossary = std::make_unique<Glossary>(job.Dict02(), KeywordMemoryBudget(source, job.Dict02()));
-  const Variants variants = FindVariants(source);
+  std::exception_ptr glossaryFailed;
+  auto buildGlossary = [&] {
+    try {
+      glossary = std::make_unique<Glossary>(job.Dict02(), KeywordMemoryBudget(source, job.Dict02()));
+    } catch (...) {
+      glossaryFailed = std::current_exception();
+    }
+  };
+  Variants variants;
+  {
+    JoinedThread builder;
+    if (job.HasDict02() && !builder.Start(buildGlossary)) buildGlossary();
+    variants = FindVariants(source);
+  }
+  if (glossaryFailed) std::rethrow_exception(glossaryFailed);
 
   // The flagged entries keep their texts where they are; only the new
   // remarks are copied, into the store's own pool.

@@ -15,7 +15,7 @@ namespace px {
 // The parts a batch of `count` pieces is worth, at most `cores`: fewer than
 // kGamePerPart pieces are not worth a thread.
 inline constexpr uint32_t kGamePerPart = 2048;
-inline unsigned GameCores() { return std::min(8u, std::max(1u, std::thread::hardware_concurrency())); }
+inline unsigned GameCores() { return std::min(16u, std::max(1u, std::thread::hardware_concurrency())); }
 inline unsigned GamePartsFor(uint32_t count, unsigned cores) {
   return static_cast<unsigned>(std::clamp<uint32_t>(count / kGamePerPart, 1, cores));
 }
@@ -39,5 +39,29 @@ void InGameParts(uint32_t begin, uint32_t end, unsigned parts, const Fn& fn) {
   for (unsigned part = started; part < parts; ++part) fn(part, bound(part), bound(part + 1));
   for (std::thread& helper : helpers) helper.join();
 }
+
+// A thread that is joined however the scope that started it ends.
+class JoinedThread {
+ public:
+  JoinedThread() = default;
+  JoinedThread(const JoinedThread&) = delete;
+  JoinedThread& operator=(const JoinedThread&) = delete;
+  ~JoinedThread() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // False when the system has no thread to give: the caller runs fn itself.
+  template <typename Fn>
+  bool Start(const Fn& fn) {
+    try {
+      thread_ = std::thread(fn);
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+
+ private:
+  std::thread thread_;
+};
 
 }  // namespace px
