@@ -215,7 +215,8 @@ std::optional<Produce> CheckForGame(Job& job) {
   const PXCStringDict& source = job.Dict01();
   const uint32_t count = source.Count();
   // The glossary's matcher is built beside the grouping by ENG, which
-  // needs nothing of it.
+  // needs nothing of it (the bench's row "function 44 with the glossary
+  // built in turn / as is" shows what that saves).
   std::unique_ptr<Glossary> glossary;
   std::exception_ptr glossaryFailed;
   auto buildGlossary = [&] {
@@ -227,8 +228,14 @@ std::optional<Produce> CheckForGame(Job& job) {
   };
   Variants variants;
   {
+#ifdef PXDICT_GLOSSARY_IN_TURN
+    // The benchmark's pxdict_glossary_in_turn, which measures what building
+    // the matcher beside the grouping saves: one after the other.
+    if (job.HasDict02()) buildGlossary();
+#else
     JoinedThread builder;
     if (job.HasDict02() && !builder.Start(buildGlossary)) buildGlossary();
+#endif
     variants = FindVariants(source);
   }
   if (glossaryFailed) std::rethrow_exception(glossaryFailed);
