@@ -150,6 +150,7 @@ struct Findings {
 struct CheckPart {
   GamePairCheck check;
   Glossary::Scratch scratch;
+  std::vector<std::string_view> engs;
   std::string remark;
   struct Flagged {
     ReportRow row;
@@ -170,6 +171,16 @@ void CheckRange(const PXCStringDict& source, const Glossary* glossary, const Var
   part.remarks.clear();
   Findings& found = part.tally;
   std::string& remark = part.remark;
+  // The ENG of the entries checked, given to the glossary all at once; the
+  // k-th entry checked is its k-th text.
+  size_t scanned = 0;
+  if (glossary != nullptr) {
+    std::vector<std::string_view>& engs = part.engs;
+    engs.clear();
+    for (uint32_t i = begin; i < end; ++i)
+      if (source[i].chiLength != 0) engs.emplace_back(source[i].eng, source[i].engLength);
+    glossary->Scan(engs, part.scratch);
+  }
   for (uint32_t i = begin; i < end; ++i) {
     const StringDictRes& res = source[i];
     if (res.chiLength == 0) continue;
@@ -183,7 +194,7 @@ void CheckRange(const PXCStringDict& source, const Glossary* glossary, const Var
       ++found.tally[static_cast<size_t>(row.check)];
       checks |= 1u << static_cast<unsigned>(row.check);
     }
-    if (glossary != nullptr && glossary->Check(eng, chi, remark, part.scratch)) {
+    if (glossary != nullptr && glossary->Check(scanned++, chi, remark, part.scratch)) {
       ++found.glossary;
       checks |= 1u << kGlossaryBit;
     }

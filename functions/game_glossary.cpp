@@ -1,6 +1,8 @@
 #include "functions/game_glossary.h"
 
 #include <algorithm>
+#include <bit>
+#include <unordered_map>
 
 #include "dict/byte_rules.h"
 #include "dict/text_codec.h"
@@ -12,20 +14,18 @@ bool IsWordByte(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-// ASCII letters in lower case; a double-byte character stays as it is, its
-// trail byte included. `trail`, when given, marks the trail bytes, which are
-// never part of a word.
-void Lower(std::string_view text, std::string& out, std::vector<char>* trail = nullptr) {
-  out.assign(text);
-  if (trail != nullptr) trail->assign(text.size(), 0);
+// Appends `text` with its ASCII letters in lower case; a double-byte
+// character stays as it is, its trail byte included.
+void AppendLower(std::string_view text, std::string& out) {
+  const size_t start = out.size();
+  out.append(text);
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
     if (GbkPairAt(s, text.size(), i)) {
-      if (trail != nullptr) (*trail)[i + 1] = 1;
       i += 2;
       continue;
     }
-    if (s[i] >= 'A' && s[i] <= 'Z') out[i] = static_cast<char>(s[i] | 0x20);
+    if (s[i] >= 'A' && s[i] <= 'Z') out[start + i] = static_cast<char>(s[i] | 0x20);
     ++i;
   }
 }
@@ -41,8 +41,9 @@ size_t WordCount(std::string_view lowered) {
 
 }  // namespace
 
-Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
+Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) : hasher_(terms.View(), 0) {
   std::string lowered;
+  std::unordered_map<std::string_view, uint32_t> byLowered;
   for (const StringDictRes& res : terms.View()) {
     const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
     std::vector<std::string_view> each;
@@ -55,9 +56,10 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
       ++unusable_;
       continue;
     }
-    Lower(eng, lowered);
-    const auto at = byLowered_.find(lowered);
-    if (at != byLowered_.end()) {
+    lowered.clear();
+    AppendLower(eng, lowered);
+    const auto at = byLowered.find(lowered);
+    if (at != byLowered.end()) {
       // The same term again (perhaps in other letter case): its translations join the first's.
       Term& term = terms_[at->second];
       term.translations += '|';
@@ -66,23 +68,69 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
       continue;
     }
     const std::string_view key = lowered_.emplace_back(lowered);
-    byLowered_.emplace(key, static_cast<uint32_t>(terms_.size()));
+    byLowered.emplace(key, static_cast<uint32_t>(terms_.size()));
     terms_.push_back({eng, std::string(chi), std::move(each)});
     maxWords_ = std::max(maxWords_, WordCount(key));
+  }
+  slots_.assign(std::bit_ceil(std::max<size_t>(16, lowered_.size() * 2)), 0);
+  mask_ = slots_.size() - 1;
+  uint32_t number = 0;
+  for (const std::string& term : lowered_) {
+    const uint64_t hash = hasher_.HashOf(term);
+    uint64_t at = hash & mask_;
+    while (slots_[at] != 0) at = (at + 1) & mask_;
+    slots_[at] = (hash >> 32) << 32 | ++number;
   }
   std::vector<std::string_view> keys(lowered_.begin(), lowered_.end());
   matcher_ = std::make_unique<KeywordMatcher>(keys, memoryBytes);
 }
 
-bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& out, Scratch& scratch) const {
-  std::string& lower = scratch.lower;
+uint32_t Glossary::FindTerm(std::string_view lowered) const {
+  const uint64_t hash = hasher_.HashOf(lowered);
+  for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
+    const uint64_t slot = slots_[at];
+    if (slot == 0) return kNoTerm;
+    const auto term = static_cast<uint32_t>(slot) - 1;
+    if (slot >> 32 == hash >> 32 && lowered_[term] == lowered) return term;
+  }
+}
+
+void Glossary::Scan(std::span<const std::string_view> engs, Scratch& scratch) const {
+  std::string& lowered = scratch.lowered;
+  lowered.clear();
+  for (const std::string_view eng : engs) AppendLower(eng, lowered);
+  scratch.texts.clear();
+  for (size_t k = 0, at = 0; k < engs.size(); at += engs[k].size(), ++k)
+    scratch.texts.emplace_back(lowered.data() + at, engs[k].size());
+  if (scratch.room < engs.size()) {
+    scratch.mayHold = std::make_unique<bool[]>(engs.size());
+    scratch.room = engs.size();
+  }
+  if (terms_.empty()) {
+    std::fill_n(scratch.mayHold.get(), engs.size(), false);
+    return;
+  }
+  matcher_->ContainsAnyOfEach(scratch.texts, {scratch.mayHold.get(), engs.size()}, scratch.memo);
+}
+
+bool Glossary::Check(size_t k, std::string_view chi, std::string& out, Scratch& scratch) const {
+  if (!scratch.mayHold[k]) return false;
+  const std::string_view lower = scratch.texts[k];
   std::vector<char>& trail = scratch.trail;
   std::vector<uint32_t>& found = scratch.found;
-  if (terms_.empty()) return false;
-  Lower(eng, lower, &trail);
-  if (!matcher_->ContainsAny(lower)) return false;
   const auto* s = reinterpret_cast<const unsigned char*>(lower.data());
   const size_t n = lower.size();
+  // Lower case leaves every double-byte character as it was, so the pairs
+  // fall where they fell in the text itself.
+  trail.assign(n, 0);
+  for (size_t i = 0; i < n;) {
+    if (GbkPairAt(s, n, i)) {
+      trail[i + 1] = 1;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
   auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && trail[i] == 0; };
   found.clear();
   // Each start of a word, with the ends of the next few words: the terms
@@ -93,9 +141,8 @@ bool Glossary::Check(std::string_view eng, std::string_view chi, std::string& ou
     while (j < n && words < maxWords_) {
       while (j < n && word(j)) ++j;
       ++words;
-      const auto at = byLowered_.find(std::string_view(lower).substr(i, j - i));
-      if (at != byLowered_.end() && std::find(found.begin(), found.end(), at->second) == found.end())
-        found.push_back(at->second);
+      const uint32_t term = FindTerm(lower.substr(i, j - i));
+      if (term != kNoTerm && std::find(found.begin(), found.end(), term) == found.end()) found.push_back(term);
       while (j < n && !word(j)) j = GbkPairAt(s, n, j) ? j + 2 : j + 1;
     }
   }

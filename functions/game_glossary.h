@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dict/keyword_matcher.h"
 #include "dict/string_dict.h"
+#include "functions/eng_index.h"
 
 namespace px {
 
@@ -30,13 +31,23 @@ class Glossary {
   // What one thread's checks work in; several threads may check at once,
   // each with its own.
   struct Scratch {
-    std::string lower;
+    std::string lowered;  // the texts of the last Scan in lower case, one after another
+    std::vector<std::string_view> texts;
+    std::unique_ptr<bool[]> mayHold;  // by text: some term occurs in it as bytes
+    size_t room = 0;                  // of mayHold
     std::vector<char> trail;
     std::vector<uint32_t> found;
+    KeywordMatcher::Memo memo;
   };
-  // Appends "术语不一致：<term> 应译为 <translations>" (GBK) for each term
-  // that ENG holds and CHI does not translate; true when it did.
-  bool Check(std::string_view eng, std::string_view chi, std::string& out, Scratch& scratch) const;
+  // Readies the checks of several ENG texts: each is put in lower case, and
+  // all are searched at once for any term, which most texts hold none of
+  // (the matcher walks texts side by side, so that their memory reads
+  // overlap).
+  void Scan(std::span<const std::string_view> engs, Scratch& scratch) const;
+  // For the k-th text of the last Scan, appends "术语不一致：<term> 应译为
+  // <translations>" (GBK) for each term that it holds and `chi` does not
+  // translate; true when it did.
+  bool Check(size_t k, std::string_view chi, std::string& out, Scratch& scratch) const;
 
  private:
   struct Term {
@@ -46,7 +57,16 @@ class Glossary {
   };
   std::deque<std::string> lowered_;  // the terms in lower case, what is matched; they never move
   std::vector<Term> terms_;
-  std::unordered_map<std::string_view, uint32_t> byLowered_;
+  // The terms by their lower-case text, which every word of a text that
+  // may hold one is looked up in: an open-addressing table of term numbers
+  // (plus one; 0 is a free slot) under a keyed hash, each slot with part of
+  // its hash, so that most lookups compare no bytes. std::unordered_map's
+  // scattered nodes made those lookups a third of the glossary's time.
+  std::vector<uint64_t> slots_;
+  uint64_t mask_ = 0;
+  EngIndex hasher_;  // for its keyed hash alone
+  uint32_t FindTerm(std::string_view lowered) const;
+  static constexpr uint32_t kNoTerm = UINT32_MAX;
   size_t maxWords_ = 1;
   uint32_t unusable_ = 0;
   // The whole ENG is searched for any term first: most texts hold none.
