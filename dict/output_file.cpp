@@ -174,7 +174,7 @@ char* OutputFile::Room(size_t n) {
   return buffer_.data() + used_;
 }
 
-bool OutputFile::Sync() {
+bool OutputFile::Complete() {
   if (!Flush()) return false;
   // The bytes go to the device now, not during the renames: on a big file
   // that is the slow part, and a rename over an old file may otherwise
@@ -183,12 +183,6 @@ bool OutputFile::Sync() {
     Fail(errno);
     return false;
   }
-  synced_ = written_;
-  return true;
-}
-
-bool OutputFile::Complete() {
-  if (synced_ != written_ && !Sync()) return false;
   if (!unnamed_ && !file_.Close()) {
     Fail(errno);
     return false;

@@ -56,10 +56,6 @@ class OutputFile {
   // Flushes, closes and puts the file in place over the target. False on
   // any failure.
   bool Commit();
-  // Writes what is written so far through to the device, the slow part of
-  // a commit, which a file's own writer thread may thus do beside the
-  // others' work; the commit does not repeat it unless more is written.
-  bool Sync();
 
   bool Ok() const { return error_ == 0; }
   int ErrorNumber() const { return error_; }
@@ -94,7 +90,6 @@ class OutputFile {
   bool unnamed_ = false;
   bool committed_ = false;
   uint64_t written_ = 0;
-  uint64_t synced_ = UINT64_MAX;  // written_ when last synced
   // In whole huge pages from a megabyte on: its 4 KB pages would each
   // fault in on first use.
   BigVector<char> buffer_;

@@ -282,13 +282,6 @@ bool Job::WriteOutputs(std::vector<OutputJob> jobs, bool inTurn) {
       if (!files[j]->Ok()) return;
       Written written = jobs[j].produce(*files[j]);
       produced[j] = written.Ok() && files[j]->Ok();
-#ifndef PXDICT_SYNC_AT_COMMIT
-      // Each file goes to the device as soon as it is written, beside the
-      // others still being composed, not all in turn at the commit (the
-      // bench's row "function 44 with its outputs synced at the commit /
-      // as is" shows what that saves). A refused output is not synced.
-      if (produced[j] && !written.Refusal() && !inTurn) produced[j] = files[j]->Sync();
-#endif
       refusals[j] = written.Refusal();
     } catch (const std::bad_alloc&) {
       produced[j] = 0;
