@@ -1,7 +1,6 @@
 #include "functions/game_checks.h"
 
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -225,31 +224,9 @@ constexpr uint32_t kBatch = 1u << 16;  // entries; the progress moves a batch at
 std::optional<Produce> CheckForGame(Job& job) {
   const PXCStringDict& source = job.Dict01();
   const uint32_t count = source.Count();
-  // The glossary's matcher is built beside the grouping by ENG, which
-  // needs nothing of it (the bench's row "function 44 with the glossary
-  // built in turn / as is" shows what that saves).
   std::unique_ptr<Glossary> glossary;
-  std::exception_ptr glossaryFailed;
-  auto buildGlossary = [&] {
-    try {
-      glossary = std::make_unique<Glossary>(job.Dict02(), KeywordMemoryBudget(source, job.Dict02()));
-    } catch (...) {
-      glossaryFailed = std::current_exception();
-    }
-  };
-  Variants variants;
-  {
-#ifdef PXDICT_GLOSSARY_IN_TURN
-    // The benchmark's pxdict_glossary_in_turn, which measures what building
-    // the matcher beside the grouping saves: one after the other.
-    if (job.HasDict02()) buildGlossary();
-#else
-    JoinedThread builder;
-    if (job.HasDict02() && !builder.Start(buildGlossary)) buildGlossary();
-#endif
-    variants = FindVariants(source);
-  }
-  if (glossaryFailed) std::rethrow_exception(glossaryFailed);
+  if (job.HasDict02()) glossary = std::make_unique<Glossary>(job.Dict02(), KeywordMemoryBudget(source, job.Dict02()));
+  const Variants variants = FindVariants(source);
 
   // The flagged entries keep their texts where they are; only the new
   // remarks are copied, into the store's own pool.

@@ -40,28 +40,4 @@ void InGameParts(uint32_t begin, uint32_t end, unsigned parts, const Fn& fn) {
   for (std::thread& helper : helpers) helper.join();
 }
 
-// A thread that is joined however the scope that started it ends.
-class JoinedThread {
- public:
-  JoinedThread() = default;
-  JoinedThread(const JoinedThread&) = delete;
-  JoinedThread& operator=(const JoinedThread&) = delete;
-  ~JoinedThread() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // False when the system has no thread to give: the caller runs fn itself.
-  template <typename Fn>
-  bool Start(const Fn& fn) {
-    try {
-      thread_ = std::thread(fn);
-      return true;
-    } catch (const std::system_error&) {
-      return false;
-    }
-  }
-
- private:
-  std::thread thread_;
-};
-
 }  // namespace px
