@@ -121,20 +121,21 @@ bool Glossary::Check(size_t k, std::string_view chi, std::string& out, Scratch& 
   const auto* s = reinterpret_cast<const unsigned char*>(lower.data());
   const size_t n = lower.size();
   // Lower case leaves every double-byte character as it was, so the pairs
-  // fall where they fell in the text itself. Most ENG texts are ASCII and
-  // have none.
-  const bool wide = std::any_of(s, s + n, [](unsigned char c) { return c >= 0x80; });
-  if (wide) {
-    trail.assign(n, 0);
-    for (size_t i = 0; i < n; ++i)
-      if (GbkPairAt(s, n, i)) trail[++i] = 1;
+  // fall where they fell in the text itself.
+  trail.assign(n, 0);
+  for (size_t i = 0; i < n;) {
+    if (GbkPairAt(s, n, i)) {
+      trail[i + 1] = 1;
+      i += 2;
+    } else {
+      ++i;
+    }
   }
-  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && (!wide || trail[i] == 0); };
-  auto next = [&](size_t i) { return wide && GbkPairAt(s, n, i) ? i + 2 : i + 1; };
+  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && trail[i] == 0; };
   found.clear();
   // Each start of a word, with the ends of the next few words: the terms
   // are whole words, and none has more than maxWords_.
-  for (size_t i = 0; i < n; i = next(i)) {
+  for (size_t i = 0; i < n; i = GbkPairAt(s, n, i) ? i + 2 : i + 1) {
     if (!word(i) || (i > 0 && word(i - 1))) continue;
     size_t j = i, words = 0;
     while (j < n && words < maxWords_) {
@@ -142,7 +143,7 @@ bool Glossary::Check(size_t k, std::string_view chi, std::string& out, Scratch& 
       ++words;
       const uint32_t term = FindTerm(lower.substr(i, j - i));
       if (term != kNoTerm && std::find(found.begin(), found.end(), term) == found.end()) found.push_back(term);
-      while (j < n && !word(j)) j = next(j);
+      while (j < n && !word(j)) j = GbkPairAt(s, n, j) ? j + 2 : j + 1;
     }
   }
   static const std::string kOpen = Utf8ToGbk("术语不一致："), kShould = Utf8ToGbk(" 应译为 ");
