@@ -1,8 +1,6 @@
 #include "functions/game_glossary.h"
 
 #include <algorithm>
-#include <bit>
-#include <unordered_map>
 
 #include "dict/byte_rules.h"
 #include "dict/text_codec.h"
@@ -41,9 +39,8 @@ size_t WordCount(std::string_view lowered) {
 
 }  // namespace
 
-Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) : hasher_(terms.View(), 0) {
+Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
   std::string lowered;
-  std::unordered_map<std::string_view, uint32_t> byLowered;
   for (const StringDictRes& res : terms.View()) {
     const std::string_view eng(res.eng, res.engLength), chi(res.chi, res.chiLength);
     std::vector<std::string_view> each;
@@ -58,8 +55,8 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) : hasher_(ter
     }
     lowered.clear();
     AppendLower(eng, lowered);
-    const auto at = byLowered.find(lowered);
-    if (at != byLowered.end()) {
+    const auto at = byLowered_.find(lowered);
+    if (at != byLowered_.end()) {
       // The same term again (perhaps in other letter case): its translations join the first's.
       Term& term = terms_[at->second];
       term.translations += '|';
@@ -68,31 +65,12 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) : hasher_(ter
       continue;
     }
     const std::string_view key = lowered_.emplace_back(lowered);
-    byLowered.emplace(key, static_cast<uint32_t>(terms_.size()));
+    byLowered_.emplace(key, static_cast<uint32_t>(terms_.size()));
     terms_.push_back({eng, std::string(chi), std::move(each)});
     maxWords_ = std::max(maxWords_, WordCount(key));
   }
-  slots_.assign(std::bit_ceil(std::max<size_t>(16, lowered_.size() * 2)), 0);
-  mask_ = slots_.size() - 1;
-  uint32_t number = 0;
-  for (const std::string& term : lowered_) {
-    const uint64_t hash = hasher_.HashOf(term);
-    uint64_t at = hash & mask_;
-    while (slots_[at] != 0) at = (at + 1) & mask_;
-    slots_[at] = (hash >> 32) << 32 | ++number;
-  }
   std::vector<std::string_view> keys(lowered_.begin(), lowered_.end());
   matcher_ = std::make_unique<KeywordMatcher>(keys, memoryBytes);
-}
-
-uint32_t Glossary::FindTerm(std::string_view lowered) const {
-  const uint64_t hash = hasher_.HashOf(lowered);
-  for (uint64_t at = hash & mask_;; at = (at + 1) & mask_) {
-    const uint64_t slot = slots_[at];
-    if (slot == 0) return kNoTerm;
-    const auto term = static_cast<uint32_t>(slot) - 1;
-    if (slot >> 32 == hash >> 32 && lowered_[term] == lowered) return term;
-  }
 }
 
 void Glossary::Scan(std::span<const std::string_view> engs, Scratch& scratch) const {
@@ -141,8 +119,9 @@ bool Glossary::Check(size_t k, std::string_view chi, std::string& out, Scratch& 
     while (j < n && words < maxWords_) {
       while (j < n && word(j)) ++j;
       ++words;
-      const uint32_t term = FindTerm(lower.substr(i, j - i));
-      if (term != kNoTerm && std::find(found.begin(), found.end(), term) == found.end()) found.push_back(term);
+      const auto at = byLowered_.find(lower.substr(i, j - i));
+      if (at != byLowered_.end() && std::find(found.begin(), found.end(), at->second) == found.end())
+        found.push_back(at->second);
       while (j < n && !word(j)) j = GbkPairAt(s, n, j) ? j + 2 : j + 1;
     }
   }

@@ -9,11 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dict/keyword_matcher.h"
 #include "dict/string_dict.h"
-#include "functions/eng_index.h"
 
 namespace px {
 
@@ -57,16 +57,7 @@ class Glossary {
   };
   std::deque<std::string> lowered_;  // the terms in lower case, what is matched; they never move
   std::vector<Term> terms_;
-  // The terms by their lower-case text, which every word of a text that
-  // may hold one is looked up in: an open-addressing table of term numbers
-  // (plus one; 0 is a free slot) under a keyed hash, each slot with part of
-  // its hash, so that most lookups compare no bytes. std::unordered_map's
-  // scattered nodes made those lookups a third of the glossary's time.
-  std::vector<uint64_t> slots_;
-  uint64_t mask_ = 0;
-  EngIndex hasher_;  // for its keyed hash alone
-  uint32_t FindTerm(std::string_view lowered) const;
-  static constexpr uint32_t kNoTerm = UINT32_MAX;
+  std::unordered_map<std::string_view, uint32_t> byLowered_;
   size_t maxWords_ = 1;
   uint32_t unusable_ = 0;
   // The whole ENG is searched for any term first: most texts hold none.
