@@ -103,6 +103,7 @@ class ArgumentCursor {
 
 void KeyTally::Clear() {
   slots_.clear();
+  copies_.clear();
   // A map grown for one huge text would make every later clear slow.
   if (index_.bucket_count() > 1024) {
     std::unordered_map<std::string_view, uint32_t>().swap(index_);
@@ -111,18 +112,19 @@ void KeyTally::Clear() {
   }
 }
 
-KeyTally::Slot& KeyTally::At(std::string_view key) {
+KeyTally::Slot& KeyTally::At(std::string_view key, bool copy) {
   if (slots_.size() <= kLinearSlots) {
     for (Slot& slot : slots_)
       if (slot.key == key) return slot;
-    slots_.push_back({key, {0, 0}, {0, 0}});
+    slots_.push_back({copy ? copies_.emplace_back(key) : key, {0, 0}, {0, 0}});
     if (slots_.size() > kLinearSlots)
       for (uint32_t k = 0; k < slots_.size(); ++k) index_.emplace(slots_[k].key, k);
     return slots_.back();
   }
-  const auto [at, added] = index_.emplace(key, static_cast<uint32_t>(slots_.size()));
-  if (added) slots_.push_back({key, {0, 0}, {0, 0}});
-  return slots_[at->second];
+  if (const auto at = index_.find(key); at != index_.end()) return slots_[at->second];
+  slots_.push_back({copy ? copies_.emplace_back(key) : key, {0, 0}, {0, 0}});
+  index_.emplace(slots_.back().key, static_cast<uint32_t>(slots_.size() - 1));
+  return slots_.back();
 }
 
 void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
@@ -294,7 +296,7 @@ void GamePairCheck::AppendLeftOver(std::string& out, TokenKind kind, bool counts
     size_t left = 0;
     while (tokens.Next(t)) {
       if (t.kind != kind || (kind == TokenKind::Tag && !CountsAsTag(t))) continue;
-      KeyTally::Slot& slot = tally_.At(t.key);
+      KeyTally::Slot& slot = tally_.At(TallyKey(t));
       const uint32_t seen = ++slot.seen[side];
       const bool over = counts ? seen > slot.count[1 - side] : slot.count[1 - side] == 0 && seen == 1;
       if (!over) continue;
@@ -394,7 +396,7 @@ void GamePairCheck::CountNumbers() {
     GameTokenizer tokens(Side(side));
     GameToken t;
     while (tokens.Next(t))
-      if (t.kind == TokenKind::Number) ++tally_.At(t.key).count[side];
+      if (t.kind == TokenKind::Number) ++tally_.At(NumberKey(t, spelled_), t.wide).count[side];
   }
 }
 
@@ -438,7 +440,7 @@ void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng
         GameTokenizer tokens(Side(side));
         GameToken t;
         while (tokens.Next(t))
-          if (t.kind == kind) ++tally_.At(KeyOf(t)).count[side];
+          if (t.kind == kind) ++tally_.At(KeyOf(t), t.kind == TokenKind::Number && t.wide).count[side];
       }
     }
     // The tokens whose key the sides hold a different number of times; when
@@ -465,6 +467,8 @@ std::string_view GamePairCheck::KeyOf(const GameToken& t) {
       return CodeKey(t.code);
     case TokenKind::Break:
       return "\n";
+    case TokenKind::Number:
+      return NumberKey(t, spelled_);
     default:
       return t.key;
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,12 +41,15 @@ class KeyTally {
     uint32_t seen[2];   // for a second walk in order
   };
   void Clear();
-  Slot& At(std::string_view key);
+  // `copy`: the key lives only until the next call (a number spelled in
+  // ASCII), so a new slot keeps a copy of it.
+  Slot& At(std::string_view key, bool copy = false);
   const std::vector<Slot>& Slots() const { return slots_; }
 
  private:
   std::vector<Slot> slots_;
   std::unordered_map<std::string_view, uint32_t> index_;  // once there are many
+  std::deque<std::string> copies_;                        // never moved as it grows
 };
 
 // A span of a text to mark in the report.
@@ -86,7 +90,9 @@ class GamePairCheck {
   void CountNumbers();
   bool CountsAsTag(const GameToken& t) const;
   void AppendLeftOver(std::string& out, TokenKind kind, bool counts);
-  static std::string_view KeyOf(const GameToken& t);
+  std::string_view KeyOf(const GameToken& t);
+  // What a tag or a number is tallied by.
+  std::string_view TallyKey(const GameToken& t) { return t.kind == TokenKind::Number ? NumberKey(t, spelled_) : t.key; }
   void CountCodes(TokenKind kind);
   bool Balanced() const;
 
@@ -94,6 +100,7 @@ class GamePairCheck {
   bool Has(TokenKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }
   uint8_t kinds_ = 0;  // bits by TokenKind: the kinds of token that either text holds
   KeyTally tally_;
+  std::string spelled_;                          // a number's ASCII spelling
   std::unordered_set<std::string> closedInEng_;  // the bracket and name of each tag that ENG closes
   struct Argument {
     uint32_t position;

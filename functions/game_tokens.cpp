@@ -19,6 +19,25 @@ size_t SkipDigits(Bytes s, size_t n, size_t j) {
   while (j < n && IsDigit(s[j])) ++j;
   return j;
 }
+// A full-width digit, ０ to ９: A3 B0 to A3 B9. Only ever asked at the start
+// of a character, so an A3 that is a trail byte is never taken for one.
+bool WideDigitAt(Bytes s, size_t n, size_t j) {
+  return j + 1 < n && s[j] == 0xA3 && s[j + 1] >= 0xB0 && s[j + 1] <= 0xB9;
+}
+// A run of digits from the start of a character, ASCII and full-width
+// mixed as they come.
+size_t SkipNumber(Bytes s, size_t n, size_t j, bool& wide) {
+  for (;;) {
+    if (j < n && IsDigit(s[j])) {
+      ++j;
+    } else if (WideDigitAt(s, n, j)) {
+      j += 2;
+      wide = true;
+    } else {
+      return j;
+    }
+  }
+}
 size_t NextChar(Bytes s, size_t n, size_t j) { return j + (GbkPairAt(s, n, j) ? 2 : 1); }
 std::string_view View(Bytes s, size_t begin, size_t end) {
   return {reinterpret_cast<const char*>(s) + begin, end - begin};
@@ -289,6 +308,7 @@ constexpr std::array<bool, 256> kMarks = [] {
   for (int c = 0; c < 0x20; ++c) marks[static_cast<size_t>(c)] = c != '\t';
   for (int c = '0'; c <= '9'; ++c) marks[static_cast<size_t>(c)] = true;
   for (const char c : std::string_view("%{}<[\\")) marks[static_cast<unsigned char>(c)] = true;
+  marks[0xA3] = true;  // the lead byte of the full-width digits
   return marks;
 }();
 
@@ -303,6 +323,18 @@ bool GameTokenizer::Next(GameToken& token) {
     const size_t i = at_;
     const unsigned char c = s[i];
     bool found = false;
+    if (IsDigit(c) || WideDigitAt(s, n, i)) {
+      // The digits of a tag's attributes are skipped whole.
+      bool wide = false;
+      at_ = SkipNumber(s, n, i, wide);
+      if (i < quietUntil_) continue;
+      token.kind = TokenKind::Number;
+      token.begin = static_cast<uint32_t>(i);
+      token.end = static_cast<uint32_t>(at_);
+      token.key = View(s, i, at_);
+      token.wide = wide;
+      return true;
+    }
     if (c >= 0x80) {
       at_ = NextChar(s, n, i);
       continue;
@@ -343,24 +375,13 @@ bool GameTokenizer::Next(GameToken& token) {
         found = true;
         break;
       default:
-        if (IsDigit(c) && i >= quietUntil_) {
-          token.kind = TokenKind::Number;
+        at_ = i + 1;
+        if (c < 0x20 && c != '\t') {
+          token.kind = TokenKind::Control;
           token.begin = static_cast<uint32_t>(i);
-          at_ = SkipDigits(s, n, i);
-          token.end = static_cast<uint32_t>(at_);
-          token.key = View(s, i, at_);
+          token.end = static_cast<uint32_t>(i + 1);
+          token.code = c;
           found = true;
-        } else if (IsDigit(c)) {
-          at_ = SkipDigits(s, n, i);
-        } else {
-          at_ = i + 1;
-          if (c < 0x20 && c != '\t') {
-            token.kind = TokenKind::Control;
-            token.begin = static_cast<uint32_t>(i);
-            token.end = static_cast<uint32_t>(i + 1);
-            token.code = c;
-            found = true;
-          }
         }
     }
     if (found) return true;
@@ -368,11 +389,31 @@ bool GameTokenizer::Next(GameToken& token) {
   return false;
 }
 
+std::string_view NumberKey(const GameToken& number, std::string& scratch) {
+  if (!number.wide) return number.key;
+  scratch.clear();
+  const auto* s = reinterpret_cast<Bytes>(number.key.data());
+  for (size_t j = 0; j < number.key.size(); ++j) {
+    const bool wide = s[j] == 0xA3;
+    scratch += static_cast<char>(wide ? '0' + (s[j + 1] - 0xB0) : s[j]);
+    j += wide ? 1 : 0;
+  }
+  return scratch;
+}
+
 // A byte at a time through a table. This loop takes about 7 % of the
 // function's time on the bench dictionary (perf), so looking 16 bytes at a
 // time, as an SSE2 version did, cannot pay the 15 % that would keep it.
 bool HasGameMarks(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return kMarks[static_cast<unsigned char>(c)]; });
+  const auto* s = reinterpret_cast<Bytes>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!kMarks[s[i]]) continue;
+    // An A3 B0 that is not a full-width digit (A3 being a trail byte) only
+    // costs a walk that finds nothing.
+    if (s[i] != 0xA3 || (i + 1 < n && s[i + 1] >= 0xB0 && s[i + 1] <= 0xB9)) return true;
+  }
+  return false;
 }
 
 bool LeadingBlank(std::string_view text) {

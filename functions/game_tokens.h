@@ -1,7 +1,7 @@
 #pragma once
 // What a game reads in a text rather than shows: printf conversions, brace
 // placeholders, markup tags, escapes, control codes, line breaks and runs of
-// digits. Texts are GBK: a double-byte character is skipped whole, so its
+// digits (ASCII or full-width, ０ being A3 B0). Texts are GBK: a double-byte character is skipped whole, so its
 // trail byte is never taken for '%', '{', '<', '[', '\' or a digit.
 //
 // The tokeniser is a cursor that keeps nothing per token, so that a check
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace px {
@@ -39,6 +40,9 @@ struct GameToken {
   // only where ENG closes it too; otherwise it is a word in brackets, which
   // the translation may translate.
   bool bare = false;
+  // Number: the run holds full-width digits, so `key` is not its ASCII
+  // spelling (NumberKey gives that).
+  bool wide = false;
   // Escape: the escaped letter, or 0x100 + the value of \xNN; control: the
   // byte.
   uint16_t code = 0;
@@ -57,6 +61,10 @@ class GameTokenizer {
   // a word in brackets (<name1>, translated as <名字1>) are.
   size_t quietUntil_ = 0;
 };
+
+// A number's digits in ASCII: "１０" and "1０" are the 10 of "Level 10".
+// Points into `scratch` when the run holds full-width digits.
+std::string_view NumberKey(const GameToken& number, std::string& scratch);
 
 // Whether the text holds a byte that a token begins with; most texts hold
 // none, and then only their ends need looking at.

@@ -176,6 +176,12 @@ TEST(GameCheckRules, Numbers) {
       {"-L <name1>", "-L <名字1>", ""},                   // but in a word in brackets they are
       {"%1$d", "%1$d", ""},
       {"Version 2", "版本", "数字不一致：缺少 2\r\n"},
+      // Full-width digits are the same number, on either side and mixed.
+      {"Level 10", "等级１０", ""},
+      {"Level 10", "等级１００", "数字不一致：缺少 10，多出 １００\r\n"},
+      {"Level 10", "等级1０", ""},
+      {"Level １0 of 3", "第3关的１０级", ""},
+      {"<size=１２>Big</size>", "<size=１２>大</size>", ""},
   };
   ExpectReasons(GameCheck::Numbers, cases);
 }
@@ -199,6 +205,38 @@ TEST(GameCheckRules, SameGameTokens) {
   EXPECT_FALSE(SameGameTokens("<b>Hi</b>", "Hi"));
   EXPECT_FALSE(SameGameTokens("A\\nB", "AB"));
   EXPECT_TRUE(SameGameTokens("Level 10", "Level 11"));  // numbers are no tokens a game parses
+}
+
+// The report marks the tokens that differ, in both texts: a number spelled
+// in full-width digits by its bytes, and not where it is the same number.
+TEST(GameCheckRules, DifferingTokensAreMarked) {
+  const struct {
+    GameCheck check;
+    const char* eng;
+    const char* chi;
+    std::vector<std::pair<uint32_t, uint32_t>> engSpans, chiSpans;
+  } cases[] = {
+      {GameCheck::Numbers, "Level 10", "等级１００", {{6, 8}}, {{4, 10}}},
+      {GameCheck::Numbers, "Level 10 of 3", "第４关１０级", {{12, 13}}, {{2, 4}}},
+      {GameCheck::Numbers, "5 or 1０", "10或6", {{0, 1}}, {{4, 5}}},
+      {GameCheck::Tags, "<b>x</b>", "<b>x", {{4, 8}}, {}},
+      {GameCheck::Printf, "%s %d", "%d %s", {{0, 2}, {3, 5}}, {{0, 2}, {3, 5}}},  // only the order differs: all
+  };
+  for (const auto& c : cases) {
+    const std::string eng = Utf8ToGbk(c.eng), chi = Utf8ToGbk(c.chi);
+    SCOPED_TRACE(testing::PrintToString(eng + " | " + chi));
+    GamePairCheck check;
+    check.Reset(eng, chi);
+    std::vector<TokenSpan> engSpans, chiSpans;
+    check.DifferingTokens(1u << static_cast<unsigned>(c.check), engSpans, chiSpans);
+    auto pairs = [](const std::vector<TokenSpan>& spans) {
+      std::vector<std::pair<uint32_t, uint32_t>> out;
+      for (const TokenSpan& span : spans) out.emplace_back(span.begin, span.end);
+      return out;
+    };
+    EXPECT_EQ(pairs(engSpans), c.engSpans);
+    EXPECT_EQ(pairs(chiSpans), c.chiSpans);
+  }
 }
 
 // Equal tags are matched in time that follows their number: 100,000 of
@@ -226,6 +264,7 @@ TEST(GameCheckRules, TrailBytesAreNeverMarks) {
       {GameCheck::EndBlanks, "A ", "\xB0\xA1\xA1\xA1"},   // 啊 and a full-width space
       {GameCheck::EndBlanks, "A ", "\x81\x40\xA1\xA1"},   // 丂 and a full-width space
       {GameCheck::Printf, "%d", "\x95%d"},                // a lead byte before '%' stands alone
+      {GameCheck::Numbers, "Level", "\xB0\xA3\xB1\xB1"},  // 埃 and 北: A3 B1 is no １ here
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.chi));
