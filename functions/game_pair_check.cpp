@@ -104,6 +104,7 @@ class ArgumentCursor {
 void KeyTally::Clear() {
   slots_.clear();
   copies_.clear();
+  last_ = nullptr;
   // A map grown for one huge text would make every later clear slow.
   if (index_.bucket_count() > 1024) {
     std::unordered_map<std::string_view, uint32_t>().swap(index_);
@@ -112,40 +113,121 @@ void KeyTally::Clear() {
   }
 }
 
-KeyTally::Slot& KeyTally::At(std::string_view key, bool copy) {
+KeyTally::Slot& KeyTally::Find(std::string_view key, bool copy) {
   if (slots_.size() <= kLinearSlots) {
     for (Slot& slot : slots_)
-      if (slot.key == key) return slot;
-    slots_.push_back({copy ? copies_.emplace_back(key) : key, {0, 0}, {0, 0}});
-    if (slots_.size() > kLinearSlots)
-      for (uint32_t k = 0; k < slots_.size(); ++k) index_.emplace(slots_[k].key, k);
-    return slots_.back();
+      if (SameKey(slot.key, key)) return *(last_ = &slot);
+    return Add(key, copy);
   }
-  if (const auto at = index_.find(key); at != index_.end()) return slots_[at->second];
-  slots_.push_back({copy ? copies_.emplace_back(key) : key, {0, 0}, {0, 0}});
-  index_.emplace(slots_.back().key, static_cast<uint32_t>(slots_.size() - 1));
-  return slots_.back();
+  if (const auto at = index_.find(key); at != index_.end()) return *(last_ = &slots_[at->second]);
+  return Add(key, copy);
+}
+
+KeyTally::Slot& KeyTally::Add(std::string_view key, bool copy) {
+  slots_.push_back({copy ? copies_.emplace_back(key) : key, {0, 0}, {0, 0}, {}, 0, false, false, true});
+  const auto added = static_cast<uint32_t>(slots_.size() - 1);
+  if (slots_.size() == kLinearSlots + 1) {
+    for (uint32_t k = 0; k < slots_.size(); ++k) index_.emplace(slots_[k].key, k);
+  } else if (slots_.size() > kLinearSlots + 1) {
+    index_.emplace(slots_.back().key, added);
+  }
+  return *(last_ = &slots_.back());
+}
+
+bool KeyTally::Balanced() const {
+  return std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.counts || s.count[0] == s.count[1]; });
+}
+
+// What a token is counted by: escapes and control codes by their code (\x1b
+// and \x1B are the same byte), numbers by their ASCII spelling, the rest by
+// their key.
+KeyTally::Slot& GamePairCheck::SlotOf(const GameToken& t, bool add) {
+  KeyTally& tally = TallyOf(t.kind);
+  switch (t.kind) {
+    case TokenKind::Escape:
+    case TokenKind::Control:
+      return tally.At(CodeKey(t.code));
+    case TokenKind::Number:
+      return tally.At(NumberKey(t, spelled_), add && t.wide);
+    default:
+      return tally.At(t.key);
+  }
 }
 
 void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
   eng_ = eng;
   chi_ = chi;
-  // One walk finds the kinds of token either text holds, so that each check
-  // of a kind that neither holds costs nothing (most texts hold one or two),
-  // and the tags that ENG closes, which decide what a bare tag is.
   kinds_ = 0;
-  closedInEng_.clear();
-  for (int side = 0; side < 2; ++side) {
-    if (!HasGameMarks(Side(side))) continue;
-    GameTokenizer tokens(Side(side));
-    GameToken t;
-    while (tokens.Next(t)) {
-      kinds_ |= static_cast<uint8_t>(1u << static_cast<unsigned>(t.kind));
-      // Short names stay within the string itself: no allocation per tag.
-      if (side == 0 && t.kind == TokenKind::Tag && t.closing)
-        closedInEng_.insert(static_cast<char>(t.open) + std::string(t.name));
+  for (unsigned kind = 0; kind < 7; ++kind)
+    if ((tallied_ >> kind) & 1u) tallies_[kind].Clear();
+  tallied_ = 0;
+  breaks_[0] = breaks_[1] = 0;
+  engTypes_.clear();
+  chiArguments_ = 0;
+  typesKept_ = true;
+  typesDiffer_ = positional_ = false;
+  // Most texts hold no mark at all (one or two kinds where they do): those
+  // are never walked, and every check of a kind that neither holds costs
+  // nothing.
+  for (int side = 0; side < 2; ++side)
+    if (HasGameMarks(Side(side))) Walk(side);
+  if (Has(TokenKind::Tag)) DecideTags();
+}
+
+void GamePairCheck::Walk(int side) {
+  GameTokenizer tokens(Side(side));
+  GameToken t;
+  while (tokens.Next(t)) {
+    const unsigned kind = static_cast<unsigned>(t.kind);
+    kinds_ |= static_cast<uint8_t>(1u << kind);
+    if (t.kind == TokenKind::Break) {
+      ++breaks_[side];
+      continue;
+    }
+    tallied_ |= static_cast<uint8_t>(1u << kind);
+    KeyTally::Slot& slot = SlotOf(t, true);
+    ++slot.count[side];
+    if (t.kind == TokenKind::Tag && slot.open == 0) {
+      slot.name = t.name;
+      slot.open = t.open;
+      slot.bare = t.bare;
+      slot.closing = t.closing;
+    } else if (t.kind == TokenKind::Printf) {
+      // A conversion's '*' arguments come before its own.
+      positional_ = positional_ || t.position != 0 || !t.name.empty();
+      for (uint8_t k = 0; k < t.stars; ++k) {
+        positional_ = positional_ || t.starPosition[k] != 0;
+        TakeArgument(side, "*");
+      }
+      TakeArgument(side, t.key);
     }
   }
+}
+
+// The i-th argument of CHI's plain conversions against ENG's i-th.
+void GamePairCheck::TakeArgument(int side, std::string_view type) {
+  if (!typesKept_) return;
+  if (side == 0) {
+    if (engTypes_.size() == kKeptTypes) {
+      typesKept_ = false;
+    } else {
+      engTypes_.push_back(type);
+    }
+    return;
+  }
+  if (chiArguments_ >= engTypes_.size() || engTypes_[chiArguments_] != type) typesDiffer_ = true;
+  ++chiArguments_;
+}
+
+// A bare <word> or [word] counts only where ENG closes it, so a bracketed
+// word that the translation translated is no tag. Decided once per key.
+void GamePairCheck::DecideTags() {
+  closedInEng_.clear();
+  std::vector<KeyTally::Slot>& slots = TallyOf(TokenKind::Tag).Slots();
+  for (const KeyTally::Slot& slot : slots)
+    if (slot.closing && slot.count[0] > 0) closedInEng_.insert(static_cast<char>(slot.open) + std::string(slot.name));
+  for (KeyTally::Slot& slot : slots)
+    slot.counts = !slot.bare || closedInEng_.count(static_cast<char>(slot.open) + std::string(slot.name)) != 0;
 }
 
 // "ENG有 a b，CHI有 c" from the tokens as written, each side in its order.
@@ -177,32 +259,30 @@ void GamePairCheck::AppendSides(std::string& out, std::string_view title, TokenK
   out += "\r\n";
 }
 
+// Plain conversions only: the i-th of ENG and the i-th of CHI must take the
+// same type. A positional or named one on either side: %n$ stands for the
+// n-th argument, the i-th plain conversion for the i-th, so both become sets
+// of (argument, type).
 bool GamePairCheck::SamePrintfs() {
   if (!Has(TokenKind::Printf)) return true;
-  // Plain conversions only: the i-th of ENG and the i-th of CHI must take
-  // the same type, compared walking both, in no memory. A positional or
-  // named one on either side: %n$ stands for the n-th argument, the i-th
-  // plain conversion for the i-th, so both become sets of (argument, type).
-  bool special = false;
-  for (int side = 0; side < 2 && !special; ++side) {
-    ArgumentCursor cursor(Side(side));
-    ArgumentCursor::Argument a;
-    while (cursor.Next(a))
-      if (a.position != 0 || !a.name.empty()) {
-        special = true;
-        break;
-      }
+  if (positional_) return SamePrintfArguments();
+  if (typesKept_) return !typesDiffer_ && chiArguments_ == engTypes_.size();
+  return SamePrintfsInStep();
+}
+
+// ENG's types were too many to keep: both sides walked side by side.
+bool GamePairCheck::SamePrintfsInStep() {
+  ArgumentCursor e(eng_), c(chi_);
+  ArgumentCursor::Argument a, b;
+  for (;;) {
+    const bool more = e.Next(a), moreChi = c.Next(b);
+    if (more != moreChi) return false;
+    if (!more) return true;
+    if (a.type != b.type) return false;
   }
-  if (!special) {
-    ArgumentCursor e(eng_), c(chi_);
-    ArgumentCursor::Argument a, b;
-    for (;;) {
-      const bool more = e.Next(a), moreChi = c.Next(b);
-      if (more != moreChi) return false;
-      if (!more) return true;
-      if (a.type != b.type) return false;
-    }
-  }
+}
+
+bool GamePairCheck::SamePrintfArguments() {
   for (int side = 0; side < 2; ++side) {
     // A set: %1$d a thousand times is one argument, in one node.
     std::set<Argument>& args = arguments_[side];
@@ -226,18 +306,10 @@ bool GamePairCheck::Printfs(std::string& out) {
 // be there.
 bool GamePairCheck::SameBraces() {
   if (!Has(TokenKind::Brace)) return true;
-  tally_.Clear();
-  for (int side = 0; side < 2; ++side) {
-    GameTokenizer tokens(Side(side));
-    GameToken t;
-    while (tokens.Next(t))
-      if (t.kind == TokenKind::Brace) ++tally_.At(t.key).count[side];
-  }
-  for (const KeyTally::Slot& slot : tally_.Slots()) {
-    const bool same = slot.key == "{" ? slot.count[0] == slot.count[1] : (slot.count[0] > 0) == (slot.count[1] > 0);
-    if (!same) return false;
-  }
-  return true;
+  const std::vector<KeyTally::Slot>& slots = TallyOf(TokenKind::Brace).Slots();
+  return std::all_of(slots.begin(), slots.end(), [](const KeyTally::Slot& slot) {
+    return slot.key == "{" ? slot.count[0] == slot.count[1] : (slot.count[0] > 0) == (slot.count[1] > 0);
+  });
 }
 
 bool GamePairCheck::Braces(std::string& out) {
@@ -246,34 +318,8 @@ bool GamePairCheck::Braces(std::string& out) {
   return true;
 }
 
-bool GamePairCheck::Balanced() const {
-  return std::all_of(tally_.Slots().begin(), tally_.Slots().end(),
-                     [](const KeyTally::Slot& s) { return s.count[0] == s.count[1]; });
-}
-
-// Tags must match one for one. A bare <word> or [word] counts only where
-// ENG closes it, so a bracketed word that the translation translated is no
-// tag.
-void GamePairCheck::CountTags() {
-  tally_.Clear();
-  GameToken t;
-  for (int side = 0; side < 2; ++side) {
-    GameTokenizer tokens(Side(side));
-    while (tokens.Next(t))
-      if (CountsAsTag(t)) ++tally_.At(t.key).count[side];
-  }
-}
-
-bool GamePairCheck::CountsAsTag(const GameToken& t) const {
-  if (t.kind != TokenKind::Tag) return false;
-  return !t.bare || closedInEng_.count(static_cast<char>(t.open) + std::string(t.name)) != 0;
-}
-
-bool GamePairCheck::SameTags() {
-  if (!Has(TokenKind::Tag)) return true;
-  CountTags();
-  return Balanced();
-}
+// Tags must match one for one.
+bool GamePairCheck::SameTags() { return !Has(TokenKind::Tag) || TallyOf(TokenKind::Tag).Balanced(); }
 
 // The reason names the tokens of ENG that CHI lacks and those it added,
 // each side in its order: the first ones of a key are matched, the rest
@@ -295,8 +341,9 @@ void GamePairCheck::AppendLeftOver(std::string& out, TokenKind kind, bool counts
     GameToken t;
     size_t left = 0;
     while (tokens.Next(t)) {
-      if (t.kind != kind || (kind == TokenKind::Tag && !CountsAsTag(t))) continue;
-      KeyTally::Slot& slot = tally_.At(TallyKey(t));
+      if (t.kind != kind) continue;
+      KeyTally::Slot& slot = SlotOf(t);
+      if (!slot.counts) continue;
       const uint32_t seen = ++slot.seen[side];
       const bool over = counts ? seen > slot.count[1 - side] : slot.count[1 - side] == 0 && seen == 1;
       if (!over) continue;
@@ -316,19 +363,12 @@ void GamePairCheck::AppendLeftOver(std::string& out, TokenKind kind, bool counts
 
 bool GamePairCheck::LineBreaks(std::string& out) {
   if (!Has(TokenKind::Break)) return false;
-  uint32_t breaks[2] = {0, 0};
-  for (int side = 0; side < 2; ++side) {
-    GameTokenizer tokens(Side(side));
-    GameToken t;
-    while (tokens.Next(t))
-      if (t.kind == TokenKind::Break) ++breaks[side];
-  }
   bool failed = false;
-  if (breaks[0] != breaks[1]) {
+  if (breaks_[0] != breaks_[1]) {
     out += Gbk().breakCount;
-    out += std::to_string(breaks[0]);
+    out += std::to_string(breaks_[0]);
     out += Gbk().breakCountChi;
-    out += std::to_string(breaks[1]);
+    out += std::to_string(breaks_[1]);
     out += "\r\n";
     failed = true;
   }
@@ -358,21 +398,7 @@ bool GamePairCheck::EndBlanks(std::string& out) {
   return failed;
 }
 
-void GamePairCheck::CountCodes(TokenKind kind) {
-  tally_.Clear();
-  for (int side = 0; side < 2; ++side) {
-    GameTokenizer tokens(Side(side));
-    GameToken t;
-    while (tokens.Next(t))
-      if (t.kind == kind) ++tally_.At(CodeKey(t.code)).count[side];
-  }
-}
-
-bool GamePairCheck::SameEscapes() {
-  if (!Has(TokenKind::Escape)) return true;
-  CountCodes(TokenKind::Escape);
-  return Balanced();
-}
+bool GamePairCheck::SameEscapes() { return !Has(TokenKind::Escape) || TallyOf(TokenKind::Escape).Balanced(); }
 
 bool GamePairCheck::Escapes(std::string& out) {
   if (SameEscapes()) return false;
@@ -381,29 +407,17 @@ bool GamePairCheck::Escapes(std::string& out) {
 }
 
 bool GamePairCheck::Controls(std::string& out) {
-  if (!Has(TokenKind::Control)) return false;
-  CountCodes(TokenKind::Control);
-  if (Balanced()) return false;
+  if (!Has(TokenKind::Control) || TallyOf(TokenKind::Control).Balanced()) return false;
   AppendSides(out, Gbk().controls, TokenKind::Control);
   return true;
 }
 
 // A number of ENG that CHI lacks, or one that CHI added ("Level 10" as
 // "等级 100"); how often each occurs does not matter.
-void GamePairCheck::CountNumbers() {
-  tally_.Clear();
-  for (int side = 0; side < 2; ++side) {
-    GameTokenizer tokens(Side(side));
-    GameToken t;
-    while (tokens.Next(t))
-      if (t.kind == TokenKind::Number) ++tally_.At(NumberKey(t, spelled_), t.wide).count[side];
-  }
-}
-
 bool GamePairCheck::Numbers(std::string& out) {
   if (!Has(TokenKind::Number)) return false;
-  CountNumbers();
-  const bool same = std::all_of(tally_.Slots().begin(), tally_.Slots().end(),
+  const std::vector<KeyTally::Slot>& slots = TallyOf(TokenKind::Number).Slots();
+  const bool same = std::all_of(slots.begin(), slots.end(),
                                 [](const KeyTally::Slot& s) { return (s.count[0] > 0) == (s.count[1] > 0); });
   if (same) return false;
   out += Gbk().numbers;
@@ -425,52 +439,34 @@ bool GamePairCheck::Width(std::string& out) {
   return true;
 }
 
+// One walk of each text marks the tokens of every failed check: those whose
+// key the sides hold a different number of times, or all of a kind whose
+// keys only differ in order. Tokens come in order, so the spans do too.
 void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng, std::vector<TokenSpan>& chi) {
   eng.clear();
   chi.clear();
-  std::vector<TokenSpan>* spans[2] = {&eng, &chi};
+  unsigned marked = 0, everyOne = 0;  // bits by TokenKind
   for (const GameCheckRow& row : kGameCheckRows) {
     if (!row.marks || (failed & (1u << static_cast<unsigned>(row.check))) == 0) continue;
-    const TokenKind kind = row.marked;
-    if (kind == TokenKind::Tag) {
-      CountTags();
-    } else {
-      tally_.Clear();
-      for (int side = 0; side < 2; ++side) {
-        GameTokenizer tokens(Side(side));
-        GameToken t;
-        while (tokens.Next(t))
-          if (t.kind == kind) ++tally_.At(KeyOf(t), t.kind == TokenKind::Number && t.wide).count[side];
-      }
-    }
-    // The tokens whose key the sides hold a different number of times; when
-    // only the order differs, all of them.
-    const bool counted = !Balanced();
-    for (int side = 0; side < 2; ++side) {
-      GameTokenizer tokens(Side(side));
-      GameToken t;
-      while (tokens.Next(t)) {
-        if (t.kind != kind || (kind == TokenKind::Tag && !CountsAsTag(t))) continue;
-        const KeyTally::Slot& slot = tally_.At(kind == TokenKind::Tag ? t.key : KeyOf(t));
-        if (!counted || slot.count[0] != slot.count[1]) spans[side]->push_back({t.begin, t.end});
-      }
-    }
+    const unsigned kind = static_cast<unsigned>(row.marked);
+    marked |= 1u << kind;
+    // A break has one key: when the counts differ every break differs.
+    if (row.marked == TokenKind::Break || TallyOf(row.marked).Balanced()) everyOne |= 1u << kind;
   }
-  for (std::vector<TokenSpan>* s : spans)
-    std::sort(s->begin(), s->end(), [](TokenSpan a, TokenSpan b) { return a.begin < b.begin; });
-}
-
-std::string_view GamePairCheck::KeyOf(const GameToken& t) {
-  switch (t.kind) {
-    case TokenKind::Escape:
-    case TokenKind::Control:
-      return CodeKey(t.code);
-    case TokenKind::Break:
-      return "\n";
-    case TokenKind::Number:
-      return NumberKey(t, spelled_);
-    default:
-      return t.key;
+  if (marked == 0) return;
+  std::vector<TokenSpan>* spans[2] = {&eng, &chi};
+  for (int side = 0; side < 2; ++side) {
+    GameTokenizer tokens(Side(side));
+    GameToken t;
+    while (tokens.Next(t)) {
+      const unsigned bit = 1u << static_cast<unsigned>(t.kind);
+      if ((marked & bit) == 0) continue;
+      if ((everyOne & bit) == 0 || t.kind == TokenKind::Tag) {
+        const KeyTally::Slot& slot = SlotOf(t);
+        if (!slot.counts || ((everyOne & bit) == 0 && slot.count[0] == slot.count[1])) continue;
+      }
+      spans[side]->push_back({t.begin, t.end});
+    }
   }
 }
 

@@ -39,15 +39,39 @@ class KeyTally {
     std::string_view key;
     uint32_t count[2];  // ENG, CHI
     uint32_t seen[2];   // for a second walk in order
+    // Tags: what the key's tag is, and whether it counts as markup (a bare
+    // one only where ENG closes it).
+    std::string_view name;
+    unsigned char open;
+    bool bare, closing, counts;
   };
   void Clear();
   // `copy`: the key lives only until the next call (a number spelled in
   // ASCII), so a new slot keeps a copy of it.
-  Slot& At(std::string_view key, bool copy = false);
+  Slot& At(std::string_view key, bool copy = false) {
+    return last_ != nullptr && SameKey(last_->key, key) ? *last_ : Find(key, copy);
+  }
+  std::vector<Slot>& Slots() { return slots_; }
   const std::vector<Slot>& Slots() const { return slots_; }
+  // Whether each key that counts occurs as often in ENG as in CHI.
+  bool Balanced() const;
 
  private:
+  // Keys are short (a tag, a conversion, a number): compared in place rather
+  // than through a call to memcmp.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) return false;
+    return true;
+  }
+  Slot& Find(std::string_view key, bool copy);
+  Slot& Add(std::string_view key, bool copy);
+
   std::vector<Slot> slots_;
+  // Equal tokens come in runs ("<b>" a thousand times): the last slot found
+  // is tried first.
+  Slot* last_ = nullptr;
   std::unordered_map<std::string_view, uint32_t> index_;  // once there are many
   std::deque<std::string> copies_;                        // never moved as it grows
 };
@@ -57,6 +81,10 @@ struct TokenSpan {
   uint32_t begin, end;
 };
 
+// Reset walks each text once and keeps what every check asks of it: the
+// tally of each kind of token, the count of breaks, whether the printf
+// conversions agree; a text without a mark is not walked at all. A check
+// that fails walks its texts once more, to name the tokens in its reason.
 class GamePairCheck {
  public:
   void Reset(std::string_view eng, std::string_view chi);
@@ -73,7 +101,7 @@ class GamePairCheck {
   bool Width(std::string& out);
 
   // The tokens of the checks in `failed` (bits by GameCheck) that differ,
-  // in ENG and in CHI, for the report.
+  // in ENG and in CHI, in their order, for the report.
   void DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng, std::vector<TokenSpan>& chi);
 
   // Whether the two texts agree in printf conversions, which argument each
@@ -85,23 +113,32 @@ class GamePairCheck {
 
  private:
   std::string_view Side(int side) const { return side == 0 ? eng_ : chi_; }
+  void Walk(int side);
+  void TakeArgument(int side, std::string_view type);
+  void DecideTags();
   void AppendSides(std::string& out, std::string_view title, TokenKind kind);
-  void CountTags();
-  void CountNumbers();
-  bool CountsAsTag(const GameToken& t) const;
   void AppendLeftOver(std::string& out, TokenKind kind, bool counts);
-  std::string_view KeyOf(const GameToken& t);
-  // What a tag or a number is tallied by.
-  std::string_view TallyKey(const GameToken& t) { return t.kind == TokenKind::Number ? NumberKey(t, spelled_) : t.key; }
-  void CountCodes(TokenKind kind);
-  bool Balanced() const;
+  bool SamePrintfsInStep();
+  bool SamePrintfArguments();
+  // The tally of a kind of token, and what its tokens are counted by.
+  KeyTally& TallyOf(TokenKind kind) { return tallies_[static_cast<unsigned>(kind)]; }
+  KeyTally::Slot& SlotOf(const GameToken& t, bool add = false);
 
   std::string_view eng_, chi_;
   bool Has(TokenKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }
-  uint8_t kinds_ = 0;  // bits by TokenKind: the kinds of token that either text holds
-  KeyTally tally_;
+  uint8_t kinds_ = 0;    // bits by TokenKind: the kinds of token that either text holds
+  uint8_t tallied_ = 0;  // bits by TokenKind: the tallies to clear
+  KeyTally tallies_[7];  // by TokenKind; breaks are only counted
+  uint32_t breaks_[2] = {0, 0};
   std::string spelled_;                          // a number's ASCII spelling
   std::unordered_set<std::string> closedInEng_;  // the bracket and name of each tag that ENG closes
+  // The plain printf conversions, compared as CHI is walked with ENG's
+  // types kept; ENG with more than kKeptTypes of them is compared walking
+  // both sides again.
+  static constexpr size_t kKeptTypes = 64;
+  std::vector<std::string_view> engTypes_;
+  size_t chiArguments_ = 0;
+  bool typesKept_ = true, typesDiffer_ = false, positional_ = false;
   struct Argument {
     uint32_t position;
     std::string_view name, type;

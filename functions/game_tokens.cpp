@@ -319,8 +319,24 @@ GameTokenizer::GameTokenizer(std::string_view text) : text_(text) {}
 bool GameTokenizer::Next(GameToken& token) {
   const auto* s = reinterpret_cast<Bytes>(text_.data());
   const size_t n = text_.size();
-  while (at_ < n) {
-    const size_t i = at_;
+  for (;;) {
+    // Most bytes begin no token: passed over in a tight loop, a character
+    // at a time, so a text without a mark costs this loop alone.
+    size_t i = at_;
+    while (i < n) {
+      const unsigned char b = s[i];
+      if (b < 0x80) {
+        if (kMarks[b]) break;
+        ++i;
+      } else if (GbkPairAt(s, n, i)) {
+        if (b == 0xA3 && s[i + 1] >= 0xB0 && s[i + 1] <= 0xB9) break;
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    at_ = i;
+    if (i >= n) return false;
     const unsigned char c = s[i];
     bool found = false;
     if (IsDigit(c) || WideDigitAt(s, n, i)) {
@@ -334,10 +350,6 @@ bool GameTokenizer::Next(GameToken& token) {
       token.key = View(s, i, at_);
       token.wide = wide;
       return true;
-    }
-    if (c >= 0x80) {
-      at_ = NextChar(s, n, i);
-      continue;
     }
     switch (c) {
       case '%':
@@ -386,7 +398,6 @@ bool GameTokenizer::Next(GameToken& token) {
     }
     if (found) return true;
   }
-  return false;
 }
 
 std::string_view NumberKey(const GameToken& number, std::string& scratch) {
@@ -439,16 +450,7 @@ bool EndsWithBreak(std::string_view text) {
   return !text.empty() && (text.back() == '\r' || text.back() == '\n');  // never a trail byte
 }
 
-uint64_t DisplayWidth(std::string_view text) {
-  const auto* s = reinterpret_cast<Bytes>(text.data());
-  const size_t n = text.size();
-  uint64_t width = 0;
-  for (size_t i = 0; i < n;) {
-    const bool pair = GbkPairAt(s, n, i);
-    width += pair ? 2 : 1;
-    i += pair ? 2 : 1;
-  }
-  return width;
-}
+// Each byte of a pair takes one of its character's two columns.
+uint64_t DisplayWidth(std::string_view text) { return text.size(); }
 
 }  // namespace px

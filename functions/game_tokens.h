@@ -73,7 +73,8 @@ bool HasGameMarks(std::string_view text);
 bool LeadingBlank(std::string_view text);
 bool TrailingBlank(std::string_view text);
 bool EndsWithBreak(std::string_view text);
-// Columns on screen: a GBK double-byte character takes 2, any other byte 1.
+// Columns on screen: a GBK double-byte character takes 2, any other byte 1,
+// so a text takes as many as it has bytes.
 uint64_t DisplayWidth(std::string_view text);
 
 }  // namespace px
