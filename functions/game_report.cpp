@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,24 +85,25 @@ class HtmlText {
     return ok;
   }
 
-  // GBK bytes as UTF-8 HTML text; bytes that are not GBK become U+FFFD, a
-  // control code its visible symbol.
+  // GBK bytes as UTF-8 HTML text, in one walk: ASCII, which GBK leaves as
+  // it is, is escaped straight from the text, and each run of other
+  // characters between goes through the codec, cut where the codec cuts
+  // characters (a lead byte takes the next byte whatever it is). Bytes that
+  // are not GBK become U+FFFD, a control code its visible symbol.
   void Append(std::string_view gbk) {
-    constexpr size_t kPiece = 64 * 1024;
-    while (!gbk.empty()) {
-      CodecFault fault{};
-      const bool faulty = codec_.FindFault(gbk, &fault);
-      std::string_view clean = gbk.substr(0, faulty ? fault.at : gbk.size());
-      while (!clean.empty()) {
-        utf8_.resize(std::min(clean.size(), kPiece + 4) * GbkToUtf8::kGrowth);
-        const CodecStep step = codec_.Convert(clean, std::min(clean.size(), kPiece), utf8_.data());
-        Escape({utf8_.data(), step.written});
-        clean.remove_prefix(step.taken);
-        Flush();
+    const auto* s = reinterpret_cast<const unsigned char*>(gbk.data());
+    const size_t n = gbk.size();
+    for (size_t i = 0; i < n;) {
+      size_t j = i;
+      if (s[i] < 0x80) {
+        while (j < n && s[j] < 0x80 && j - i < kPiece) ++j;
+        Escape(gbk.substr(i, j - i));
+      } else {
+        while (j < n && s[j] >= 0x80) j += s[j] >= 0x81 && s[j] <= 0xFE && j + 1 < n ? 2 : 1;
+        Convert(gbk.substr(i, j - i));
       }
-      if (!faulty) break;
-      html += "\xEF\xBF\xBD";
-      gbk.remove_prefix(fault.at + fault.length);
+      i = j;
+      Flush();
     }
   }
   void AppendMarked(std::string_view gbk, const std::vector<TokenSpan>& spans) {
@@ -119,41 +121,73 @@ class HtmlText {
   }
 
  private:
-  // Runs of bytes that stay as they are go in whole: most bytes do.
+  static constexpr size_t kPiece = 64 * 1024;
+
+  // Characters of GBK, none of them ASCII, a piece at a time.
+  void Convert(std::string_view gbk) {
+    while (!gbk.empty()) {
+      CodecFault fault{};
+      const bool faulty = codec_.FindFault(gbk, &fault);
+      std::string_view clean = gbk.substr(0, faulty ? fault.at : gbk.size());
+      while (!clean.empty()) {
+        utf8_.resize(std::min(clean.size(), kPiece + 4) * GbkToUtf8::kGrowth);
+        const CodecStep step = codec_.Convert(clean, std::min(clean.size(), kPiece), utf8_.data());
+        Escape({utf8_.data(), step.written});
+        clean.remove_prefix(step.taken);
+        Flush();
+      }
+      if (!faulty) break;
+      html += "\xEF\xBF\xBD";
+      gbk.remove_prefix(fault.at + fault.length);
+    }
+  }
+
+  // Written in place, with room for the longest replacement of each byte
+  // ("&quot;"), rather than appended a few bytes at a time: text full of
+  // tags is mostly replacements.
   void Escape(std::string_view utf8) {
+    const size_t at = html.size();
+    html.resize(at + utf8.size() * 6);
+    char* o = html.data() + at;
     for (size_t i = 0; i < utf8.size(); ++i) {
       size_t run = i;
       while (run < utf8.size() && kPlain[static_cast<unsigned char>(utf8[run])]) ++run;
-      html.append(utf8.data() + i, run - i);
+      std::memcpy(o, utf8.data() + i, run - i);
+      o += run - i;
       if (run == utf8.size()) break;
       i = run;
       const char c = utf8[i];
       const auto b = static_cast<unsigned char>(c);
+      auto put = [&](std::string_view replacement) {
+        std::memcpy(o, replacement.data(), replacement.size());
+        o += replacement.size();
+      };
       switch (c) {
         case '&':
-          html += "&amp;";
+          put("&amp;");
           break;
         case '<':
-          html += "&lt;";
+          put("&lt;");
           break;
         case '>':
-          html += "&gt;";
+          put("&gt;");
           break;
         case '"':
-          html += "&quot;";
+          put("&quot;");
           break;
         case '\r':
-          html += "\xE2\x86\xB5";  // a visible CR: the break itself comes with LF
+          put("\xE2\x86\xB5");  // a visible CR: the break itself comes with LF
           break;
         default:
           if (b < 0x20 && c != '\t' && c != '\n') {
-            const unsigned char symbol[3] = {0xE2, 0x90, static_cast<unsigned char>(0x80 + b)};  // U+2400 + b
-            html.append(reinterpret_cast<const char*>(symbol), 3);
+            const char symbol[3] = {'\xE2', '\x90', static_cast<char>(0x80 + b)};  // U+2400 + b
+            put({symbol, 3});
           } else {
-            html += c;
+            *o++ = c;
           }
       }
     }
+    html.resize(static_cast<size_t>(o - html.data()));
   }
 
   static constexpr std::array<bool, 256> kPlain = [] {
