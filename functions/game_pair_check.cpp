@@ -154,6 +154,15 @@ KeyTally::Slot& GamePairCheck::SlotOf(const GameToken& t, bool add) {
   }
 }
 
+// A tag the same as the one before it (GameToken::repeated) takes that
+// one's slot, found again only when it is another tag; the slot stays in
+// place, for a repeated tag adds none. `last` must have seen every tag of
+// the walk.
+KeyTally::Slot& GamePairCheck::TagSlot(const GameToken& t, KeyTally::Slot*& last, bool add) {
+  if (!t.repeated || last == nullptr) last = &SlotOf(t, add);
+  return *last;
+}
+
 void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
   eng_ = eng;
   chi_ = chi;
@@ -177,6 +186,7 @@ void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
 void GamePairCheck::Walk(int side) {
   GameTokenizer tokens(Side(side));
   GameToken t;
+  KeyTally::Slot* lastTag = nullptr;
   while (tokens.Next(t)) {
     const unsigned kind = static_cast<unsigned>(t.kind);
     kinds_ |= static_cast<uint8_t>(1u << kind);
@@ -185,7 +195,7 @@ void GamePairCheck::Walk(int side) {
       continue;
     }
     tallied_ |= static_cast<uint8_t>(1u << kind);
-    KeyTally::Slot& slot = SlotOf(t, true);
+    KeyTally::Slot& slot = t.kind == TokenKind::Tag ? TagSlot(t, lastTag, true) : SlotOf(t, true);
     ++slot.count[side];
     if (t.kind == TokenKind::Tag && slot.open == 0) {
       slot.name = t.name;
@@ -334,30 +344,41 @@ bool GamePairCheck::Tags(std::string& out) {
 
 // `counts`: a token is left over beyond the other side's count of its key;
 // else (presence) when the other side lacks its key, listed once.
+// How many are left over is known from the tally, so a side walks only
+// until it has listed what it lists: not at all when nothing is left (the
+// ENG of equal tags with one added in CHI).
 void GamePairCheck::AppendLeftOver(std::string& out, TokenKind kind, bool counts) {
   bool listedAny = false;
   for (int side = 0; side < 2; ++side) {
+    uint64_t over = 0;
+    for (const KeyTally::Slot& slot : TallyOf(kind).Slots()) {
+      if (!slot.counts) continue;
+      if (counts && slot.count[side] > slot.count[1 - side]) over += slot.count[side] - slot.count[1 - side];
+      if (!counts && slot.count[side] > 0 && slot.count[1 - side] == 0) ++over;
+    }
+    if (over == 0) continue;
     GameTokenizer tokens(Side(side));
     GameToken t;
+    KeyTally::Slot* lastTag = nullptr;
     size_t left = 0;
-    while (tokens.Next(t)) {
+    while (left < std::min<uint64_t>(over, kListed) && tokens.Next(t)) {
       if (t.kind != kind) continue;
-      KeyTally::Slot& slot = SlotOf(t);
+      KeyTally::Slot& slot = kind == TokenKind::Tag ? TagSlot(t, lastTag) : SlotOf(t);
       if (!slot.counts) continue;
       const uint32_t seen = ++slot.seen[side];
-      const bool over = counts ? seen > slot.count[1 - side] : slot.count[1 - side] == 0 && seen == 1;
-      if (!over) continue;
+      const bool isOver = counts ? seen > slot.count[1 - side] : slot.count[1 - side] == 0 && seen == 1;
+      if (!isOver) continue;
       if (left == 0) {
         if (listedAny) out += Gbk().comma;
         out += side == 0 ? Gbk().missing : Gbk().extra;
-      } else if (left < kListed) {
+      } else {
         out += ' ';
       }
-      if (left < kListed) out += TextOf(Side(side), t);
+      out += TextOf(Side(side), t);
       ++left;
     }
-    AppendMore(out, left);
-    listedAny = listedAny || left > 0;
+    AppendMore(out, over);
+    listedAny = true;
   }
 }
 
@@ -441,28 +462,41 @@ bool GamePairCheck::Width(std::string& out) {
 
 // One walk of each text marks the tokens of every failed check: those whose
 // key the sides hold a different number of times, or all of a kind whose
-// keys only differ in order. Tokens come in order, so the spans do too.
+// keys only differ in order. Tokens come in order, so the spans do too. How
+// many a side has is known from the tallies, so its walk stops at the last.
 void GamePairCheck::DifferingTokens(uint32_t failed, std::vector<TokenSpan>& eng, std::vector<TokenSpan>& chi) {
   eng.clear();
   chi.clear();
   unsigned marked = 0, everyOne = 0;  // bits by TokenKind
+  uint64_t marks[2] = {0, 0};
   for (const GameCheckRow& row : kGameCheckRows) {
     if (!row.marks || (failed & (1u << static_cast<unsigned>(row.check))) == 0) continue;
     const unsigned kind = static_cast<unsigned>(row.marked);
     marked |= 1u << kind;
     // A break has one key: when the counts differ every break differs.
-    if (row.marked == TokenKind::Break || TallyOf(row.marked).Balanced()) everyOne |= 1u << kind;
+    if (row.marked == TokenKind::Break) {
+      everyOne |= 1u << kind;
+      marks[0] += breaks_[0];
+      marks[1] += breaks_[1];
+      continue;
+    }
+    const KeyTally& tally = TallyOf(row.marked);
+    const bool every = tally.Balanced();
+    if (every) everyOne |= 1u << kind;
+    for (const KeyTally::Slot& slot : tally.Slots())
+      if (slot.counts && (every || slot.count[0] != slot.count[1]))
+        for (int side = 0; side < 2; ++side) marks[side] += slot.count[side];
   }
-  if (marked == 0) return;
   std::vector<TokenSpan>* spans[2] = {&eng, &chi};
   for (int side = 0; side < 2; ++side) {
     GameTokenizer tokens(Side(side));
     GameToken t;
-    while (tokens.Next(t)) {
+    KeyTally::Slot* lastTag = nullptr;
+    while (spans[side]->size() < marks[side] && tokens.Next(t)) {
       const unsigned bit = 1u << static_cast<unsigned>(t.kind);
       if ((marked & bit) == 0) continue;
       if ((everyOne & bit) == 0 || t.kind == TokenKind::Tag) {
-        const KeyTally::Slot& slot = SlotOf(t);
+        const KeyTally::Slot& slot = t.kind == TokenKind::Tag ? TagSlot(t, lastTag) : SlotOf(t);
         if (!slot.counts || ((everyOne & bit) == 0 && slot.count[0] == slot.count[1])) continue;
       }
       spans[side]->push_back({t.begin, t.end});

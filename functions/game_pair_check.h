@@ -123,6 +123,7 @@ class GamePairCheck {
   // The tally of a kind of token, and what its tokens are counted by.
   KeyTally& TallyOf(TokenKind kind) { return tallies_[static_cast<unsigned>(kind)]; }
   KeyTally::Slot& SlotOf(const GameToken& t, bool add = false);
+  KeyTally::Slot& TagSlot(const GameToken& t, KeyTally::Slot*& last, bool add = false);
 
   std::string_view eng_, chi_;
   bool Has(TokenKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }

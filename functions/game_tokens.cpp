@@ -38,6 +38,14 @@ size_t SkipNumber(Bytes s, size_t n, size_t j, bool& wide) {
     }
   }
 }
+// Whether the bytes at `at` are those of [begin, end), compared in place:
+// tags are short.
+bool SameBytes(Bytes s, size_t n, size_t begin, size_t end, size_t at) {
+  if (at + (end - begin) > n) return false;
+  for (size_t k = 0; k < end - begin; ++k)
+    if (s[at + k] != s[begin + k]) return false;
+  return true;
+}
 size_t NextChar(Bytes s, size_t n, size_t j) { return j + (GbkPairAt(s, n, j) ? 2 : 1); }
 std::string_view View(Bytes s, size_t begin, size_t end) {
   return {reinterpret_cast<const char*>(s) + begin, end - begin};
@@ -357,6 +365,10 @@ bool GameTokenizer::Next(GameToken& token) {
         break;
       case '{':
         at_ = ScanOpenBrace(s, n, i, token, found);
+        if (found && token.kind == TokenKind::Tag) {
+          token.repeated = false;
+          hasLastTag_ = false;  // a tag between: "repeated" is only ever of the tag just before
+        }
         break;
       case '}':
         at_ = i + 1;
@@ -372,7 +384,28 @@ bool GameTokenizer::Next(GameToken& token) {
         break;
       case '<':
       case '[':
-        at_ = ScanTag(s, n, i, token, found);
+        if (hasLastTag_ && SameBytes(s, n, lastTag_.begin, lastTag_.end, i)) {
+          // A tag's scan reads its own bytes and no others.
+          const uint32_t shift = static_cast<uint32_t>(i) - lastTag_.begin;
+          token.kind = TokenKind::Tag;
+          token.begin = lastTag_.begin + shift;
+          token.end = lastTag_.end + shift;
+          token.key = View(s, token.begin, token.end);
+          token.name = {lastTag_.name.data() + shift, lastTag_.name.size()};
+          token.open = lastTag_.open;
+          token.closing = lastTag_.closing;
+          token.bare = lastTag_.bare;
+          token.repeated = true;
+          at_ = i + 1;
+          found = true;
+        } else {
+          at_ = ScanTag(s, n, i, token, found);
+          token.repeated = false;
+          if (found) {
+            lastTag_ = token;
+            hasLastTag_ = true;
+          }
+        }
         if (found && !token.bare) quietUntil_ = token.end;
         break;
       case '\\':

@@ -40,6 +40,8 @@ struct GameToken {
   // only where ENG closes it too; otherwise it is a word in brackets, which
   // the translation may translate.
   bool bare = false;
+  // The same bytes as the tag before it in the text, so the same tag.
+  bool repeated = false;
   // Number: the run holds full-width digits, so `key` is not its ASCII
   // spelling (NumberKey gives that).
   bool wide = false;
@@ -60,6 +62,10 @@ class GameTokenizer {
   // The digits of a tag's attributes (<size=12>) are no numbers; those of
   // a word in brackets (<name1>, translated as <名字1>) are.
   size_t quietUntil_ = 0;
+  // The last tag found: the next one with the same bytes ("<b>" a million
+  // times) is taken from it, neither scanned nor looked up again.
+  GameToken lastTag_;
+  bool hasLastTag_ = false;
 };
 
 // A number's digits in ASCII: "１０" and "1０" are the 10 of "Level 10".
