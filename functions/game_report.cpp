@@ -150,12 +150,9 @@ class HtmlText {
     html.resize(at + utf8.size() * 6);
     char* o = html.data() + at;
     for (size_t i = 0; i < utf8.size(); ++i) {
-      size_t run = i;
-      while (run < utf8.size() && kPlain[static_cast<unsigned char>(utf8[run])]) ++run;
-      std::memcpy(o, utf8.data() + i, run - i);
-      o += run - i;
-      if (run == utf8.size()) break;
-      i = run;
+      // Copied as they are scanned: between tags the runs are a few bytes.
+      while (i < utf8.size() && kPlain[static_cast<unsigned char>(utf8[i])]) *o++ = utf8[i++];
+      if (i == utf8.size()) break;
       const char c = utf8[i];
       const auto b = static_cast<unsigned char>(c);
       auto put = [&](std::string_view replacement) {
