@@ -104,7 +104,6 @@ class ArgumentCursor {
 void KeyTally::Clear() {
   slots_.clear();
   copies_.clear();
-  last_ = nullptr;
   // A map grown for one huge text would make every later clear slow.
   if (index_.bucket_count() > 1024) {
     std::unordered_map<std::string_view, uint32_t>().swap(index_);
@@ -113,13 +112,13 @@ void KeyTally::Clear() {
   }
 }
 
-KeyTally::Slot& KeyTally::Find(std::string_view key, bool copy) {
+KeyTally::Slot& KeyTally::At(std::string_view key, bool copy) {
   if (slots_.size() <= kLinearSlots) {
     for (Slot& slot : slots_)
-      if (SameKey(slot.key, key)) return *(last_ = &slot);
+      if (SameKey(slot.key, key)) return slot;
     return Add(key, copy);
   }
-  if (const auto at = index_.find(key); at != index_.end()) return *(last_ = &slots_[at->second]);
+  if (const auto at = index_.find(key); at != index_.end()) return slots_[at->second];
   return Add(key, copy);
 }
 
@@ -131,7 +130,7 @@ KeyTally::Slot& KeyTally::Add(std::string_view key, bool copy) {
   } else if (slots_.size() > kLinearSlots + 1) {
     index_.emplace(slots_.back().key, added);
   }
-  return *(last_ = &slots_.back());
+  return slots_.back();
 }
 
 bool KeyTally::Balanced() const {

@@ -48,9 +48,7 @@ class KeyTally {
   void Clear();
   // `copy`: the key lives only until the next call (a number spelled in
   // ASCII), so a new slot keeps a copy of it.
-  Slot& At(std::string_view key, bool copy = false) {
-    return last_ != nullptr && SameKey(last_->key, key) ? *last_ : Find(key, copy);
-  }
+  Slot& At(std::string_view key, bool copy = false);
   std::vector<Slot>& Slots() { return slots_; }
   const std::vector<Slot>& Slots() const { return slots_; }
   // Whether each key that counts occurs as often in ENG as in CHI.
@@ -65,13 +63,9 @@ class KeyTally {
       if (a[k] != b[k]) return false;
     return true;
   }
-  Slot& Find(std::string_view key, bool copy);
   Slot& Add(std::string_view key, bool copy);
 
   std::vector<Slot> slots_;
-  // Equal tokens come in runs ("<b>" a thousand times): the last slot found
-  // is tried first.
-  Slot* last_ = nullptr;
   std::unordered_map<std::string_view, uint32_t> index_;  // once there are many
   std::deque<std::string> copies_;                        // never moved as it grows
 };

@@ -38,6 +38,16 @@ size_t SkipNumber(Bytes s, size_t n, size_t j, bool& wide) {
     }
   }
 }
+// A tag with the bytes of the tag before it is taken from that one rather
+// than scanned, classified and looked up again: on one entry of 24 million
+// equal tags that is most of the time. bench/CMakeLists.txt builds
+// pxdict_game_tags_plain without it, for its row in make bench.
+#if defined(PXDICT_GAME_PLAIN_TAGS)
+constexpr bool kRepeatedTags = false;
+#else
+constexpr bool kRepeatedTags = true;
+#endif
+
 // Whether the bytes at `at` are those of [begin, end), compared in place:
 // tags are short.
 bool SameBytes(Bytes s, size_t n, size_t begin, size_t end, size_t at) {
@@ -384,7 +394,7 @@ bool GameTokenizer::Next(GameToken& token) {
         break;
       case '<':
       case '[':
-        if (hasLastTag_ && SameBytes(s, n, lastTag_.begin, lastTag_.end, i)) {
+        if (kRepeatedTags && hasLastTag_ && SameBytes(s, n, lastTag_.begin, lastTag_.end, i)) {
           // A tag's scan reads its own bytes and no others.
           const uint32_t shift = static_cast<uint32_t>(i) - lastTag_.begin;
           token.kind = TokenKind::Tag;

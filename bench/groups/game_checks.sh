@@ -136,6 +136,26 @@ if best_of_pair game_tags_load game_tags_best \
 else
   bench_ratio "function 44 on one entry of equal tags / load alone" n/a 3
 fi
+# A tag with the bytes of the tag before it is taken from that one; the
+# plain alternative, pxdict_game_tags_plain, scans and looks up every tag.
+# The shortcut keeps its place where that takes at least 1.15 times as
+# long here; on the bench dictionary, where tags seldom repeat, it should
+# cost nothing.
+GAME_TAGS_PLAIN=$(find_exe pxdict_game_tags_plain bench) || GAME_TAGS_PLAIN=
+for game_input in "$GAME_TAGS" "$DICT"; do
+  if [[ $game_input == "$GAME_TAGS" ]]; then
+    game_label="function 44 on equal tags, every tag scanned / as is" game_target=+1.15
+  else
+    game_label="function 44, every tag scanned / as is" game_target=-
+  fi
+  if [[ -n $GAME_TAGS_PLAIN ]] && best_of_pair game_tags_plain game_tags_as_is \
+      "$GAME_TAGS_PLAIN" run 44 --dict01 "$game_input" --output "$GAME_CHECKS_OUT" --yes \
+      -- "$PXDICT" run 44 --dict01 "$game_input" --output "$GAME_CHECKS_OUT" --yes; then
+    bench_row "$game_label" "$game_tags_plain" "$game_tags_as_is" "$game_target"
+  else
+    bench_ratio "$game_label" n/a "$game_target"
+  fi
+done
 rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html" "$GAME_GLOSSARY" "$GAME_TAGS"
 
 # On real translations: the machine's zh_CN catalogs as a dictionary, 300
