@@ -107,6 +107,12 @@ TEST(GameCheckRules, MarkupTags) {
       {"<link=\"id\">here</link>", "这里", "标签不一致：缺少 <link=\"id\"> </link>\r\n"},
       {"<Press any key>", "<按任意键>", ""},  // prose, no tag
       {"if a < b and c > d", "如果 a < b 且 c > d", ""},
+      // A tag with the bytes of the one before it is that tag again.
+      {"<b>x<b", "<b>x", ""},  // cut short by the end: no tag
+      {"<b>{b}<b>", "<b><b>{b}", ""},
+      {"[b][b]", "[b]", "标签不一致：缺少 [b]\r\n"},
+      {"<file><file> x", "<文件><文件> x", ""},  // never closed: words
+      {"<file></file><file>", "<file></file>", "标签不一致：缺少 <file>\r\n"},
   };
   ExpectReasons(GameCheck::Tags, cases);
 }
