@@ -166,7 +166,7 @@ void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
   eng_ = eng;
   chi_ = chi;
   kinds_ = 0;
-  for (unsigned kind = 0; kind < 7; ++kind)
+  for (unsigned kind = 0; kind < kTokenKindCount; ++kind)
     if ((tallied_ >> kind) & 1u) tallies_[kind].Clear();
   tallied_ = 0;
   breaks_[0] = breaks_[1] = 0;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -67,7 +67,7 @@ class KeyTally {
 
   std::vector<Slot> slots_;
   std::unordered_map<std::string_view, uint32_t> index_;  // once there are many
-  std::deque<std::string> copies_;                        // never moved as it grows
+  std::list<std::string> copies_;                         // never moved as it grows; empty costs nothing
 };
 
 // A span of a text to mark in the report.
@@ -121,9 +121,9 @@ class GamePairCheck {
 
   std::string_view eng_, chi_;
   bool Has(TokenKind kind) const { return (kinds_ >> static_cast<unsigned>(kind)) & 1u; }
-  uint8_t kinds_ = 0;    // bits by TokenKind: the kinds of token that either text holds
-  uint8_t tallied_ = 0;  // bits by TokenKind: the tallies to clear
-  KeyTally tallies_[7];  // by TokenKind; breaks are only counted
+  uint8_t kinds_ = 0;                  // bits by TokenKind: the kinds of token that either text holds
+  uint8_t tallied_ = 0;                // bits by TokenKind: the tallies to clear
+  KeyTally tallies_[kTokenKindCount];  // by TokenKind; breaks are only counted
   uint32_t breaks_[2] = {0, 0};
   std::string spelled_;                          // a number's ASCII spelling
   std::unordered_set<std::string> closedInEng_;  // the bracket and name of each tag that ENG closes

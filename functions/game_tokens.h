@@ -16,6 +16,7 @@
 namespace px {
 
 enum class TokenKind : uint8_t { Printf, Brace, Tag, Escape, Control, Break, Number };
+inline constexpr unsigned kTokenKindCount = 7;
 
 struct GameToken {
   TokenKind kind = TokenKind::Number;
