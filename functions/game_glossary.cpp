@@ -28,12 +28,28 @@ void AppendLower(std::string_view text, std::string& out) {
   }
 }
 
+// The words of a text, as Check finds them: runs of word bytes, never
+// inside a double-byte character. A word byte is ASCII, never a lead byte.
+template <typename Each>
+void ForEachWord(std::string_view text, const Each& each) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const auto n = static_cast<uint32_t>(text.size());
+  for (uint32_t i = 0; i < n;) {
+    if (GbkPairAt(s, n, i)) {
+      i += 2;
+    } else if (!IsWordByte(s[i])) {
+      ++i;
+    } else {
+      const uint32_t start = i;
+      while (i < n && IsWordByte(s[i])) ++i;
+      each(start, i);
+    }
+  }
+}
+
 size_t WordCount(std::string_view lowered) {
   size_t words = 0;
-  for (size_t i = 0; i < lowered.size(); ++i)
-    if (IsWordByte(static_cast<unsigned char>(lowered[i])) &&
-        (i == 0 || !IsWordByte(static_cast<unsigned char>(lowered[i - 1]))))
-      ++words;
+  ForEachWord(lowered, [&](uint32_t, uint32_t) { ++words; });
   return std::max<size_t>(words, 1);
 }
 
@@ -67,7 +83,9 @@ Glossary::Glossary(const PXCStringDict& terms, size_t memoryBytes) {
     const std::string_view key = lowered_.emplace_back(lowered);
     byLowered_.emplace(key, static_cast<uint32_t>(terms_.size()));
     terms_.push_back({eng, std::string(chi), std::move(each)});
-    maxWords_ = std::max(maxWords_, WordCount(key));
+    const size_t words = WordCount(key);
+    maxWords_ = std::max(maxWords_, words);
+    wordCounts_ |= uint64_t{1} << (std::min<size_t>(words, 64) - 1);
   }
   std::vector<std::string_view> keys(lowered_.begin(), lowered_.end());
   matcher_ = std::make_unique<KeywordMatcher>(keys, memoryBytes);
@@ -94,37 +112,23 @@ void Glossary::Scan(std::span<const std::string_view> engs, Scratch& scratch) co
 bool Glossary::Check(size_t k, std::string_view chi, std::string& out, Scratch& scratch) const {
   if (!scratch.mayHold[k]) return false;
   const std::string_view lower = scratch.texts[k];
-  std::vector<char>& trail = scratch.trail;
+  std::vector<std::pair<uint32_t, uint32_t>>& words = scratch.words;
   std::vector<uint32_t>& found = scratch.found;
-  const auto* s = reinterpret_cast<const unsigned char*>(lower.data());
-  const size_t n = lower.size();
-  // Lower case leaves every double-byte character as it was, so the pairs
+  // Lower case leaves every double-byte character as it was, so the words
   // fall where they fell in the text itself.
-  trail.assign(n, 0);
-  for (size_t i = 0; i < n;) {
-    if (GbkPairAt(s, n, i)) {
-      trail[i + 1] = 1;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  auto word = [&](size_t i) { return i < n && IsWordByte(s[i]) && trail[i] == 0; };
+  words.clear();
+  ForEachWord(lower, [&](uint32_t start, uint32_t end) { words.emplace_back(start, end); });
   found.clear();
-  // Each start of a word, with the ends of the next few words: the terms
-  // are whole words, and none has more than maxWords_.
-  for (size_t i = 0; i < n; i = GbkPairAt(s, n, i) ? i + 2 : i + 1) {
-    if (!word(i) || (i > 0 && word(i - 1))) continue;
-    size_t j = i, words = 0;
-    while (j < n && words < maxWords_) {
-      while (j < n && word(j)) ++j;
-      ++words;
-      const auto at = byLowered_.find(lower.substr(i, j - i));
+  // Each run of as many words as some term has, from each word on: the
+  // terms are whole words.
+  for (size_t first = 0; first < words.size(); ++first)
+    for (size_t w = 1; w <= maxWords_ && first + w <= words.size(); ++w) {
+      if (!(wordCounts_ >> (std::min<size_t>(w, 64) - 1) & 1)) continue;
+      const uint32_t from = words[first].first, to = words[first + w - 1].second;
+      const auto at = byLowered_.find(lower.substr(from, to - from));
       if (at != byLowered_.end() && std::find(found.begin(), found.end(), at->second) == found.end())
         found.push_back(at->second);
-      while (j < n && !word(j)) j = GbkPairAt(s, n, j) ? j + 2 : j + 1;
     }
-  }
   static const std::string kOpen = Utf8ToGbk("术语不一致："), kShould = Utf8ToGbk(" 应译为 ");
   bool failed = false;
   for (const uint32_t t : found) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dict/keyword_matcher.h"
@@ -33,9 +34,9 @@ class Glossary {
   struct Scratch {
     std::string lowered;  // the texts of the last Scan in lower case, one after another
     std::vector<std::string_view> texts;
-    std::unique_ptr<bool[]> mayHold;  // by text: some term occurs in it as bytes
-    size_t room = 0;                  // of mayHold
-    std::vector<char> trail;
+    std::unique_ptr<bool[]> mayHold;                   // by text: some term occurs in it as bytes
+    size_t room = 0;                                   // of mayHold
+    std::vector<std::pair<uint32_t, uint32_t>> words;  // where each word of a text starts and ends
     std::vector<uint32_t> found;
     KeywordMatcher::Memo memo;
   };
@@ -59,6 +60,9 @@ class Glossary {
   std::vector<Term> terms_;
   std::unordered_map<std::string_view, uint32_t> byLowered_;
   size_t maxWords_ = 1;
+  // Bit w - 1: some term has w words (the last bit: 64 or more); a run of
+  // words is looked up only where some term has as many.
+  uint64_t wordCounts_ = 0;
   uint32_t unusable_ = 0;
   // The whole ENG is searched for any term first: most texts hold none.
   std::unique_ptr<KeywordMatcher> matcher_;

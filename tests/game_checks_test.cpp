@@ -395,7 +395,10 @@ TEST(GameChecksTest, GlossaryTermsNeedOneOfTheirTranslations) {
   WriteFileBytes(glossary, DictBytes({{"Health Potion", Utf8ToGbk("生命药水|治疗药水"), ""},
                                       {"mana", Utf8ToGbk("法力"), ""},
                                       {"MANA", Utf8ToGbk("魔法值"), ""},  // the same term: one more translation
-                                      {"unused", "", ""}}));
+                                      {"unused", "", ""},
+                                      {"Sword of Light", Utf8ToGbk("圣光之剑"), ""},
+                                      // 81 61 is one character: "ab", "cd", "ef" and "gh" are its four words
+                                      {"ab\x81\x61 cd ef gh", Utf8ToGbk("甲乙"), ""}}));
   const std::vector<Entry> entries = {
       {"Drink a health potion", Utf8ToGbk("喝一瓶治疗药水"), ""},  // a synonym, another letter case
       {"Drink a HEALTH POTION", Utf8ToGbk("喝一瓶药"), ""},
@@ -403,14 +406,19 @@ TEST(GameChecksTest, GlossaryTermsNeedOneOfTheirTranslations) {
       {"Romana", Utf8ToGbk("罗马娜"), ""},  // not a whole word
       {"Mana and health potion", Utf8ToGbk("法力和生命药水"), ""},
       {Utf8ToGbk("啊mana"), Utf8ToGbk("啊"), ""},  // 啊 is B0 A1: its trail byte and 'm' are no pair
+      {"The sword of light", Utf8ToGbk("光明之剑"), ""},
+      {"Say ab\x81\x61 cd ef gh", Utf8ToGbk("说"), ""},
   };
   run.Run(Worker{"44"}, entries, glossary);
   const std::vector<Entry> out = run.OutputEntries();
-  ASSERT_EQ(out.size(), 3u);
+  ASSERT_EQ(out.size(), 5u);
   EXPECT_EQ(out[0].remark00, Utf8ToGbk("术语不一致：Health Potion 应译为 生命药水|治疗药水\r\n原编号：00000001"));
   EXPECT_EQ(out[1].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力|魔法值\r\n原编号：00000002"));
   EXPECT_EQ(out[2].remark00, Utf8ToGbk("术语不一致：mana 应译为 法力|魔法值\r\n原编号：00000005"));
-  EXPECT_NE(run.port.log.find("  术语不一致：3（术语表有术语 2 个）\r\n"), std::string::npos) << run.port.log;
+  EXPECT_EQ(out[3].remark00, Utf8ToGbk("术语不一致：Sword of Light 应译为 圣光之剑\r\n原编号：00000006"));
+  EXPECT_EQ(out[4].remark00,
+            Utf8ToGbk("术语不一致：") + "ab\x81\x61 cd ef gh" + Utf8ToGbk(" 应译为 甲乙\r\n原编号：00000007"));
+  EXPECT_NE(run.port.log.find("  术语不一致：5（术语表有术语 4 个）\r\n"), std::string::npos) << run.port.log;
   EXPECT_NE(run.port.log.find("  术语表中ENG为空或CHI为空、没有用到的资源：1\r\n"), std::string::npos);
 }
 
