@@ -9,19 +9,6 @@
 namespace px {
 namespace {
 
-// A seed no one can foresee. Should the system offer no random source, the
-// clock and an address make one that differs from run to run all the same.
-uint64_t DrawSeed() {
-  try {
-    std::random_device source;
-    return uint64_t{source()} << 32 ^ source();
-  } catch (...) {
-    static int anchor;
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           reinterpret_cast<uintptr_t>(&anchor);
-  }
-}
-
 // SplitMix64's step: consecutive outputs of any seed, zero included, are
 // well spread.
 uint64_t Mix(uint64_t& state) {
@@ -32,6 +19,19 @@ uint64_t Mix(uint64_t& state) {
 }
 
 }  // namespace
+
+// Should the system offer no random source, the clock and an address make
+// one that differs from run to run all the same.
+uint64_t EngIndex::DrawSeed() {
+  try {
+    std::random_device source;
+    return uint64_t{source()} << 32 ^ source();
+  } catch (...) {
+    static int anchor;
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           reinterpret_cast<uintptr_t>(&anchor);
+  }
+}
 
 EngIndex::EngIndex(std::span<const StringDictRes> entries, uint32_t expected)
     : EngIndex(entries, expected, DrawSeed()) {}

@@ -70,9 +70,15 @@ class EngIndex {
   template <typename Want, typename Each>
   void AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each);
   // The same for the entries of `list`, in its order, answered to
-  // each(k, answer) for list[k].
+  // each(k, answer) for list[k], whose hash under this index's key (HashOf)
+  // is hashes[k]: a caller that has hashed the texts on its way (in the
+  // entries' order, where their bytes come in turn) spares each probe the
+  // wait for its text.
   template <typename Each>
-  void AddOrFindEach(std::span<const uint32_t> list, Each each);
+  void AddOrFindEach(std::span<const uint32_t> list, std::span<const uint64_t> hashes, Each each);
+
+  // A seed no one can foresee, for indices that must hash alike.
+  static uint64_t DrawSeed();
   // Lookups of a run of texts by hash tag alone, in order, answered to
   // each(i, at, eng): the first entry added whose text has the tag of
   // textOf(i), and its ENG, or kNone and null. No text is read, so a probe waits on one miss, not two:
@@ -213,11 +219,18 @@ void EngIndex::AddOrFindEach(uint32_t begin, uint32_t end, Want want, Each each)
 }
 
 template <typename Each>
-void EngIndex::AddOrFindEach(std::span<const uint32_t> list, Each each) {
-  auto engOf = [this, list](uint32_t k) { return EngOf(list[k]); };
-  const auto size = static_cast<uint32_t>(list.size());
-  Lookahead<decltype(engOf)> ahead(*this, 0, size, engOf);
-  for (uint32_t k = 0; k < size; ++k) each(size_t{k}, AddOrFind(list[k], ahead.Next(k)));
+void EngIndex::AddOrFindEach(std::span<const uint32_t> list, std::span<const uint64_t> hashes, Each each) {
+  const size_t size = list.size();
+  for (size_t k = 0; k < size; ++k) {
+    // Each probe's first slot fetched kAhead lookups ahead, and the text
+    // in it half as far.
+    if (size - k > kAhead) __builtin_prefetch(&slots_[hashes[k + kAhead] & mask_]);
+    if (size - k > kAhead / 2) {
+      const Slot& slot = slots_[hashes[k + kAhead / 2] & mask_];
+      if (slot.eng != nullptr) __builtin_prefetch(slot.eng);
+    }
+    each(k, AddOrFind(list[k], hashes[k]));
+  }
 }
 
 template <typename TextOf, typename Each>

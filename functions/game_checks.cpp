@@ -67,12 +67,17 @@ Variants FindVariants(const PXCStringDict& dict) {
   std::vector<uint8_t> partOf(count, kNoPart);
   // How many entries of each range go to each part, then where they go.
   std::vector<uint32_t> placed(size_t{parts} * parts, 0);
-  const EngIndex spread(dict.View(), 0);  // for its keyed hash alone
+  // Every index hashes with one key, so each text is hashed once, here, in
+  // the entries' order, and the parts' probes need not wait for the texts.
+  const uint64_t seed = EngIndex::DrawSeed();
+  const EngIndex spread(dict.View(), 0, seed);  // for its keyed hash alone
+  const auto hashOf = std::make_unique_for_overwrite<uint64_t[]>(count);
   InGameParts(0, count, parts, [&](unsigned range, uint32_t begin, uint32_t stop) {
     uint32_t* into = &placed[size_t{range} * parts];
     for (uint32_t i = begin; i < stop; ++i) {
       if (dict[i].chiLength == 0) continue;
-      const auto p = static_cast<uint8_t>(((spread.HashOf({dict[i].eng, dict[i].engLength}) >> 32) * parts) >> 32);
+      hashOf[i] = spread.HashOf({dict[i].eng, dict[i].engLength});
+      const auto p = static_cast<uint8_t>(((hashOf[i] >> 32) * parts) >> 32);
       partOf[i] = p;
       ++into[p];
     }
@@ -93,20 +98,26 @@ Variants FindVariants(const PXCStringDict& dict) {
     partStart[parts] = at;
   }
   std::vector<uint32_t> order(partStart[parts]);
+  const auto orderHash = std::make_unique_for_overwrite<uint64_t[]>(partStart[parts]);
   InGameParts(0, count, parts, [&](unsigned range, uint32_t begin, uint32_t stop) {
     uint32_t* next = &placed[size_t{range} * parts];
-    for (uint32_t i = begin; i < stop; ++i)
-      if (partOf[i] != kNoPart) order[next[partOf[i]]++] = i;
+    for (uint32_t i = begin; i < stop; ++i) {
+      if (partOf[i] == kNoPart) continue;
+      const uint32_t at = next[partOf[i]]++;
+      order[at] = i;
+      orderHash[at] = hashOf[i];
+    }
   });
   auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
   std::vector<uint32_t> varied(parts, 0);
   InGameParts(0, parts, parts, [&](unsigned part, uint32_t, uint32_t) {
     const std::span<const uint32_t> members(order.data() + partStart[part], partStart[part + 1] - partStart[part]);
-    EngIndex index(dict.View(), static_cast<uint32_t>(members.size()));
+    const std::span<const uint64_t> hashes(orderHash.get() + partStart[part], members.size());
+    EngIndex index(dict.View(), static_cast<uint32_t>(members.size()), seed);
     // Each member with its group's first, where that group's CHI differ.
     std::vector<std::pair<uint32_t, uint32_t>> mixed;
     std::vector<uint32_t> firstOf(members.size());
-    index.AddOrFindEach(members, [&](size_t k, uint32_t first) {
+    index.AddOrFindEach(members, hashes, [&](size_t k, uint32_t first) {
       firstOf[k] = first;
       if (first != members[k] && chi(first) != chi(members[k])) mixed.emplace_back(first, 0);
     });
