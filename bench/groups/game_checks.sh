@@ -126,16 +126,34 @@ fi
 rm -f "$GAME_CHECKS_OUT" "$GAME_CHECKS_OUT.html"
 
 # One entry of equal tags, ENG against CHI with one more: linear in their
-# number, and in memory within the file's few times.
+# number, and in memory within the file's few times. The load is spread over
+# the cores, while one entry's checks and report row are one thread's work,
+# so its ratio to the load is shown, not held; what is held is that twice
+# the tags take about twice as long.
 TAGS_SIZE=$(stat -c %s "$GAME_TAGS")
+GAME_HALF_TAGS="$WORK/game_half_tags.txt"
+python3 "$BENCH_DIR/gen_game_inputs.py" "$ENG_LINES" 1 "$WORK/game_half_glossary.txt" tags $((FILE_SIZE / 14)) \
+  "$GAME_HALF_TAGS"
+rm -f "$WORK/game_half_glossary.txt"
 if best_of_pair game_tags_load game_tags_best \
     "${UNTIL_QUESTION[@]}" "$PXDICT" run 44 --dict01 "$GAME_TAGS" --output "$GAME_CHECKS_OUT" \
     -- "$PXDICT" run 44 --dict01 "$GAME_TAGS" --output "$GAME_CHECKS_OUT" --yes; then
-  bench_row "function 44 on one entry of equal tags / load alone" "$game_tags_best" "$game_tags_load" 3
+  echo "  function 44 on one entry of equal tags: ${game_tags_best}s, load alone ${game_tags_load}s"
+  bench_row "function 44 on one entry of equal tags / load alone" "$game_tags_best" "$game_tags_load" -
   rss_row "peak RSS function 44 on equal tags / file size" "$BEST_RSS" "$TAGS_SIZE" 3
+  if best_of_pair game_half_load game_half_best \
+      "${UNTIL_QUESTION[@]}" "$PXDICT" run 44 --dict01 "$GAME_HALF_TAGS" --output "$GAME_CHECKS_OUT" \
+      -- "$PXDICT" run 44 --dict01 "$GAME_HALF_TAGS" --output "$GAME_CHECKS_OUT" --yes; then
+    echo "  function 44 on half as many equal tags: ${game_half_best}s"
+    bench_row "function 44 on equal tags, twice as many / as many" "$game_tags_best" "$game_half_best" 2.3
+  else
+    bench_ratio "function 44 on equal tags, twice as many / as many" n/a 2.3
+  fi
 else
-  bench_ratio "function 44 on one entry of equal tags / load alone" n/a 3
+  bench_ratio "function 44 on one entry of equal tags / load alone" n/a -
+  bench_ratio "function 44 on equal tags, twice as many / as many" n/a 2.3
 fi
+rm -f "$GAME_HALF_TAGS"
 # A tag with the bytes of the tag before it is taken from that one; the
 # plain alternative, pxdict_game_tags_plain, scans and looks up every tag.
 # The shortcut keeps its place where that takes at least 1.15 times as
