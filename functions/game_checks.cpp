@@ -49,11 +49,45 @@ struct Variants {
   uint32_t groups = 0;
 };
 
-// Entries are grouped by ENG in one probe each (EngIndex) rather than by
-// sorting them: the sort took a fifth of the run on the bench dictionary.
+// The entries of one part, the same ENG never in two parts, grouped by ENG
+// in their order: for each member of a group whose CHI differ, of[member]
+// is how many different CHI the group has. The number of such groups.
 // Each entry's CHI is compared with its group's first on the way, so that
 // only the groups whose CHI differ (few, in a translation) are gathered and
 // counted; the rest cost their probe alone.
+uint32_t CountVariants(const PXCStringDict& dict, std::span<const uint32_t> members, std::span<const uint64_t> hashes,
+                       uint64_t seed, std::vector<uint32_t>& of) {
+  auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
+  EngIndex index(dict.View(), static_cast<uint32_t>(members.size()), seed);
+  std::vector<uint32_t> firstOf(members.size());
+  std::vector<uint32_t> mixed;  // the first entries of the groups whose CHI differ
+  index.AddOrFindEach(members, hashes, [&](size_t k, uint32_t first) {
+    firstOf[k] = first;
+    if (first != members[k] && chi(first) != chi(members[k])) mixed.push_back(first);
+  });
+  if (mixed.empty()) return 0;
+  std::sort(mixed.begin(), mixed.end());
+  mixed.erase(std::unique(mixed.begin(), mixed.end()), mixed.end());
+  std::vector<std::pair<uint32_t, uint32_t>> gathered;  // (first, member) of those groups
+  for (size_t k = 0; k < members.size(); ++k)
+    if (std::binary_search(mixed.begin(), mixed.end(), firstOf[k])) gathered.emplace_back(firstOf[k], members[k]);
+  std::sort(gathered.begin(), gathered.end());
+  std::vector<std::string_view> texts;
+  for (size_t from = 0; from < gathered.size();) {
+    size_t to = from;
+    texts.clear();
+    for (; to < gathered.size() && gathered[to].first == gathered[from].first; ++to)
+      texts.push_back(chi(gathered[to].second));
+    std::sort(texts.begin(), texts.end());
+    const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
+    for (size_t k = from; k < to; ++k) of[gathered[k].second] = distinct;
+    from = to;
+  }
+  return static_cast<uint32_t>(mixed.size());
+}
+
+// Entries are grouped by ENG in one probe each (EngIndex) rather than by
+// sorting them: the sort took a fifth of the run on the bench dictionary.
 Variants FindVariants(const PXCStringDict& dict) {
   Variants v;
   const uint32_t count = dict.Count();
@@ -108,41 +142,10 @@ Variants FindVariants(const PXCStringDict& dict) {
       orderHash[at] = hashOf[i];
     }
   });
-  auto chi = [&](uint32_t i) { return std::string_view(dict[i].chi, dict[i].chiLength); };
   std::vector<uint32_t> varied(parts, 0);
   InGameParts(0, parts, parts, [&](unsigned part, uint32_t, uint32_t) {
-    const std::span<const uint32_t> members(order.data() + partStart[part], partStart[part + 1] - partStart[part]);
-    const std::span<const uint64_t> hashes(orderHash.get() + partStart[part], members.size());
-    EngIndex index(dict.View(), static_cast<uint32_t>(members.size()), seed);
-    // Each member with its group's first, where that group's CHI differ.
-    std::vector<std::pair<uint32_t, uint32_t>> mixed;
-    std::vector<uint32_t> firstOf(members.size());
-    index.AddOrFindEach(members, hashes, [&](size_t k, uint32_t first) {
-      firstOf[k] = first;
-      if (first != members[k] && chi(first) != chi(members[k])) mixed.emplace_back(first, 0);
-    });
-    if (mixed.empty()) return;
-    // The groups that differ, by their first entry; then all their members.
-    std::sort(mixed.begin(), mixed.end());
-    mixed.erase(std::unique(mixed.begin(), mixed.end()), mixed.end());
-    std::vector<std::pair<uint32_t, uint32_t>> gathered;  // (first, member)
-    for (size_t k = 0; k < members.size(); ++k) {
-      const auto found = std::lower_bound(mixed.begin(), mixed.end(), std::pair<uint32_t, uint32_t>(firstOf[k], 0));
-      if (found != mixed.end() && found->first == firstOf[k]) gathered.emplace_back(firstOf[k], members[k]);
-    }
-    std::sort(gathered.begin(), gathered.end());
-    std::vector<std::string_view> texts;
-    for (size_t from = 0; from < gathered.size();) {
-      size_t to = from;
-      texts.clear();
-      for (; to < gathered.size() && gathered[to].first == gathered[from].first; ++to)
-        texts.push_back(chi(gathered[to].second));
-      std::sort(texts.begin(), texts.end());
-      const auto distinct = static_cast<uint32_t>(std::unique(texts.begin(), texts.end()) - texts.begin());
-      ++varied[part];
-      for (size_t k = from; k < to; ++k) v.of[gathered[k].second] = distinct;
-      from = to;
-    }
+    const uint32_t from = partStart[part], size = partStart[part + 1] - from;
+    varied[part] = CountVariants(dict, {order.data() + from, size}, {orderHash.get() + from, size}, seed, v.of);
   });
   for (const uint32_t n : varied) v.groups += n;
   return v;
