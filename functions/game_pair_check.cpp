@@ -170,10 +170,7 @@ void GamePairCheck::Reset(std::string_view eng, std::string_view chi) {
     if ((tallied_ >> kind) & 1u) tallies_[kind].Clear();
   tallied_ = 0;
   breaks_[0] = breaks_[1] = 0;
-  engTypes_.clear();
-  chiArguments_ = 0;
-  typesKept_ = true;
-  typesDiffer_ = positional_ = false;
+  positional_ = false;
   // Most texts hold no mark at all (one or two kinds where they do): those
   // are never walked, and every check of a kind that neither holds costs
   // nothing.
@@ -202,30 +199,10 @@ void GamePairCheck::Walk(int side) {
       slot.bare = t.bare;
       slot.closing = t.closing;
     } else if (t.kind == TokenKind::Printf) {
-      // A conversion's '*' arguments come before its own.
       positional_ = positional_ || t.position != 0 || !t.name.empty();
-      for (uint8_t k = 0; k < t.stars; ++k) {
-        positional_ = positional_ || t.starPosition[k] != 0;
-        TakeArgument(side, "*");
-      }
-      TakeArgument(side, t.key);
+      for (uint8_t k = 0; k < t.stars; ++k) positional_ = positional_ || t.starPosition[k] != 0;
     }
   }
-}
-
-// The i-th argument of CHI's plain conversions against ENG's i-th.
-void GamePairCheck::TakeArgument(int side, std::string_view type) {
-  if (!typesKept_) return;
-  if (side == 0) {
-    if (engTypes_.size() == kKeptTypes) {
-      typesKept_ = false;
-    } else {
-      engTypes_.push_back(type);
-    }
-    return;
-  }
-  if (chiArguments_ >= engTypes_.size() || engTypes_[chiArguments_] != type) typesDiffer_ = true;
-  ++chiArguments_;
 }
 
 // A bare <word> or [word] counts only where ENG closes it, so a bracketed
@@ -275,11 +252,10 @@ void GamePairCheck::AppendSides(std::string& out, std::string_view title, TokenK
 bool GamePairCheck::SamePrintfs() {
   if (!Has(TokenKind::Printf)) return true;
   if (positional_) return SamePrintfArguments();
-  if (typesKept_) return !typesDiffer_ && chiArguments_ == engTypes_.size();
   return SamePrintfsInStep();
 }
 
-// ENG's types were too many to keep: both sides walked side by side.
+// Both sides walked side by side, in no memory.
 bool GamePairCheck::SamePrintfsInStep() {
   ArgumentCursor e(eng_), c(chi_);
   ArgumentCursor::Argument a, b;

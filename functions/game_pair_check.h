@@ -108,7 +108,6 @@ class GamePairCheck {
  private:
   std::string_view Side(int side) const { return side == 0 ? eng_ : chi_; }
   void Walk(int side);
-  void TakeArgument(int side, std::string_view type);
   void DecideTags();
   void AppendSides(std::string& out, std::string_view title, TokenKind kind);
   void AppendLeftOver(std::string& out, TokenKind kind, bool counts);
@@ -127,13 +126,7 @@ class GamePairCheck {
   uint32_t breaks_[2] = {0, 0};
   std::string spelled_;                          // a number's ASCII spelling
   std::unordered_set<std::string> closedInEng_;  // the bracket and name of each tag that ENG closes
-  // The plain printf conversions, compared as CHI is walked with ENG's
-  // types kept; ENG with more than kKeptTypes of them is compared walking
-  // both sides again.
-  static constexpr size_t kKeptTypes = 64;
-  std::vector<std::string_view> engTypes_;
-  size_t chiArguments_ = 0;
-  bool typesKept_ = true, typesDiffer_ = false, positional_ = false;
+  bool positional_ = false;                      // a conversion of either text names its argument
   struct Argument {
     uint32_t position;
     std::string_view name, type;
