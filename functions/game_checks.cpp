@@ -97,8 +97,6 @@ Variants FindVariants(const PXCStringDict& dict) {
   // index of its own, in the entries' order: the first of a text stays the
   // first. One index took a tenth of the run, one probe after another.
   const unsigned parts = GamePartsFor(count, GameCores());
-  constexpr uint8_t kNoPart = 0xFF;
-  std::vector<uint8_t> partOf(count, kNoPart);
   // How many entries of each range go to each part, then where they go.
   std::vector<uint32_t> placed(size_t{parts} * parts, 0);
   // Every index hashes with one key, so each text is hashed once, here, in
@@ -106,14 +104,13 @@ Variants FindVariants(const PXCStringDict& dict) {
   const uint64_t seed = EngIndex::DrawSeed();
   const EngIndex spread(dict.View(), 0, seed);  // for its keyed hash alone
   const auto hashOf = std::make_unique_for_overwrite<uint64_t[]>(count);
+  auto partOf = [parts](uint64_t hash) { return static_cast<unsigned>(((hash >> 32) * parts) >> 32); };
   InGameParts(0, count, parts, [&](unsigned range, uint32_t begin, uint32_t stop) {
     uint32_t* into = &placed[size_t{range} * parts];
     for (uint32_t i = begin; i < stop; ++i) {
       if (dict[i].chiLength == 0) continue;
       hashOf[i] = spread.HashOf({dict[i].eng, dict[i].engLength});
-      const auto p = static_cast<uint8_t>(((hashOf[i] >> 32) * parts) >> 32);
-      partOf[i] = p;
-      ++into[p];
+      ++into[partOf(hashOf[i])];
     }
   });
   // The members of each part in a row, part after part, each range's in
@@ -136,8 +133,8 @@ Variants FindVariants(const PXCStringDict& dict) {
   InGameParts(0, count, parts, [&](unsigned range, uint32_t begin, uint32_t stop) {
     uint32_t* next = &placed[size_t{range} * parts];
     for (uint32_t i = begin; i < stop; ++i) {
-      if (partOf[i] == kNoPart) continue;
-      const uint32_t at = next[partOf[i]]++;
+      if (dict[i].chiLength == 0) continue;
+      const uint32_t at = next[partOf(hashOf[i])]++;
       order[at] = i;
       orderHash[at] = hashOf[i];
     }
