@@ -352,10 +352,9 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
     needed = GramsNeeded(m, band, target());
   };
 
-  size_t next = 0;
-  size_t checkpoint = 2;
-  while (next < distinct.size() && scanned < grams - needed + 1) {
-    const Gram& gram = distinct[next++];
+  // Each text of the band in a gram's list, with the times it shares the
+  // gram with the query.
+  auto forEachSharing = [&](const Gram& gram, const auto& fn) {
     const uint32_t* list = postings_.get();
     const uint32_t* at = std::lower_bound(list + listBegin_[gram.id], list + listBegin_[gram.id + 1], rankLow);
     const uint32_t* end = std::lower_bound(at, list + listBegin_[gram.id + 1], rankHigh);
@@ -363,9 +362,17 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
       const uint32_t rank = *at;
       uint32_t run = 1;
       while (++at < end && *at == rank) ++run;
-      if (counts[rank] == 0) touched.push_back(rank);
-      counts[rank] += std::min(run, gram.count);
+      fn(rank, std::min(run, gram.count));
     }
+  };
+  size_t next = 0;
+  size_t checkpoint = 2;
+  while (next < distinct.size() && scanned < grams - needed + 1) {
+    const Gram& gram = distinct[next++];
+    forEachSharing(gram, [&](uint32_t rank, uint32_t times) {
+      if (counts[rank] == 0) touched.push_back(rank);
+      counts[rank] += times;
+    });
     scanned += gram.count;
     if (next == checkpoint) {
       verifyLikeliest(4);
@@ -381,15 +388,9 @@ FuzzyIndex::Match FuzzyIndex::Best(std::span<const uint16_t> query, Scratch& scr
   // (read from all over memory) are compared.
   while (next < distinct.size() && distinct[next].size <= 2 * touched.size()) {
     const Gram& gram = distinct[next++];
-    const uint32_t* list = postings_.get();
-    const uint32_t* at = std::lower_bound(list + listBegin_[gram.id], list + listBegin_[gram.id + 1], rankLow);
-    const uint32_t* end = std::lower_bound(at, list + listBegin_[gram.id + 1], rankHigh);
-    while (at < end) {
-      const uint32_t rank = *at;
-      uint32_t run = 1;
-      while (++at < end && *at == rank) ++run;
-      if (counts[rank] != 0) counts[rank] += std::min(run, gram.count);
-    }
+    forEachSharing(gram, [&](uint32_t rank, uint32_t times) {
+      if (counts[rank] != 0) counts[rank] += times;
+    });
     scanned += gram.count;
   }
   // The rest are verified by falling count, each bounded by what it may
